@@ -1,0 +1,56 @@
+# Shared set-up for the project's own targets.
+#
+# The JUCE modules are compiled exactly once per kind of binary: inside the
+# plug-in's shared-code library for the VST3 and Standalone, and inside
+# `tq_juce` for the tests, benchmarks and tools. The project's own libraries
+# (engine, processor, editor) are compiled once, against the JUCE headers only,
+# and linked into both.
+
+set(TQ_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices juce_audio_utils)
+
+set(TQ_JUCE_CONFIG_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0)
+
+# Headers and configuration of the JUCE modules, without their sources.
+add_library(tq_juce_headers INTERFACE)
+foreach(_module IN LISTS TQ_JUCE_MODULES)
+    target_include_directories(tq_juce_headers SYSTEM INTERFACE
+        $<TARGET_PROPERTY:juce::${_module},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(tq_juce_headers INTERFACE
+        $<TARGET_PROPERTY:juce::${_module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()
+target_compile_definitions(tq_juce_headers INTERFACE ${TQ_JUCE_CONFIG_DEFINITIONS})
+
+# The JUCE modules as one static library for everything that is not the plug-in.
+# VST3 hosting is on here so that the tests and the host check can load the
+# built bundle exactly as a DAW does.
+add_library(tq_juce STATIC)
+target_link_libraries(tq_juce
+    PRIVATE
+        juce::juce_audio_utils
+    PUBLIC
+        tq_juce_headers
+        PkgConfig::TQ_SYSTEM_CODECS
+        juce::juce_recommended_config_flags)
+target_compile_definitions(tq_juce PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1)
+set_target_properties(tq_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+find_package(Threads REQUIRED)
+target_link_libraries(tq_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+
+# Flags for the project's own code: JUCE's recommended warnings, as errors.
+function(tq_project_target target)
+    target_link_libraries(${target} PRIVATE
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+    target_compile_options(${target} PRIVATE -Werror)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -1,0 +1,313 @@
+#include "ComposerFrame.h"
+#include "Engine.h"
+#include "SongTidy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq
+{
+namespace detail
+{
+
+int degreePitch (const Scale& scale, int base, int degree)
+{
+    const int octave = (int) std::floor (degree / 7.0);
+    const int step = degree - 7 * octave;
+    return std::clamp (base + 12 * octave + scale[(size_t) step], 0, 127);
+}
+
+int foldInto (int pitch, int lo, int hi)
+{
+    while (pitch > hi)
+        pitch -= 12;
+    while (pitch < lo)
+        pitch += 12;
+    return pitch;
+}
+
+int raiseTo (int pitch, int lo)
+{
+    while (pitch < lo)
+        pitch += 12;
+    return pitch;
+}
+
+int lowerTo (int pitch, int hi)
+{
+    while (pitch > hi)
+        pitch -= 12;
+    return pitch;
+}
+
+bool startsInIdea (double beat) { return beat >= 0.0 && beat < 16.0; }
+
+double ideaLength (double beat, double duration) { return std::max (std::min (duration, 16.0 - beat), 0.04); }
+
+int foldIntoIdeaRange (int pitch) { return lowerTo (raiseTo (pitch, 24), 96); }
+
+void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
+{
+    if (! startsInIdea (beat))
+        return;
+    song.notes.push_back ({ beat, ideaLength (beat, duration), foldIntoIdeaRange (pitch), velocity, layer });
+}
+
+void addNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
+{
+    writeNote (song, beat, duration, pitch, std::clamp (velocity, 35, 110), layer);
+}
+
+} // namespace detail
+
+namespace
+{
+
+using namespace detail;
+
+constexpr Scale minorScale { 0, 2, 3, 5, 7, 8, 10 };
+constexpr Scale majorScale { 0, 2, 4, 5, 7, 9, 11 };
+
+constexpr int contours[6][8] = {
+    { 4, 4, 2, 1, 0, 2, 1, 0 },
+    { 2, 4, 5, 4, 2, 1, 2, 0 },
+    { 0, 2, 4, 2, 1, 0, -1, 0 },
+    { 4, 2, 1, 2, 4, 5, 4, 2 },
+    { 2, 2, 1, 0, 4, 2, 1, 0 },
+    { 0, 4, 2, 1, 0, -1, 1, 0 },
+};
+
+int resolveGroove (const Settings& settings, unsigned int seed)
+{
+    if (settings.intent == 4)
+        return 1;
+    if (settings.flow != 0)
+        return settings.flow;
+    return seed % 2 == 1 ? 1 : 2;
+}
+
+void chooseHarmony (Frame& frame)
+{
+    struct Harmony
+    {
+        std::array<int, 4> progression;
+        std::array<int, 2> answers;
+    };
+    static constexpr Harmony darker { { 0, 6, 5, 3 }, { 15, 12 } };
+    static constexpr Harmony trap { { 0, 0, 5, 6 }, { 9, 15 } };
+    static constexpr Harmony reggaeton { { 0, 5, 3, 4 }, { 14, 13 } };
+    static constexpr Harmony standard { { 0, 5, 2, 6 }, { 14, 15 } };
+
+    const auto& harmony = frame.intent == 2 ? darker
+                        : frame.style == 3  ? trap
+                        : frame.style == 2  ? reggaeton
+                                            : standard;
+    frame.progression = harmony.progression;
+    frame.answerDegrees = harmony.answers;
+}
+
+int anchorCount (const Settings& settings)
+{
+    if (settings.intent == 3)
+        return 5;
+    if (settings.intent == 5)
+        return 12;
+    if (settings.density == 0)
+        return 6;
+    if (settings.density == 2)
+        return 12;
+    return 8;
+}
+
+std::vector<Accent> workingAccents (const Rhythm& rhythm)
+{
+    if (! rhythm.hits.empty())
+        return rhythm.hits;
+
+    std::vector<Accent> accents;
+    if (! rhythm.onsets.empty())
+    {
+        for (double beat : rhythm.onsets)
+            accents.push_back ({ beat, 0.7f, 0.5f });
+        return accents;
+    }
+
+    // No groove at all: a plain eighth-note grid with the kick on the beat.
+    for (int i = 0; i < 32; ++i)
+        accents.push_back ({ i * 0.5, 0.65f, i % 2 == 0 ? 0.8f : 0.0f });
+    return accents;
+}
+
+std::vector<Accent> chooseAnchors (const std::vector<Accent>& accents, unsigned int mixedSeed, int maxAnchors)
+{
+    struct Ranked
+    {
+        Accent accent;
+        double score;
+    };
+    const double phase = (double) (mixedSeed % 17);
+
+    std::vector<Ranked> ranked;
+    for (const auto& a : accents)
+        if (a.beat < 8.0)
+            ranked.push_back ({ a, (double) a.strength + 0.16 * (a.low > 0.5f ? 1.0 : 0.0) + 0.1 * std::cos (2.0 * a.beat + phase) });
+
+    std::stable_sort (ranked.begin(), ranked.end(), [] (const Ranked& x, const Ranked& y) { return x.score > y.score; });
+    if (ranked.size() > (size_t) maxAnchors)
+        ranked.resize ((size_t) maxAnchors);
+
+    std::vector<Accent> anchors;
+    for (const auto& r : ranked)
+        anchors.push_back (r.accent);
+    std::sort (anchors.begin(), anchors.end(), [] (const Accent& x, const Accent& y) { return x.beat < y.beat; });
+    return anchors;
+}
+
+std::vector<Accent> motifPositions (const Frame& frame, const std::vector<Accent>& anchors)
+{
+    const double cap = frame.style == 2 ? 0.25 : 0.375;
+    std::vector<Accent> positions;
+
+    for (const auto& anchor : anchors)
+    {
+        double a = anchor.beat;
+        if (frame.groove == 2)
+        {
+            // Answer in the gap after the hit, unless the next hit crowds it.
+            double gap = 0.8;
+            const auto next = std::find_if (frame.accents.begin(), frame.accents.end(),
+                                            [&] (const Accent& x) { return x.beat > a + 0.08; });
+            if (next != frame.accents.end())
+            {
+                gap = next->beat - a;
+                if (gap < 0.3)
+                    continue;
+            }
+            a += std::min (0.55 * gap, cap);
+        }
+
+        if (a < 7.8 && (positions.empty() || a - positions.back().beat > 0.24))
+            positions.push_back ({ a, anchor.strength, anchor.low });
+    }
+
+    if (positions.size() <= 2)
+    {
+        positions.clear();
+        for (size_t i = 0; i < anchors.size(); i += 2)
+            positions.push_back (anchors[i]);
+    }
+
+    if (positions.empty())
+        positions = { { 0.0, 0.8f, 0.8f }, { 1.5, 0.7f, 0.3f }, { 3.0, 0.6f, 0.5f } };
+
+    return positions;
+}
+
+void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& positions, const int* contour)
+{
+    const int count = (int) positions.size();
+    const bool catchy = frame.intent == 1 || frame.intent == 5;
+
+    for (double offset : { 0.0, 8.0 })
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const double p = positions[(size_t) i].beat;
+            const double t = p + offset;
+            const int bar = std::min ((int) std::floor (t / 4.0), 3);
+            const int chord = frame.progression[(size_t) std::max (bar, 0)];
+
+            int v = contour[i % 8];
+            if (catchy && i % 3 != 2)
+                v = contour[(i / 3) % 3]; // a three-note cell that keeps coming back
+
+            const bool first = i == 0;
+            const bool last = i == count - 1;
+            int degree = v + 7;
+            if (first)
+                degree = (offset > 0.0 && count == 1) ? chord + 7 : chord + 11;
+            else if (last)
+                degree = chord + 7;
+
+            const int pitch = foldInto (degreePitch (frame.scale, frame.root + 48, degree), 60, 81);
+
+            double length;
+            if (last)
+            {
+                length = std::min (16.0 - t, 1.0);
+            }
+            else
+            {
+                const double next = positions[(size_t) i + 1].beat;
+                length = std::max ((next - p) * 0.62, 0.14);
+                length = std::min (length, frame.style == 3 ? 0.9 : 0.62);
+                if (frame.intent == 5)
+                    length *= 0.78;
+            }
+            length = std::max (std::min (length, 16.0 - t), 0.04);
+
+            const int velocity = std::clamp (76 + (int) (22.0f * positions[(size_t) i].strength), 35, 110);
+            writeNote (song, t, length, pitch, velocity, motifLayer);
+        }
+    }
+}
+
+double fitScore (const Song& song, const Frame& frame, int anchorLimit)
+{
+    int n = 0;
+    double sum = 0.0;
+    for (const auto& note : song.notes)
+    {
+        if (note.layer != motifLayer)
+            continue;
+        ++n;
+        double d = 16.0;
+        for (const auto& a : frame.accents)
+            d = std::min (d, std::abs (note.beat - a.beat));
+        sum += std::exp (-50.0 * d * d);
+    }
+
+    const double onTarget = frame.groove == 1 ? sum : n - sum;
+    const double fit = 70.0 + 20.0 * onTarget / std::max (n, 1) - std::abs (n - 2 * anchorLimit);
+    return std::clamp (fit, 0.0, 100.0);
+}
+
+} // namespace
+
+Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings)
+{
+    Song song;
+    song.root = std::clamp (root, 0, 11);
+    song.minor = minor;
+    song.seed = seed;
+    song.fit = 0.0;
+    song.beats = 16.0;
+    const unsigned int mixedSeed = seed + 7919u * (unsigned int) variation;
+
+    Frame frame;
+    frame.root = root;
+    frame.minor = minor;
+    frame.intent = settings.intent;
+    frame.style = settings.style == 0 ? suggestStyle (rhythm) : settings.style;
+    song.direction = frame.style;
+    frame.groove = resolveGroove (settings, seed);
+    chooseHarmony (frame);
+    frame.scale = minor ? minorScale : majorScale;
+    frame.accents = workingAccents (rhythm);
+
+    const int anchorLimit = anchorCount (settings);
+    const auto anchors = chooseAnchors (frame.accents, mixedSeed, anchorLimit);
+    const auto positions = motifPositions (frame, anchors);
+    const int* contour = contours[mixedSeed % 6];
+
+    writeChordsAndBass (song, frame);
+    writeMotif (song, frame, positions, contour);
+    writeAnswers (song, frame);
+    writeVocalGuide (song, frame);
+
+    song.fit = fitScore (song, frame, anchorLimit);
+    clean (song);
+    return song;
+}
+
+} // namespace tq

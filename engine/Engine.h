@@ -1,0 +1,101 @@
+#pragma once
+
+// The composition engine: plain musical value types and pure functions over
+// them. Nothing here keeps state between calls, so every function may run on
+// any thread.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+namespace tq
+{
+
+// One note of one layer. Time is in beats (quarter notes) from the song start.
+struct Note
+{
+    double beat = 0.0;
+    double duration = 0.0;
+    int pitch = 60;
+    int velocity = 100;
+    int layer = 0;
+};
+
+// One drum hit of a four-bar loop.
+struct Accent
+{
+    double beat = 0.0;
+    float strength = 0.0f; // loudness 0...1
+    float low = 0.0f;      // share of kick-like energy 0...1
+};
+
+// The drum groove that guides composition. Copies share the drum audio.
+struct Rhythm
+{
+    std::vector<double> onsets;
+    std::vector<Accent> hits;
+    double sourceBpm = 140.0;
+    double beats = 16.0;
+    double sampleRate = 44100.0;
+    double seconds = 0.0;
+    std::shared_ptr<juce::AudioBuffer<float>> audio;
+    juce::String source;
+    juce::String description { "DEMO interno: importa tus drums" };
+    bool imported = false;
+};
+
+struct Section
+{
+    juce::String name;
+    int kind = 0;
+    double start = 0.0;
+    double beats = 0.0;
+    bool locked = false;
+    int revision = 0;
+};
+
+// A four-bar idea (no sections) or an arranged song (sections end to end).
+struct Song
+{
+    std::vector<Note> notes;
+    std::vector<Section> sections;
+    int root = 0;
+    bool minor = true;
+    unsigned int seed = 1;
+    double fit = 0.0;
+    double beats = 16.0;
+    int direction = 1;
+};
+
+struct Settings
+{
+    int style = 0;   // 0 automatic, 1...4
+    int flow = 0;    // groove: 0 automatic, 1 follow the hits, 2 answer in the gaps
+    int density = 1; // 0 sparse, 1 balanced, 2 busy
+    int intent = 0;  // 0...5
+};
+
+enum Layer : int
+{
+    motifLayer = 0,
+    chordLayer = 1,
+    answerLayer = 2,
+    bassLayer = 3,
+    guideLayer = 4,
+    numLayers = 5
+};
+
+juce::String styleName (int style);
+juce::String noteName (int pitchClass);
+juce::String layerName (int layer);
+int defaultPreset (int style);
+
+// The style a rhythm suggests from how its onsets sit on the beat: 1, 3 or 4.
+int suggestStyle (const Rhythm& rhythm);
+
+// Writes one four-bar idea in five layers. Pure and deterministic.
+Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);
+
+} // namespace tq

@@ -1,0 +1,221 @@
+#include "PluginProcessor.h"
+#include "Voice.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// The built-in demonstration groove: a hit on every eighth note for four bars.
+void addDemonstrationOnsets (tq::Rhythm& rhythm)
+{
+    for (int i = 0; i < 32; ++i)
+        rhythm.onsets.push_back (i * 0.5);
+}
+
+} // namespace
+
+TQProcessor::TQProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      juce::Thread ("TQ export")
+{
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new tq::voice::Voice());
+    synth.addSound (new tq::voice::Sound());
+
+    addDemonstrationOnsets (currentRhythm);
+
+    const juce::ScopedLock lock (stateLock);
+    generate (0, true, false);
+}
+
+TQProcessor::~TQProcessor()
+{
+    signalThreadShouldExit();
+    stopThread (-1);
+}
+
+//==============================================================================
+void TQProcessor::generate (int root, bool minor, bool asVariation)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (asVariation)
+    {
+        ++variation;
+    }
+    else
+    {
+        seed += 101;
+        variation = 0;
+    }
+
+    // The first idea is where the key of all eight lives.
+    ideas[0].root = root;
+    ideas[0].minor = minor;
+    rebuild();
+
+    scope = 0;
+    preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
+    publish();
+}
+
+void TQProcessor::setMusicalSettings (tq::Settings newSettings)
+{
+    const juce::ScopedLock lock (stateLock);
+    settings = newSettings;
+    rebuild();
+    if (scope == 0)
+        preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
+    publish();
+}
+
+tq::Settings TQProcessor::musicalSettings() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return settings;
+}
+
+void TQProcessor::select (int index)
+{
+    const juce::ScopedLock lock (stateLock);
+    selected = std::clamp (index, 0, numIdeas - 1);
+    scope = 0;
+    loop = true;
+    preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
+    rewindRequested = true;
+    flushRequested = true;
+    publish();
+}
+
+bool TQProcessor::follows (int index) const
+{
+    const juce::ScopedLock lock (stateLock);
+    if (settings.intent == 4)
+        return true;
+    if (settings.flow == 0)
+        return index % 2 == 0;
+    return settings.flow == 1;
+}
+
+tq::Song TQProcessor::idea (int index) const
+{
+    const juce::ScopedLock lock (stateLock);
+    return ideas[(size_t) std::clamp (index, 0, numIdeas - 1)];
+}
+
+tq::Rhythm TQProcessor::rhythm() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return currentRhythm;
+}
+
+const tq::Song& TQProcessor::activeSong() const
+{
+    if (scope != 0 && ! arrangedSong.sections.empty())
+        return arrangedSong;
+    return ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
+}
+
+std::pair<double, double> TQProcessor::range() const
+{
+    const auto& song = activeSong();
+    if (scope == 1 && ! song.sections.empty())
+    {
+        const auto last = (int) song.sections.size() - 1;
+        const auto& section = song.sections[(size_t) std::clamp (sectionIndex.load(), 0, last)];
+        return { section.start, section.beats };
+    }
+    return { 0.0, song.beats };
+}
+
+double TQProcessor::playbackBeats() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return range().second;
+}
+
+int TQProcessor::ideaSeed() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return seed;
+}
+
+int TQProcessor::ideaVariation() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return variation;
+}
+
+void TQProcessor::rebuild()
+{
+    const int root = ideas[0].root;
+    const bool minor = ideas[0].minor;
+
+    for (int i = 0; i < numIdeas; ++i)
+    {
+        // Automatic choices compare the four directions two at a time, one idea
+        // on the hits and one in the gaps.
+        auto s = settings;
+        if (s.style == 0)
+            s.style = 1 + i / 2;
+        if (s.flow == 0)
+            s.flow = 1 + i % 2;
+        const auto ideaSeed = (unsigned int) seed + 193u * (unsigned int) i;
+        ideas[(size_t) i] = tq::compose (currentRhythm, root, minor, ideaSeed, variation, s);
+    }
+
+    rewindRequested = true;
+    flushRequested = true;
+}
+
+void TQProcessor::publish()
+{
+    const auto [start, length] = range();
+    auto next = std::make_shared<const PlaybackData> (PlaybackData { activeSong(), currentRhythm, start, length });
+
+    livePlayback.store (next.get());
+    if (playback != nullptr)
+        retired.push_back (std::move (playback));
+    playback = std::move (next);
+
+    // Old snapshots die here, on the message thread, once the audio thread no
+    // longer announces that it is reading them.
+    const auto* held = heldPlayback.load();
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& p) { return p.get() != held; }),
+                   retired.end());
+}
+
+const TQProcessor::PlaybackData* TQProcessor::acquirePlayback() noexcept
+{
+    auto* current = livePlayback.load();
+    for (;;)
+    {
+        heldPlayback.store (current);
+        auto* check = livePlayback.load();
+        if (check == current)
+            return current;
+        current = check;
+    }
+}
+
+void TQProcessor::releasePlayback() noexcept
+{
+    heldPlayback.store (nullptr);
+}
+
+//==============================================================================
+bool TQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void TQProcessor::prepareToPlay (double sampleRate, int)
+{
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+}
+
+void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The host-facing processor and the owner of all musical state. Commands run on
+// the message thread under `stateLock` and end by publishing an immutable
+// snapshot that the audio thread plays without taking any lock.
+class TQProcessor final : public juce::AudioProcessor,
+                          private juce::Thread
+{
+public:
+    // What the audio thread plays: a copy of the active song, the rhythm (its
+    // drum audio shared) and the range of beats within the song.
+    struct PlaybackData
+    {
+        tq::Song song;
+        tq::Rhythm rhythm;
+        double start = 0.0;
+        double length = 16.0;
+    };
+
+    static constexpr int numIdeas = 8;
+    static constexpr int numVoices = 40;
+
+    TQProcessor();
+    ~TQProcessor() override;
+
+    //==============================================================================
+    // Transport and sound flags: written by the editor without the lock, read by
+    // the audio thread.
+    std::atomic<bool> playing { false };
+    std::atomic<bool> sync { false };
+    std::atomic<bool> loop { true };
+    std::atomic<bool> drums { true };
+    std::atomic<bool> effects { true };
+    std::atomic<double> bpm { 140.0 };
+    std::atomic<double> position { 0.0 };
+    std::atomic<int> preset { 1 };
+    std::atomic<float> gain { 0.5f };
+    std::array<std::atomic<bool>, tq::numLayers> layers { true, true, true, true, false };
+
+    // Written under the lock, read anywhere.
+    std::atomic<int> selected { 0 };
+    std::atomic<int> scope { 0 };
+    std::atomic<int> sectionIndex { 0 };
+
+    // Requests consumed by the next audio block; set the rewind before the flush.
+    std::atomic<bool> flushRequested { true };
+    std::atomic<bool> rewindRequested { true };
+
+    //==============================================================================
+    // Idea commands and views (message thread).
+    void generate (int root, bool minor, bool variation);
+    void setMusicalSettings (tq::Settings newSettings);
+    tq::Settings musicalSettings() const;
+    void select (int index);
+    bool follows (int index) const;
+    tq::Song idea (int index) const;
+    tq::Rhythm rhythm() const;
+
+    // The song the scope points at and the range that plays; the caller holds stateLock.
+    const tq::Song& activeSong() const;
+    std::pair<double, double> range() const;
+    double playbackBeats() const;
+
+    // The seed base and variation counter of the eight ideas.
+    int ideaSeed() const;
+    int ideaVariation() const;
+
+    juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "TQ Motif Loom Pro"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 2.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    void run() override {}
+
+    void rebuild();
+    void publish();
+
+    // Audio-thread access to the current snapshot without locks: the reader
+    // announces the pointer it is about to use, and the message thread never
+    // destroys a snapshot that is announced.
+    const PlaybackData* acquirePlayback() noexcept;
+    void releasePlayback() noexcept;
+
+    //==============================================================================
+    mutable juce::CriticalSection stateLock;
+    std::array<tq::Song, numIdeas> ideas;
+    tq::Song arrangedSong;
+    tq::Rhythm currentRhythm;
+    tq::Settings settings;
+    std::vector<tq::Song> history;
+    int seed = 103;
+    int variation = 0;
+
+    //==============================================================================
+    juce::Synthesiser synth;
+    juce::MidiBuffer flushMidi;
+
+    std::shared_ptr<const PlaybackData> playback;             // message thread
+    std::vector<std::shared_ptr<const PlaybackData>> retired; // message thread
+    std::atomic<const PlaybackData*> livePlayback { nullptr };
+    std::atomic<const PlaybackData*> heldPlayback { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
+};

@@ -1,0 +1,46 @@
+#include "HostCheck.h"
+
+#include <gtest/gtest.h>
+
+extern juce::File bundleUnderTest;
+
+namespace
+{
+
+TEST (VST3Host, ScanSeesTheInstrumentAsADawWould)
+{
+    juce::String error;
+    const auto found = tq::host::scan (bundleUnderTest, error);
+    ASSERT_EQ (found.size(), 1) << error;
+
+    const auto& d = *found.getFirst();
+    EXPECT_EQ (d.name, "TQ Motif Loom Pro");
+    EXPECT_EQ (d.manufacturerName, "RE Rozuz");
+    EXPECT_EQ (d.version, "0.3.1");
+    EXPECT_EQ (d.category, "Instrument|Synth");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 0);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (VST3Host, InstanceReportsItsIdentityAndRuns)
+{
+    const auto report = tq::host::inspect (bundleUnderTest);
+    ASSERT_TRUE (report.error.isEmpty()) << report.error;
+
+    EXPECT_TRUE (report.acceptsMidi);
+    EXPECT_TRUE (report.producesMidi);
+    // Nothing to automate: at most the bypass the VST3 wrapper adds itself.
+    EXPECT_LE (report.numParameters, 1) << report.parameterNames.joinIntoString (", ");
+    EXPECT_EQ (report.numPrograms, 1);
+    EXPECT_DOUBLE_EQ (report.tailSeconds, 2.0);
+    EXPECT_EQ (report.inputBuses, 0);
+    EXPECT_EQ (report.outputBusName, "Output");
+    EXPECT_EQ (report.outputChannels, 2);
+    EXPECT_FALSE (report.monoOutputAccepted);
+    EXPECT_EQ (report.processedRuns,
+               juce::StringArray ({ "44100 Hz / 333", "44100 Hz / 1021", "48000 Hz / 333", "48000 Hz / 1021" }));
+}
+
+} // namespace

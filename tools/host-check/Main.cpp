@@ -1,0 +1,53 @@
+// Prints what a VST3 host sees when it scans and opens the built plug-in,
+// followed by the eight ideas the plug-in composes when it starts.
+
+#include "HostCheck.h"
+#include "PluginProcessor.h"
+
+#include <iostream>
+
+namespace
+{
+
+juce::String ideaLine (const TQProcessor& processor, int index)
+{
+    const auto song = processor.idea (index);
+    std::array<int, tq::numLayers> perLayer {};
+    for (const auto& note : song.notes)
+        if (note.layer >= 0 && note.layer < tq::numLayers)
+            ++perLayer[(size_t) note.layer];
+
+    juce::String line;
+    line << "  " << (index + 1) << ". " << tq::styleName (song.direction).paddedRight (' ', 17)
+         << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos")
+         << "  fit " << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        line << "  " << tq::layerName (layer) << " " << perLayer[(size_t) layer];
+    return line;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    auto bundle = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                      .getChildFile (".vst3/TQ Motif Loom Pro.vst3");
+    if (argc > 1)
+        bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+
+    std::cout << "VST3 host check of " << bundle.getFullPathName() << "\n";
+    const auto report = tq::host::inspect (bundle);
+    std::cout << tq::host::describe (report);
+    if (report.error.isNotEmpty())
+        return 1;
+
+    const TQProcessor processor;
+    const auto rhythm = processor.rhythm();
+    std::cout << "\nIdeas at start-up (" << rhythm.description << ", "
+              << tq::noteName (processor.idea (0).root) << (processor.idea (0).minor ? " menor" : " mayor") << "):\n";
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+        std::cout << ideaLine (processor, i) << "\n";
+    return 0;
+}
