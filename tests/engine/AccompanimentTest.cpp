@@ -25,9 +25,10 @@ TEST (Chords, ReggaetonStabsThreeVoicesThreeTimesABar)
     {
         const auto notes = inBar (chords, bar);
         ASSERT_EQ (notes.size(), 9u);
+        const double stabs[3] = { 0.0, 1.5, 2.75 };
         for (size_t i = 0; i < 9; ++i)
         {
-            EXPECT_DOUBLE_EQ (notes[i].beat, 4.0 * bar + std::array<double, 3> { 0.0, 1.5, 2.75 }[i / 3]);
+            EXPECT_DOUBLE_EQ (notes[i].beat, 4.0 * bar + stabs[i / 3]);
             EXPECT_DOUBLE_EQ (notes[i].duration, 0.26);
             EXPECT_EQ (notes[i].velocity, 60);
         }

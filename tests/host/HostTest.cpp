@@ -20,8 +20,6 @@ TEST (VST3Host, ScanSeesTheInstrumentAsADawWould)
     EXPECT_EQ (d.category, "Instrument|Synth");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_TRUE (d.isInstrument);
-    EXPECT_EQ (d.numInputChannels, 0);
-    EXPECT_EQ (d.numOutputChannels, 2);
 }
 
 TEST (VST3Host, InstanceReportsItsIdentityAndRuns)
@@ -29,11 +27,18 @@ TEST (VST3Host, InstanceReportsItsIdentityAndRuns)
     const auto report = tq::host::inspect (bundleUnderTest);
     ASSERT_TRUE (report.error.isEmpty()) << report.error;
 
+    // The channel counts come from the opened instance: the scan reads only
+    // the bundle's module info.
+    EXPECT_EQ (report.description.numInputChannels, 0);
+    EXPECT_EQ (report.description.numOutputChannels, 2);
+    EXPECT_EQ (report.description.name, "TQ Motif Loom Pro");
     EXPECT_TRUE (report.acceptsMidi);
     EXPECT_TRUE (report.producesMidi);
     // Nothing to automate: at most the bypass the VST3 wrapper adds itself.
     EXPECT_LE (report.numParameters, 1) << report.parameterNames.joinIntoString (", ");
-    EXPECT_EQ (report.numPrograms, 1);
+    // VST3 publishes a program list only for more than one program: the
+    // plug-in's single program shows as none.
+    EXPECT_LE (report.numPrograms, 1);
     EXPECT_DOUBLE_EQ (report.tailSeconds, 2.0);
     EXPECT_EQ (report.inputBuses, 0);
     EXPECT_EQ (report.outputBusName, "Output");

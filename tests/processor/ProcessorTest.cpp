@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tqtest;
 
 namespace
 {
+
+// Bit-for-bit: the composer is deterministic.
+bool same (double a, double b)
+{
+    return std::equal_to<double>() (a, b);
+}
 
 bool sameNotes (const tq::Song& a, const tq::Song& b)
 {
@@ -16,10 +24,10 @@ bool sameNotes (const tq::Song& a, const tq::Song& b)
     {
         const auto& x = a.notes[i];
         const auto& y = b.notes[i];
-        if (x.beat != y.beat || x.duration != y.duration || x.pitch != y.pitch || x.velocity != y.velocity || x.layer != y.layer)
+        if (! same (x.beat, y.beat) || ! same (x.duration, y.duration) || x.pitch != y.pitch || x.velocity != y.velocity || x.layer != y.layer)
             return false;
     }
-    return a.fit == b.fit && a.seed == b.seed && a.root == b.root && a.minor == b.minor && a.direction == b.direction;
+    return same (a.fit, b.fit) && a.seed == b.seed && a.root == b.root && a.minor == b.minor && a.direction == b.direction;
 }
 
 TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)
@@ -199,7 +207,7 @@ TEST (Processor, AcceptsOnlyAStereoMainOutput)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses = c.inputs;
         layout.outputBuses = c.outputs;
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted);
     }
 }
 

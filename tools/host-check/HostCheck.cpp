@@ -65,6 +65,8 @@ Report inspect (const juce::File& bundle)
     if (plugin == nullptr)
         return report;
 
+    // The opened instance knows its buses; the scan alone does not.
+    report.description = plugin->getPluginDescription();
     report.acceptsMidi = plugin->acceptsMidi();
     report.producesMidi = plugin->producesMidi();
     for (auto* parameter : plugin->getParameters())
@@ -114,7 +116,7 @@ juce::String describe (const Report& report)
     if (! report.parameterNames.isEmpty())
         out << " (" << report.parameterNames.joinIntoString (", ") << ")";
     out << "\n"
-        << "programs:      " << report.numPrograms << "\n"
+        << "programs:      " << report.numPrograms << " in a program list (a single program has none)\n"
         << "tail:          " << juce::String (report.tailSeconds, 1) << " s\n"
         << "mono output:   " << (report.monoOutputAccepted ? "accepted" : "refused") << "\n"
         << "processed:     " << report.processedRuns.joinIntoString (", ") << "\n";
