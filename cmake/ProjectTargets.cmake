@@ -54,3 +54,10 @@ function(tq_project_target target)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# Binaries other than the plug-in that create a processor: the project's
+# libraries first, then the JUCE modules they call into, since static archives
+# are searched in link-line order.
+function(tq_link_app target)
+    target_link_libraries(${target} PRIVATE tq_plugin_entry tq_editor tq_processor tq_engine tq_juce)
+endfunction()
