@@ -22,6 +22,8 @@ TQProcessor::TQProcessor()
     for (int i = 0; i < numVoices; ++i)
         synth.addVoice (new tq::voice::Voice());
     synth.addSound (new tq::voice::Sound());
+    // Start every note on its own sample, whatever the host's block size.
+    synth.setMinimumRenderingSubdivisionSize (1, true);
 
     addDemonstrationOnsets (currentRhythm);
 
@@ -207,15 +209,4 @@ void TQProcessor::releasePlayback() noexcept
 bool TQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
-void TQProcessor::prepareToPlay (double sampleRate, int)
-{
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-}
-
-void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    const juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ambience.h"
 #include "Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -105,6 +106,14 @@ public:
 private:
     void run() override {}
 
+    // Playback, on the audio thread.
+    void pushPreset();
+    void cutNotes (juce::MidiBuffer& midi, bool hardCut);
+    void scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample,
+                        int numSamples, bool wraps, bool catchUp);
+    void mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& buffer, double head, double beatsPerSample,
+                   bool wraps) const noexcept;
+
     void rebuild();
     void publish();
 
@@ -127,6 +136,10 @@ private:
     //==============================================================================
     juce::Synthesiser synth;
     juce::MidiBuffer flushMidi;
+    Ambience ambience;
+    int appliedPreset = -1;  // audio thread: the preset the voices play; -1 forces the first push
+    double playhead = 0.0;   // audio thread: beats from the start of the playback range
+    bool wasPlaying = false; // audio thread
 
     std::shared_ptr<const PlaybackData> playback;             // message thread
     std::vector<std::shared_ptr<const PlaybackData>> retired; // message thread

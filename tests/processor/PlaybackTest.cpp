@@ -1,0 +1,275 @@
+#include "Ambience.h"
+#include "support/PlaybackHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tqtest;
+
+namespace
+{
+
+int notesStartingAt (const tq::Song& song, double beat, const TQProcessor& p)
+{
+    int n = 0;
+    for (const auto& note : song.notes)
+        if (std::abs (note.beat - beat) < 1e-12 && p.layers[(size_t) note.layer].load())
+            ++n;
+    return n;
+}
+
+std::vector<MidiEvent> at (const std::vector<MidiEvent>& events, juce::int64 sample)
+{
+    std::vector<MidiEvent> out;
+    for (const auto& e : events)
+        if (e.sample == sample)
+            out.push_back (e);
+    return out;
+}
+
+TEST (Playback, OneShotRangeStopsAtItsEndThenCutsAllChannels)
+{
+    TQProcessor p;
+    PlaybackHarness h (p);
+    p.bpm = 120.0;
+    p.loop = false;
+    p.playing = true;
+
+    juce::int64 stoppedAfter = -1;
+    for (int b = 0; b < 800 && stoppedAfter < 0; ++b)
+    {
+        h.block (512);
+        if (! p.playing.load())
+            stoppedAfter = h.rendered;
+    }
+    // 16 beats at 120 BPM are 384000 samples: it stops at the end of that block.
+    ASSERT_GT (stoppedAfter, 0);
+    EXPECT_GE (stoppedAfter, 384000);
+    EXPECT_LE (stoppedAfter, 384000 + 512);
+    EXPECT_DOUBLE_EQ (p.position.load(), 16.0);
+
+    h.block (512);
+    ASSERT_GE (h.lastBlock.size(), 16u);
+    for (int c = 0; c < 16; ++c)
+    {
+        EXPECT_TRUE (h.lastBlock[(size_t) c].message.isAllNotesOff());
+        EXPECT_EQ (h.lastBlock[(size_t) c].message.getChannel(), c + 1);
+        EXPECT_EQ (h.lastBlock[(size_t) c].sample, stoppedAfter);
+    }
+    EXPECT_EQ (h.lastBlock.size(), 16u); // nothing new starts
+    EXPECT_DOUBLE_EQ (p.position.load(), 0.0);
+    EXPECT_FALSE (p.playing.load());
+}
+
+TEST (Playback, LoopWrapCutsTheLayersBeforeTheFirstNotesAgain)
+{
+    TQProcessor p;
+    PlaybackHarness h (p);
+    p.bpm = 120.0;
+    p.playing = true;
+    h.render (384000 + 5000, 700); // the wrap falls inside a block (384000 = 548 x 700 + 400)
+
+    const auto wrap = at (h.events, 384000);
+    const int firstNotes = notesStartingAt (p.idea (0), 0.0, p);
+    ASSERT_GT (firstNotes, 0);
+    ASSERT_EQ (wrap.size(), (size_t) (5 + firstNotes));
+    for (int c = 0; c < 5; ++c)
+    {
+        EXPECT_TRUE (wrap[(size_t) c].message.isAllNotesOff());
+        EXPECT_EQ (wrap[(size_t) c].message.getChannel(), c + 1);
+    }
+    for (size_t i = 5; i < wrap.size(); ++i)
+        EXPECT_TRUE (wrap[i].message.isNoteOn());
+    EXPECT_EQ (at (h.events, 0).size(), (size_t) (16 + firstNotes)); // the start: flush, then the same notes
+}
+
+TEST (Playback, ANoteAHairBehindThePlayheadIsStillDue)
+{
+    struct Case
+    {
+        double hostPosition;
+        bool dueNow;
+    };
+    const double sample = 120.0 / 60.0 / 48000.0; // one sample, in beats
+    for (const auto& c : { Case { 1e-9, true }, Case { 0.0, true }, Case { 0.4 * sample, true }, Case { 1.5 * sample, false } })
+    {
+        SCOPED_TRACE (c.hostPosition);
+        TQProcessor p;
+        PlaybackHarness h (p);
+        TestPlayHead head;
+        p.setPlayHead (&head);
+        p.sync = true;
+        head.set (false, 120.0, 0.0);
+        h.block (256); // consumes the start-up flush while the host is stopped
+
+        head.set (true, 120.0, c.hostPosition);
+        h.block (256);
+        int onsAtZero = 0;
+        for (const auto& e : h.lastBlock)
+            if (e.message.isNoteOn() && e.sample == 256)
+                ++onsAtZero;
+        EXPECT_EQ (onsAtZero, c.dueNow ? notesStartingAt (p.idea (0), 0.0, p) : 0);
+    }
+}
+
+TEST (Playback, SelectingAnIdeaCutsAndRewindsWithoutRetriggering)
+{
+    TQProcessor p;
+    PlaybackHarness h (p);
+    p.playing = true;
+    h.render (512 * 150, 512);
+    p.select (3);
+    h.block (512);
+
+    const auto start = h.rendered - 512;
+    ASSERT_GE (h.lastBlock.size(), 16u);
+    EXPECT_EQ (countAllNotesOff (h.lastBlock, start), 16);
+    int onsAtStart = 0;
+    for (const auto& e : h.lastBlock)
+        if (e.message.isNoteOn() && e.sample == start)
+            ++onsAtStart;
+    EXPECT_EQ (onsAtStart, notesStartingAt (p.idea (3), 0.0, p));
+    EXPECT_NEAR (p.position.load(), 512 * 140.0 / 60.0 / 48000.0, 1e-12);
+}
+
+TEST (Playback, HostJumpsRestartNotesButHostLoopsDoNot)
+{
+    TQProcessor p;
+    PlaybackHarness h (p);
+    TestPlayHead head;
+    p.setPlayHead (&head);
+    p.sync = true;
+
+    const double bps = 120.0 / 60.0 / 48000.0;
+    double ppq = 0.0;
+    for (int b = 0; b < 20; ++b)
+    {
+        head.set (true, 120.0, ppq);
+        h.block (512);
+        ppq += 512 * bps;
+    }
+
+    // A jump of 3.3 beats: cut, then the notes sounding at the new position start again.
+    ppq += 3.3;
+    head.set (true, 120.0, ppq);
+    h.block (512);
+    const auto blockStart = h.rendered - 512;
+    EXPECT_EQ (countAllNotesOff (h.lastBlock, blockStart), 16);
+    const double newHead = std::fmod (ppq, 16.0);
+    int sounding = 0;
+    for (const auto& n : p.idea (0).notes)
+        if (p.layers[(size_t) n.layer].load() && n.beat < newHead && newHead < n.beat + n.duration)
+            ++sounding;
+    ASSERT_GT (sounding, 0);
+    int restarted = 0;
+    for (const auto& e : h.lastBlock)
+        if (e.message.isNoteOn() && e.sample == blockStart)
+            ++restarted;
+    EXPECT_EQ (restarted, sounding);
+    ppq += 512 * bps;
+
+    // The host loops back by exactly the range length: no cut.
+    ppq += 16.0;
+    head.set (true, 120.0, ppq);
+    h.block (512);
+    EXPECT_EQ (countAllNotesOff (h.lastBlock, h.rendered - 512), 0);
+    ppq += 512 * bps;
+
+    // A small drift within 0.05 beats: no cut either.
+    ppq += 0.04;
+    head.set (true, 120.0, ppq);
+    h.block (512);
+    EXPECT_EQ (countAllNotesOff (h.lastBlock, h.rendered - 512), 0);
+}
+
+TEST (Playback, ASwitchedOffLayerSendsOnlyAllNotesOff)
+{
+    TQProcessor p;
+    PlaybackHarness h (p);
+    p.playing = true;
+    h.render (400000, 512);
+    int channel5Notes = 0;
+    for (const auto& e : h.events)
+        if (e.message.getChannel() == 5 && ! e.message.isAllNotesOff())
+            ++channel5Notes;
+    EXPECT_EQ (channel5Notes, 0);
+
+    p.layers[4] = true;
+    p.rewindRequested = true;
+    p.flushRequested = true;
+    h.forget();
+    h.render (329143, 512); // one loop at 140 BPM
+    for (const auto& e : h.events)
+        if (e.message.getChannel() == 5 && e.message.isNoteOn())
+            ++channel5Notes;
+    EXPECT_EQ (channel5Notes, 16);
+}
+
+TEST (Playback, EveryLayerOnItsOwnChannel)
+{
+    TQProcessor p;
+    for (auto& layer : p.layers)
+        layer = true;
+    PlaybackHarness h (p);
+    p.playing = true;
+    h.render (329143, 512); // one loop at 140 BPM
+
+    std::array<int, 17> onsPerChannel {};
+    for (const auto& e : h.events)
+        if (e.message.isNoteOn())
+            ++onsPerChannel[(size_t) e.message.getChannel()];
+    std::array<int, 5> notesPerLayer {};
+    for (const auto& n : p.idea (0).notes)
+        ++notesPerLayer[(size_t) n.layer];
+    for (int layer = 0; layer < 5; ++layer)
+        EXPECT_EQ (onsPerChannel[(size_t) layer + 1], notesPerLayer[(size_t) layer]) << layer;
+}
+
+TEST (Playback, BlockSizeDoesNotChangeWhatPlays)
+{
+    struct Run
+    {
+        std::vector<MidiEvent> events;
+        std::array<std::vector<float>, 2> audio;
+    };
+    const auto run = [] (int blockSize) {
+        TQProcessor p;
+        PlaybackHarness h (p);
+        p.playing = true;
+        h.render (360000, blockSize);
+        return Run { h.events, h.audio };
+    };
+
+    const auto reference = run (512);
+    ASSERT_GT (reference.events.size(), 100u);
+    for (int blockSize : { 1, 64, 250 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto other = run (blockSize);
+        ASSERT_EQ (other.events.size(), reference.events.size());
+        for (size_t i = 0; i < reference.events.size(); ++i)
+        {
+            EXPECT_EQ (other.events[i].sample, reference.events[i].sample) << i;
+            EXPECT_EQ (other.events[i].message.getDescription(), reference.events[i].message.getDescription()) << i;
+        }
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < reference.audio[(size_t) c].size(); ++i)
+                worst = std::max (worst, std::abs (reference.audio[(size_t) c][i] - other.audio[(size_t) c][i]));
+        EXPECT_LT (worst, 1e-5f);
+    }
+}
+
+TEST (Ambience, EchoIsThreeQuartersOfABeatWithinTwoSeconds)
+{
+    Ambience ambience;
+    ambience.prepare (48000.0);
+    EXPECT_EQ (ambience.echoLength(), 96000);
+    EXPECT_EQ (ambience.echoDelay (48000.0, 140.0), 15428);
+    EXPECT_EQ (ambience.echoDelay (48000.0, 20.0), 95999);
+    EXPECT_EQ (ambience.echoDelay (48000.0, 0.0), 95999); // a host reporting no tempo
+    EXPECT_EQ (ambience.echoDelay (48000.0, 1e9), 1);
+}
+
+} // namespace
