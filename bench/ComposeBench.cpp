@@ -46,10 +46,22 @@ void composeEight (benchmark::State& state, const tq::Rhythm& rhythm)
             benchmark::DoNotOptimize (tq::compose (rhythm, 0, true, 204u + 193u * (unsigned) i, 0, { 1 + i / 2, 1 + i % 2, 1, 0 }));
 }
 
-void BM_ComposeDemo (benchmark::State& state) { composeOne (state, demoRhythm()); }
-void BM_ComposeDense64 (benchmark::State& state) { composeOne (state, denseRhythm()); }
-void BM_RebuildEightDemo (benchmark::State& state) { composeEight (state, demoRhythm()); }
-void BM_RebuildEightDense64 (benchmark::State& state) { composeEight (state, denseRhythm()); }
+void BM_ComposeDemo (benchmark::State& state)
+{
+    composeOne (state, demoRhythm());
+}
+void BM_ComposeDense64 (benchmark::State& state)
+{
+    composeOne (state, denseRhythm());
+}
+void BM_RebuildEightDemo (benchmark::State& state)
+{
+    composeEight (state, demoRhythm());
+}
+void BM_RebuildEightDense64 (benchmark::State& state)
+{
+    composeEight (state, denseRhythm());
+}
 
 void BM_SetMusicalSettingsCommand (benchmark::State& state)
 {

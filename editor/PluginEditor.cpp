@@ -1,7 +1,6 @@
 #include "PluginEditor.h"
 
-TQEditor::TQEditor (TQProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+TQEditor::TQEditor (TQProcessor& p) : AudioProcessorEditor (p), processor (p)
 {
     setSize (900, 580);
 }

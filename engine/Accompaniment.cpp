@@ -75,9 +75,8 @@ void writeBass (Song& song, const Frame& frame, int bar)
 
 bool motifCovers (const Song& song, double from, double to)
 {
-    return std::any_of (song.notes.begin(), song.notes.end(), [&] (const Note& n) {
-        return n.layer == motifLayer && n.beat < to && n.beat + n.duration > from;
-    });
+    return std::any_of (song.notes.begin(), song.notes.end(),
+                        [&] (const Note& n) { return n.layer == motifLayer && n.beat < to && n.beat + n.duration > from; });
 }
 
 } // namespace

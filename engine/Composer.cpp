@@ -40,11 +40,20 @@ int lowerTo (int pitch, int hi)
     return pitch;
 }
 
-bool startsInIdea (double beat) { return beat >= 0.0 && beat < 16.0; }
+bool startsInIdea (double beat)
+{
+    return beat >= 0.0 && beat < 16.0;
+}
 
-double ideaLength (double beat, double duration) { return std::max (std::min (duration, 16.0 - beat), 0.04); }
+double ideaLength (double beat, double duration)
+{
+    return std::max (std::min (duration, 16.0 - beat), 0.04);
+}
 
-int foldIntoIdeaRange (int pitch) { return lowerTo (raiseTo (pitch, 24), 96); }
+int foldIntoIdeaRange (int pitch)
+{
+    return lowerTo (raiseTo (pitch, 24), 96);
+}
 
 void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
 {
@@ -68,14 +77,17 @@ using namespace detail;
 constexpr Scale minorScale { 0, 2, 3, 5, 7, 8, 10 };
 constexpr Scale majorScale { 0, 2, 4, 5, 7, 9, 11 };
 
+// Motif shapes in scale degrees, one row per idea family.
+// clang-format off
 constexpr int contours[6][8] = {
-    { 4, 4, 2, 1, 0, 2, 1, 0 },
-    { 2, 4, 5, 4, 2, 1, 2, 0 },
-    { 0, 2, 4, 2, 1, 0, -1, 0 },
-    { 4, 2, 1, 2, 4, 5, 4, 2 },
-    { 2, 2, 1, 0, 4, 2, 1, 0 },
+    { 4, 4, 2, 1, 0,  2, 1, 0 },
+    { 2, 4, 5, 4, 2,  1, 2, 0 },
+    { 0, 2, 4, 2, 1,  0, -1, 0 },
+    { 4, 2, 1, 2, 4,  5, 4, 2 },
+    { 2, 2, 1, 0, 4,  2, 1, 0 },
     { 0, 4, 2, 1, 0, -1, 1, 0 },
 };
+// clang-format on
 
 int resolveGroove (const Settings& settings, unsigned int seed)
 {
@@ -98,10 +110,7 @@ void chooseHarmony (Frame& frame)
     static constexpr Harmony reggaeton { { 0, 5, 3, 4 }, { 14, 13 } };
     static constexpr Harmony standard { { 0, 5, 2, 6 }, { 14, 15 } };
 
-    const auto& harmony = frame.intent == 2 ? darker
-                        : frame.style == 3  ? trap
-                        : frame.style == 2  ? reggaeton
-                                            : standard;
+    const auto& harmony = frame.intent == 2 ? darker : frame.style == 3 ? trap : frame.style == 2 ? reggaeton : standard;
     frame.progression = harmony.progression;
     frame.answerDegrees = harmony.answers;
 }
@@ -175,8 +184,8 @@ std::vector<Accent> motifPositions (const Frame& frame, const std::vector<Accent
         {
             // Answer in the gap after the hit, unless the next hit crowds it.
             double gap = 0.8;
-            const auto next = std::find_if (frame.accents.begin(), frame.accents.end(),
-                                            [&] (const Accent& x) { return x.beat > a + 0.08; });
+            const auto next =
+                std::find_if (frame.accents.begin(), frame.accents.end(), [&] (const Accent& x) { return x.beat > a + 0.08; });
             if (next != frame.accents.end())
             {
                 gap = next->beat - a;

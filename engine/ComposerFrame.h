@@ -16,13 +16,13 @@ using Scale = std::array<int, 7>;
 // The harmonic and rhythmic frame every layer of one idea is written on.
 struct Frame
 {
-    int root = 0;        // the key note as passed in (pitches are built from it)
+    int root = 0; // the key note as passed in (pitches are built from it)
     bool minor = true;
     Scale scale {};
-    int style = 4;       // resolved, 1...4
-    int groove = 1;      // resolved, 1 on the hits, 2 in the gaps
+    int style = 4;  // resolved, 1...4
+    int groove = 1; // resolved, 1 on the hits, 2 in the gaps
     int intent = 0;
-    std::array<int, 4> progression {};  // chord degree of each bar
+    std::array<int, 4> progression {};   // chord degree of each bar
     std::array<int, 2> answerDegrees {}; // for beats 7.25 and 15.25
     std::vector<Accent> accents;         // the working accents
 };

@@ -95,6 +95,12 @@ int defaultPreset (int style);
 // The style a rhythm suggests from how its onsets sit on the beat: 1, 3 or 4.
 int suggestStyle (const Rhythm& rhythm);
 
+// Analyses a drum loop (a Standard MIDI File, or audio such as WAV) into a
+// rhythm over four bars. A bpm above 0 is the loop's tempo; 0 or less asks for
+// the file's own tempo (MIDI) or an estimate (audio). Throws std::runtime_error
+// carrying the message for the user when the file cannot be used.
+Rhythm importRhythm (const juce::File& file, double bpm);
+
 // Writes one four-bar idea in five layers. Pure and deterministic.
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);
 

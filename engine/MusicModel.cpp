@@ -11,24 +11,26 @@ juce::String styleName (int style)
 {
     switch (style)
     {
-        case 1: return "Urbano nocturno";
-        case 2: return "Regueton clasico";
-        case 3: return "Trap atmosferico";
-        default: return "Rap melodico";
+    case 1:
+        return "Urbano nocturno";
+    case 2:
+        return "Regueton clasico";
+    case 3:
+        return "Trap atmosferico";
+    default:
+        return "Rap melodico";
     }
 }
 
 juce::String noteName (int pitchClass)
 {
-    static constexpr std::array<const char*, 12> names { "C", "C#", "D", "D#", "E", "F",
-                                                         "F#", "G", "G#", "A", "A#", "B" };
+    static constexpr std::array<const char*, 12> names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     return names[(size_t) std::clamp (pitchClass, 0, 11)];
 }
 
 juce::String layerName (int layer)
 {
-    static constexpr std::array<const char*, numLayers> names { "Motivo", "Acordes", "Respuesta",
-                                                                "Bajo-808", "Guia vocal" };
+    static constexpr std::array<const char*, numLayers> names { "Motivo", "Acordes", "Respuesta", "Bajo-808", "Guia vocal" };
     return names[(size_t) std::clamp (layer, 0, numLayers - 1)];
 }
 
@@ -36,10 +38,14 @@ int defaultPreset (int style)
 {
     switch (style)
     {
-        case 1: return 1;
-        case 2: return 4;
-        case 3: return 3;
-        default: return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    default:
+        return 0;
     }
 }
 

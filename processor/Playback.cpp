@@ -31,10 +31,14 @@ float drumLevelAt (const tq::Song& song, double beat) noexcept
         {
             switch (section.kind)
             {
-                case 0: return 0.28f;
-                case 4: return 0.35f;
-                case 5: return 0.45f;
-                default: return 1.0f;
+            case 0:
+                return 0.28f;
+            case 4:
+                return 0.35f;
+            case 5:
+                return 0.45f;
+            default:
+                return 1.0f;
             }
         }
     }
@@ -76,8 +80,8 @@ void TQProcessor::cutNotes (juce::MidiBuffer& midi, bool hardCut)
     midi.swapWith (flushMidi);
 }
 
-void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample,
-                                 int numSamples, bool wraps, bool catchUp)
+void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample, int numSamples,
+                                 bool wraps, bool catchUp)
 {
     const double start = data.start;
     const double length = data.length;
@@ -97,7 +101,8 @@ void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& mid
     }
 
     // Offset of an event `rel` beats into the range, or -1 when not in this block.
-    const auto eventOffset = [&] (double rel) {
+    const auto eventOffset = [&] (double rel)
+    {
         if (rel < 0.0 || rel >= length)
             return -1;
         double ahead = (rel - head) / beatsPerSample;

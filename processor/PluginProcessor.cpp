@@ -15,9 +15,8 @@ void addDemonstrationOnsets (tq::Rhythm& rhythm)
 
 } // namespace
 
-TQProcessor::TQProcessor()
-    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      juce::Thread ("TQ export")
+TQProcessor::TQProcessor() :
+    AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), juce::Thread ("TQ export")
 {
     for (int i = 0; i < numVoices; ++i)
         synth.addVoice (new tq::voice::Voice());
@@ -183,8 +182,7 @@ void TQProcessor::publish()
     // Old snapshots die here, on the message thread, once the audio thread no
     // longer announces that it is reading them.
     const auto* held = heldPlayback.load();
-    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& p) { return p.get() != held; }),
-                   retired.end());
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& p) { return p.get() != held; }), retired.end());
 }
 
 const TQProcessor::PlaybackData* TQProcessor::acquirePlayback() noexcept

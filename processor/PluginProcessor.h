@@ -14,8 +14,7 @@
 // The host-facing processor and the owner of all musical state. Commands run on
 // the message thread under `stateLock` and end by publishing an immutable
 // snapshot that the audio thread plays without taking any lock.
-class TQProcessor final : public juce::AudioProcessor,
-                          private juce::Thread
+class TQProcessor final : public juce::AudioProcessor, private juce::Thread
 {
 public:
     // What the audio thread plays: a copy of the active song, the rhythm (its
@@ -109,8 +108,8 @@ private:
     // Playback, on the audio thread.
     void pushPreset();
     void cutNotes (juce::MidiBuffer& midi, bool hardCut);
-    void scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample,
-                        int numSamples, bool wraps, bool catchUp);
+    void scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample, int numSamples, bool wraps,
+                        bool catchUp);
     void mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& buffer, double head, double beatsPerSample,
                    bool wraps) const noexcept;
 

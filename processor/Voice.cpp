@@ -19,20 +19,20 @@ double oscillator (int kind, bool bass, double phase, double t) noexcept
 
     switch (kind)
     {
-        case 0: // keys
-            return 0.8 * std::sin (th) + 0.22 * std::sin (2.0 * th) + 0.12 * std::exp (-5.0 * t) * std::sin (3.0 * th);
-        case 1: // pluck: a bright FM attack that settles
-            return std::sin (th + 0.7 * std::exp (-8.0 * t) * std::sin (2.0 * th)) + 0.15 * std::sin (3.0 * th);
-        case 2: // pad, and the chords
-            return 0.65 * std::sin (th) + 0.22 * std::sin (2.0 * th + 0.03 * std::sin (4.0 * t)) + 0.12 * std::sin (3.0 * th);
-        case 3: // bell, and the answer phrase
-            return 0.8 * std::sin (th + 1.6 * std::exp (-4.0 * t) * std::sin (3.0 * th)) + 0.15 * std::sin (2.0 * th);
-        case 4: // lead
-            return std::sin (th) + 0.28 * std::sin (2.0 * th) + 0.15 * std::sin (3.0 * th) + 0.07 * std::sin (5.0 * th);
-        case 5: // mallet
-            return std::sin (th) + 0.35 * std::exp (-12.0 * t) * std::sin (4.0 * th);
-        default: // the vocal guide: nearly a sine, easy to sing against
-            return 0.85 * std::sin (th) + 0.12 * std::sin (2.0 * th);
+    case 0: // keys
+        return 0.8 * std::sin (th) + 0.22 * std::sin (2.0 * th) + 0.12 * std::exp (-5.0 * t) * std::sin (3.0 * th);
+    case 1: // pluck: a bright FM attack that settles
+        return std::sin (th + 0.7 * std::exp (-8.0 * t) * std::sin (2.0 * th)) + 0.15 * std::sin (3.0 * th);
+    case 2: // pad, and the chords
+        return 0.65 * std::sin (th) + 0.22 * std::sin (2.0 * th + 0.03 * std::sin (4.0 * t)) + 0.12 * std::sin (3.0 * th);
+    case 3: // bell, and the answer phrase
+        return 0.8 * std::sin (th + 1.6 * std::exp (-4.0 * t) * std::sin (3.0 * th)) + 0.15 * std::sin (2.0 * th);
+    case 4: // lead
+        return std::sin (th) + 0.28 * std::sin (2.0 * th) + 0.15 * std::sin (3.0 * th) + 0.07 * std::sin (5.0 * th);
+    case 5: // mallet
+        return std::sin (th) + 0.35 * std::exp (-12.0 * t) * std::sin (4.0 * th);
+    default: // the vocal guide: nearly a sine, easy to sing against
+        return 0.85 * std::sin (th) + 0.12 * std::sin (2.0 * th);
     }
 }
 
@@ -42,14 +42,21 @@ juce::ADSR::Parameters envelopeFor (int kind, bool bass) noexcept
         return { 0.005f, 0.42f, 0.2f, 0.16f };
     switch (kind)
     {
-        case 0: return { 0.008f, 0.5f, 0.5f, 0.4f };
-        case 1:
-        case 5: return { 0.004f, 0.32f, 0.12f, 0.24f };
-        case 2: return { 0.13f, 0.4f, 0.65f, 0.8f };
-        case 3: return { 0.004f, 0.6f, 0.08f, 0.7f };
-        case 4: return { 0.012f, 0.15f, 0.6f, 0.12f };
-        case guideKind: return { 0.025f, 0.15f, 0.65f, 0.1f };
-        default: return { 0.008f, 0.3f, 0.35f, 0.3f };
+    case 0:
+        return { 0.008f, 0.5f, 0.5f, 0.4f };
+    case 1:
+    case 5:
+        return { 0.004f, 0.32f, 0.12f, 0.24f };
+    case 2:
+        return { 0.13f, 0.4f, 0.65f, 0.8f };
+    case 3:
+        return { 0.004f, 0.6f, 0.08f, 0.7f };
+    case 4:
+        return { 0.012f, 0.15f, 0.6f, 0.12f };
+    case guideKind:
+        return { 0.025f, 0.15f, 0.65f, 0.1f };
+    default:
+        return { 0.008f, 0.3f, 0.35f, 0.3f };
     }
 }
 
@@ -57,11 +64,16 @@ ChannelMix mixFor (int channel) noexcept
 {
     switch (channel)
     {
-        case 2: return { 0.14f, -0.16f }; // chords lean left
-        case 3: return { 0.2f, 0.25f };   // the answer leans right
-        case 4: return { 0.32f, 0.0f };
-        case 5: return { 0.22f, 0.0f };
-        default: return { 0.52f, 0.0f };
+    case 2:
+        return { 0.14f, -0.16f }; // chords lean left
+    case 3:
+        return { 0.2f, 0.25f }; // the answer leans right
+    case 4:
+        return { 0.32f, 0.0f };
+    case 5:
+        return { 0.22f, 0.0f };
+    default:
+        return { 0.52f, 0.0f };
     }
 }
 
@@ -74,10 +86,14 @@ int Voice::kind() const noexcept
 {
     switch (channel)
     {
-        case 2: return 2;
-        case 3: return 3;
-        case 5: return guideKind;
-        default: return preset;
+    case 2:
+        return 2;
+    case 3:
+        return 3;
+    case 5:
+        return guideKind;
+    default:
+        return preset;
     }
 }
 

@@ -29,9 +29,9 @@ public:
     double increment = 0.0; // cycles per sample
     double elapsed = 0.0;   // seconds since the note started
     float velocity = 0.0f;
-    float smooth = 0.0f;    // one-pole smoothing of the raw oscillator
-    int preset = 1;         // the motif's sound 0...5, pushed by the processor
-    int channel = 1;        // 1...5
+    float smooth = 0.0f; // one-pole smoothing of the raw oscillator
+    int preset = 1;      // the motif's sound 0...5, pushed by the processor
+    int channel = 1;     // 1...5
     juce::ADSR envelope;
 
 private:

@@ -99,7 +99,12 @@ TEST (Bass, FollowsLoudLowHitsWithSpacing)
     const Case cases[] = {
         { "second hit too close", 1, { { 4.0, 0.8f, 0.9f }, { 4.5, 0.8f, 0.9f } }, { 4.0 }, 88, 0.55 },
         { "third hit far enough", 1, { { 4.0, 0.8f, 0.9f }, { 4.5, 0.8f, 0.9f }, { 4.7, 0.8f, 0.9f } }, { 4.0, 4.7 }, 88, 0.55 },
-        { "at most three a bar", 1, { { 4.0, 0.8f, 0.9f }, { 4.7, 0.8f, 0.9f }, { 5.4, 0.8f, 0.9f }, { 6.1, 0.8f, 0.9f } }, { 4.0, 4.7, 5.4 }, 88, 0.55 },
+        { "at most three a bar",
+          1,
+          { { 4.0, 0.8f, 0.9f }, { 4.7, 0.8f, 0.9f }, { 5.4, 0.8f, 0.9f }, { 6.1, 0.8f, 0.9f } },
+          { 4.0, 4.7, 5.4 },
+          88,
+          0.55 },
         { "trap lets the 808 ring", 3, { { 4.0, 0.8f, 0.9f } }, { 4.0 }, 88, 0.95, 36 }, // trap stays on i
         { "low exactly 0.48 is a hi-hat", 1, { { 4.5, 0.8f, 0.48f } }, { 4.0 }, 85, 0.8 },
         { "strength exactly 0.2 is too soft", 1, { { 4.5, 0.2f, 0.9f } }, { 4.0 }, 85, 0.8 },

@@ -67,9 +67,9 @@ TEST (Compose, FirstIdeaMotifPitchesAndVelocities)
         EXPECT_EQ (motif[i].pitch, expected[i]);
         EXPECT_EQ (motif[i].velocity, 91); // 76 + trunc(22 x 0.7)
     }
-    EXPECT_NEAR (motif[0].duration, 0.31, 1e-12);  // half-beat gap x 0.62
-    EXPECT_NEAR (motif[1].duration, 0.62, 1e-12);  // capped
-    EXPECT_NEAR (motif[7].duration, 1.0, 1e-12);   // the phrase's last note
+    EXPECT_NEAR (motif[0].duration, 0.31, 1e-12); // half-beat gap x 0.62
+    EXPECT_NEAR (motif[1].duration, 0.62, 1e-12); // capped
+    EXPECT_NEAR (motif[7].duration, 1.0, 1e-12);  // the phrase's last note
     EXPECT_NEAR (motif[15].duration, 1.0, 1e-12);
 }
 
@@ -183,13 +183,11 @@ TEST (Compose, ProgressionByStyleAndIntent)
         std::vector<int> bass;
     };
     const Case cases[] = {
-        { 1, 0, { 36, 32, 39, 34 } }, // i  VI  III VII
-        { 4, 0, { 36, 32, 39, 34 } },
-        { 2, 0, { 36, 32, 29, 31 } }, // i  VI  iv  v
-        { 3, 0, { 36, 36, 32, 34 } }, // i  i   VI  VII
-        { 1, 2, { 36, 34, 32, 29 } }, // darker: i VII VI iv, in every style
-        { 2, 2, { 36, 34, 32, 29 } },
-        { 3, 2, { 36, 34, 32, 29 } },
+        { 1, 0, { 36, 32, 39, 34 } },                               // i  VI  III VII
+        { 4, 0, { 36, 32, 39, 34 } }, { 2, 0, { 36, 32, 29, 31 } }, // i  VI  iv  v
+        { 3, 0, { 36, 36, 32, 34 } },                               // i  i   VI  VII
+        { 1, 2, { 36, 34, 32, 29 } },                               // darker: i VII VI iv, in every style
+        { 2, 2, { 36, 34, 32, 29 } }, { 3, 2, { 36, 34, 32, 29 } },
     };
     for (const auto& c : cases)
     {

@@ -17,14 +17,10 @@ TEST (Lookups, NamesAndPresetsClampOrFallBack)
         int preset;
     };
     const Case cases[] = {
-        { -3, "Rap melodico", "C", "Motivo", 0 },
-        { 0, "Rap melodico", "C", "Motivo", 0 },
-        { 1, "Urbano nocturno", "C#", "Acordes", 1 },
-        { 2, "Regueton clasico", "D", "Respuesta", 4 },
-        { 3, "Trap atmosferico", "D#", "Bajo-808", 3 },
-        { 4, "Rap melodico", "E", "Guia vocal", 0 },
-        { 9, "Rap melodico", "A", "Guia vocal", 0 },
-        { 11, "Rap melodico", "B", "Guia vocal", 0 },
+        { -3, "Rap melodico", "C", "Motivo", 0 },       { 0, "Rap melodico", "C", "Motivo", 0 },
+        { 1, "Urbano nocturno", "C#", "Acordes", 1 },   { 2, "Regueton clasico", "D", "Respuesta", 4 },
+        { 3, "Trap atmosferico", "D#", "Bajo-808", 3 }, { 4, "Rap melodico", "E", "Guia vocal", 0 },
+        { 9, "Rap melodico", "A", "Guia vocal", 0 },    { 11, "Rap melodico", "B", "Guia vocal", 0 },
         { 15, "Rap melodico", "B", "Guia vocal", 0 },
     };
     for (const auto& c : cases)
@@ -65,8 +61,7 @@ TEST (Clean, ShortensBeforeTheNextAttackOfTheSameKey)
         { "floor of 0.02 beats", { { 1.0, 2.0, 60, 90, 0 }, { 1.01, 1.0, 60, 90, 0 } }, 0.02 },
         { "other layer never shortens", { { 1.0, 2.0, 60, 90, 0 }, { 1.5, 1.0, 60, 90, 1 } }, 2.0 },
         { "other pitch never shortens", { { 1.0, 2.0, 60, 90, 0 }, { 1.5, 1.0, 61, 90, 0 } }, 2.0 },
-        { "only the first later note counts",
-          { { 1.0, 4.0, 60, 90, 0 }, { 3.0, 1.0, 60, 90, 0 }, { 2.0, 0.01, 60, 90, 0 } }, 0.985 },
+        { "only the first later note counts", { { 1.0, 4.0, 60, 90, 0 }, { 3.0, 1.0, 60, 90, 0 }, { 2.0, 0.01, 60, 90, 0 } }, 0.985 },
         { "song end", { { 15.5, 2.0, 60, 90, 0 } }, 0.5 },
     };
     for (const auto& c : cases)
@@ -82,7 +77,7 @@ TEST (Clean, ShortensBeforeTheNextAttackOfTheSameKey)
 TEST (Clean, RemovesNotesOutsideTheSongAndKeepsStableOrder)
 {
     auto song = songOf ({
-        { 16.0, 1.0, 60, 90, 0 },  // at the end: gone
+        { 16.0, 1.0, 60, 90, 0 }, // at the end: gone
         { 2.0, 1.0, 64, 80, 1 },
         { -0.25, 1.0, 60, 90, 0 }, // before the start: gone
         { 2.0, 1.0, 67, 81, 1 },   // same beat: stays after the 64

@@ -44,8 +44,7 @@ TEST (VST3Host, InstanceReportsItsIdentityAndRuns)
     EXPECT_EQ (report.outputBusName, "Output");
     EXPECT_EQ (report.outputChannels, 2);
     EXPECT_FALSE (report.monoOutputAccepted);
-    EXPECT_EQ (report.processedRuns,
-               juce::StringArray ({ "44100 Hz / 333", "44100 Hz / 1021", "48000 Hz / 333", "48000 Hz / 1021" }));
+    EXPECT_EQ (report.processedRuns, juce::StringArray ({ "44100 Hz / 333", "44100 Hz / 1021", "48000 Hz / 333", "48000 Hz / 1021" }));
 }
 
 } // namespace

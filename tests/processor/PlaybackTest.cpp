@@ -233,7 +233,8 @@ TEST (Playback, BlockSizeDoesNotChangeWhatPlays)
         std::vector<MidiEvent> events;
         std::array<std::vector<float>, 2> audio;
     };
-    const auto run = [] (int blockSize) {
+    const auto run = [] (int blockSize)
+    {
         TQProcessor p;
         PlaybackHarness h (p);
         p.playing = true;

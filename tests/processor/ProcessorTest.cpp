@@ -24,7 +24,8 @@ bool sameNotes (const tq::Song& a, const tq::Song& b)
     {
         const auto& x = a.notes[i];
         const auto& y = b.notes[i];
-        if (! same (x.beat, y.beat) || ! same (x.duration, y.duration) || x.pitch != y.pitch || x.velocity != y.velocity || x.layer != y.layer)
+        if (! same (x.beat, y.beat) || ! same (x.duration, y.duration) || x.pitch != y.pitch || x.velocity != y.velocity ||
+            x.layer != y.layer)
             return false;
     }
     return same (a.fit, b.fit) && a.seed == b.seed && a.root == b.root && a.minor == b.minor && a.direction == b.direction;
@@ -60,8 +61,8 @@ TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)
         EXPECT_EQ (idea.direction, directions[i]);
         EXPECT_EQ (idea.seed, 204u + 193u * (unsigned) i);
         // Exactly the composer's idea for that seed, direction and groove.
-        EXPECT_TRUE (sameNotes (idea, tq::compose (demoRhythm(), 0, true, 204u + 193u * (unsigned) i, 0,
-                                                   settings (directions[i], 1 + i % 2))));
+        EXPECT_TRUE (
+            sameNotes (idea, tq::compose (demoRhythm(), 0, true, 204u + 193u * (unsigned) i, 0, settings (directions[i], 1 + i % 2))));
     }
     EXPECT_EQ (processor.idea (0).notes.size(), 61u);
     EXPECT_DOUBLE_EQ (processor.idea (0).fit, 90.0);
@@ -150,11 +151,8 @@ TEST (Processor, FollowsByFlowAndIntent)
         bool idea1;
     };
     const Case cases[] = {
-        { { 0, 0, 1, 0 }, true, false },
-        { { 0, 1, 1, 0 }, true, true },
-        { { 0, 2, 1, 0 }, false, false },
-        { { 0, 2, 1, 4 }, true, true },
-        { { 0, 0, 1, 4 }, true, true },
+        { { 0, 0, 1, 0 }, true, false }, { { 0, 1, 1, 0 }, true, true }, { { 0, 2, 1, 0 }, false, false },
+        { { 0, 2, 1, 4 }, true, true },  { { 0, 0, 1, 4 }, true, true },
     };
     for (const auto& c : cases)
     {

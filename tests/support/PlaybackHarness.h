@@ -40,8 +40,7 @@ struct TestPlayHead final : public juce::AudioPlayHead
 class PlaybackHarness
 {
 public:
-    explicit PlaybackHarness (TQProcessor& p, double sampleRate = 48000.0, int maxBlock = 4096)
-        : processor (p)
+    explicit PlaybackHarness (TQProcessor& p, double sampleRate = 48000.0, int maxBlock = 4096) : processor (p)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, maxBlock);
         processor.prepareToPlay (sampleRate, maxBlock);

@@ -18,8 +18,8 @@ juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle, juce::
     return found;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::PluginDescription& description,
-                                                        double sampleRate, int blockSize, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize,
+                                                        juce::String& error)
 {
     juce::VST3PluginFormat format;
     auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
@@ -109,8 +109,8 @@ juce::String describe (const Report& report)
         << "format:        " << d.pluginFormatName << "\n"
         << "instrument:    " << (d.isInstrument ? "yes" : "no") << "\n"
         << "inputs:        " << d.numInputChannels << "\n"
-        << "outputs:       " << d.numOutputChannels << " (bus \"" << report.outputBusName << "\", "
-        << report.outputChannels << " channels)\n"
+        << "outputs:       " << d.numOutputChannels << " (bus \"" << report.outputBusName << "\", " << report.outputChannels
+        << " channels)\n"
         << "MIDI:          " << (report.acceptsMidi ? "in" : "no in") << ", " << (report.producesMidi ? "out" : "no out") << "\n"
         << "parameters:    " << report.numParameters;
     if (! report.parameterNames.isEmpty())

@@ -30,8 +30,8 @@ struct Report
 juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle, juce::String& error);
 
 // Creates a hosted instance from a scanned description. Call on the message thread.
-std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::PluginDescription& description,
-                                                        double sampleRate, int blockSize, juce::String& error);
+std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize,
+                                                        juce::String& error);
 
 // Scans, opens, checks the layouts and runs a few blocks at 44.1 and 48 kHz
 // with odd block sizes.

@@ -19,8 +19,8 @@ juce::String ideaLine (const TQProcessor& processor, int index)
 
     juce::String line;
     line << "  " << (index + 1) << ". " << tq::styleName (song.direction).paddedRight (' ', 17)
-         << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos")
-         << "  fit " << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
+         << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos") << "  fit "
+         << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
     for (int layer = 0; layer < tq::numLayers; ++layer)
         line << "  " << tq::layerName (layer) << " " << perLayer[(size_t) layer];
     return line;
@@ -32,8 +32,7 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    auto bundle = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                      .getChildFile (".vst3/TQ Motif Loom Pro.vst3");
+    auto bundle = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/TQ Motif Loom Pro.vst3");
     if (argc > 1)
         bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
 
@@ -45,8 +44,8 @@ int main (int argc, char** argv)
 
     const TQProcessor processor;
     const auto rhythm = processor.rhythm();
-    std::cout << "\nIdeas at start-up (" << rhythm.description << ", "
-              << tq::noteName (processor.idea (0).root) << (processor.idea (0).minor ? " menor" : " mayor") << "):\n";
+    std::cout << "\nIdeas at start-up (" << rhythm.description << ", " << tq::noteName (processor.idea (0).root)
+              << (processor.idea (0).minor ? " menor" : " mayor") << "):\n";
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
         std::cout << ideaLine (processor, i) << "\n";
     return 0;
