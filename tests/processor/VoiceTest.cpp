@@ -1,0 +1,140 @@
+// The built-in voice, measured on what the processor renders for MIDI notes
+// a host sends it: pitch by zero crossings, pan by channel energy, release by
+// RMS over time.
+
+#include "support/PlaybackHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace tqtest;
+
+namespace
+{
+
+constexpr double rate = 48000.0;
+
+struct Rendered
+{
+    std::array<std::vector<float>, 2> audio;
+};
+
+// Plays one note from the host (not the plug-in's own transport), dry.
+Rendered playNote (int channel, int pitch, int preset, double holdSeconds, double totalSeconds)
+{
+    TQProcessor p;
+    p.effects = false;
+    p.preset = preset;
+    PlaybackHarness h (p, rate);
+
+    const auto holdSamples = (juce::int64) (holdSeconds * rate);
+    const auto totalSamples = (juce::int64) (totalSeconds * rate);
+    h.block (480, { { 0, juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) 100) } });
+    while (h.rendered < totalSamples)
+    {
+        if (h.rendered <= holdSamples && holdSamples < h.rendered + 480)
+            h.block (480, { { (int) (holdSamples - h.rendered), juce::MidiMessage::noteOff (channel, pitch) } });
+        else
+            h.block (480);
+    }
+    return { h.audio };
+}
+
+double frequency (const std::vector<float>& x, size_t from, size_t to)
+{
+    int upwards = 0;
+    size_t first = 0, last = 0;
+    for (size_t i = from + 1; i < to; ++i)
+    {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            if (upwards == 0)
+                first = i;
+            last = i;
+            ++upwards;
+        }
+    }
+    return upwards > 1 ? (upwards - 1) * rate / (double) (last - first) : 0.0;
+}
+
+TEST (Voice, PlaysInTune)
+{
+    struct Case
+    {
+        int channel;
+        int pitch;
+        double hz;
+    };
+    for (const auto& c : { Case { 5, 69, 440.0 }, Case { 1, 60, 261.626 }, Case { 4, 45, 110.0 }, Case { 2, 57, 220.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << c.channel << " note " << c.pitch);
+        const auto note = playNote (c.channel, c.pitch, 4, 1.2, 1.2);
+        // From 0.1 s on: the 808's drop from a fifth above is long over.
+        EXPECT_NEAR (frequency (note.audio[0], 4800, 52800), c.hz, c.hz * 0.003);
+    }
+}
+
+TEST (Voice, LayersSitAcrossTheStereoField)
+{
+    struct Case
+    {
+        int channel;
+        double leftOverRight;
+    };
+    for (const auto& c : { Case { 1, 1.0 }, Case { 2, 1.16 / 0.84 }, Case { 3, 0.75 / 1.25 }, Case { 4, 1.0 }, Case { 5, 1.0 } })
+    {
+        SCOPED_TRACE (c.channel);
+        const auto note = playNote (c.channel, 57, 1, 0.5, 0.5);
+        const double left = rms (note.audio[0], 0, 24000);
+        const double right = rms (note.audio[1], 0, 24000);
+        ASSERT_GT (right, 0.001);
+        EXPECT_NEAR (left / right, c.leftOverRight, 0.01);
+    }
+}
+
+bool identical (const Rendered& a, const Rendered& b)
+{
+    return a.audio[0] == b.audio[0] && a.audio[1] == b.audio[1];
+}
+
+TEST (Voice, PresetsChangeTheMotifButNeverTheBass)
+{
+    EXPECT_TRUE (identical (playNote (4, 40, 0, 0.3, 0.6), playNote (4, 40, 5, 0.3, 0.6)));
+    EXPECT_TRUE (identical (playNote (4, 40, 2, 0.3, 0.6), playNote (4, 40, 3, 0.3, 0.6)));
+    EXPECT_FALSE (identical (playNote (1, 60, 0, 0.3, 0.6), playNote (1, 60, 5, 0.3, 0.6)));
+    EXPECT_FALSE (identical (playNote (1, 60, 1, 0.3, 0.6), playNote (1, 60, 2, 0.3, 0.6)));
+    // Chords, answer and guide keep their own timbre whatever the preset.
+    for (int channel : { 2, 3, 5 })
+        EXPECT_TRUE (identical (playNote (channel, 60, 0, 0.3, 0.6), playNote (channel, 60, 4, 0.3, 0.6))) << channel;
+}
+
+TEST (Voice, OtherChannelsPlayLikeTheMotif)
+{
+    for (int preset : { 0, 3 })
+    {
+        EXPECT_TRUE (identical (playNote (9, 64, preset, 0.3, 0.6), playNote (1, 64, preset, 0.3, 0.6)));
+        EXPECT_TRUE (identical (playNote (16, 64, preset, 0.3, 0.6), playNote (1, 64, preset, 0.3, 0.6)));
+    }
+}
+
+TEST (Voice, KeysReleaseFallsToSilenceInFourTenthsOfASecond)
+{
+    // Held for a second, the keys sit at their sustain level of one half.
+    const auto note = playNote (1, 60, 0, 1.0, 1.6);
+    const auto& x = note.audio[0];
+    const size_t off = 48000;
+    const double held = rms (x, off - 4800, off);
+    ASSERT_GT (held, 0.01);
+
+    // Linear release: three quarters, a half, a quarter of the level every 0.1 s.
+    for (const auto& [seconds, fraction] : { std::pair { 0.1, 0.75 }, std::pair { 0.2, 0.5 }, std::pair { 0.3, 0.25 } })
+    {
+        const auto centre = off + (size_t) (seconds * rate);
+        EXPECT_NEAR (rms (x, centre - 480, centre + 480) / held, fraction, 0.03) << seconds;
+    }
+    // Then the voice is free and the output is silent.
+    const auto end = off + (size_t) (0.401 * rate);
+    EXPECT_EQ (rms (x, end, x.size()), 0.0);
+    EXPECT_GT (rms (x, end - 2400, end - 960), 0.0);
+}
+
+} // namespace
