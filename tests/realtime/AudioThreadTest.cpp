@@ -1,0 +1,179 @@
+// The audio thread in steady state: no allocation and no free while the
+// message thread keeps changing what plays, and a clean snapshot hand-off
+// between the two threads (this file also runs under ThreadSanitizer).
+
+#include "AllocationCounter.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+struct HostTransport final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing.load());
+        info.setBpm (120.0);
+        info.setPpqPosition (quarterNotes.load());
+        return info;
+    }
+
+    std::atomic<bool> playing { false };
+    std::atomic<double> quarterNotes { 0.0 };
+};
+
+// Plays blocks the way a host's audio callback does, with buffers reserved up front.
+struct AudioCallback
+{
+    explicit AudioCallback (TQProcessor& p) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        processor.setPlayHead (&transport);
+        buffer.setSize (2, 512);
+        midi.ensureSize (65536);
+    }
+
+    // Block b of a long session that keeps switching between every playback
+    // situation: playing and stopping, loops and one-shots, flushes, presets,
+    // layer switches, host sync with jumps, drums on and off.
+    void block (int b)
+    {
+        auto& p = processor;
+        p.playing = (b / 700) % 4 != 3;
+        p.loop = (b / 1100) % 3 != 2;
+        p.preset = (b / 150) % 6;
+        p.effects = (b / 900) % 4 != 1;
+        p.drums = (b / 400) % 2 == 0;
+        if (b % 230 == 0)
+            p.layers[(size_t) ((b / 230) % 5)] = ! p.layers[(size_t) ((b / 230) % 5)].load();
+        if (b % 310 == 0)
+            p.flushRequested = true;
+        if (b % 520 == 0)
+            p.bpm = 60.0 + (b % 7) * 30.0;
+
+        const bool synced = (b / 1300) % 3 == 1;
+        p.sync = synced;
+        if (synced)
+        {
+            transport.playing = (b / 200) % 5 != 4;
+            double next = transport.quarterNotes.load() + 512 * 2.0 / 48000.0;
+            if (b % 170 == 0)
+                next += 5.25; // the user clicks somewhere else in the timeline
+            transport.quarterNotes = next;
+        }
+
+        midi.clear();
+        if (b % 50 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (9, 62, (juce::uint8) 90), 17);
+        if (b % 50 == 25)
+            midi.addEvent (juce::MidiMessage::noteOff (9, 62), 300);
+
+        {
+            const tqtest::CountAllocationsHere counting;
+            p.processBlock (buffer, midi);
+        }
+    }
+
+    TQProcessor& processor;
+    HostTransport transport;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+// The message thread's side: commands that each publish a new snapshot.
+void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<int>& commands)
+{
+    int i = 0;
+    while (! stop.load())
+    {
+        switch (i % 4)
+        {
+            case 0: p.select (i % 8); break;
+            case 1: p.generate (i % 12, i % 3 != 0, true); break;
+            case 2: p.setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6 }); break;
+            default: (void) p.idea (i % 8); break;
+        }
+        ++i;
+        commands = i;
+        std::this_thread::yield();
+    }
+}
+
+TEST (AudioThread, NeverAllocatesOrFreesInSteadyState)
+{
+    if (! tqtest::allocationCountingAvailable())
+        GTEST_SKIP() << "sanitizer builds replace the allocator";
+
+    TQProcessor processor;
+    AudioCallback audio (processor);
+
+    // Warm-up: one pass through every situation, so first-use growth is done.
+    for (int b = 0; b < 4000; ++b)
+        audio.block (b);
+    const auto before = tqtest::countedOnThisThread();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> commands { 0 };
+    std::thread messageThread (keepChangingTheMusic, std::ref (processor), std::ref (stop), std::ref (commands));
+    for (int b = 4000; b < 24000; ++b)
+        audio.block (b);
+    stop = true;
+    messageThread.join();
+
+    const auto after = tqtest::countedOnThisThread();
+    EXPECT_GT (commands.load(), 100) << "the message thread barely ran";
+    EXPECT_EQ (after.allocations - before.allocations, 0);
+    EXPECT_EQ (after.frees - before.frees, 0);
+}
+
+TEST (AudioThread, CountingSeesAllocations)
+{
+    if (! tqtest::allocationCountingAvailable())
+        GTEST_SKIP() << "sanitizer builds replace the allocator";
+
+    const auto before = tqtest::countedOnThisThread();
+    {
+        const tqtest::CountAllocationsHere counting;
+        juce::MidiBuffer grown;
+        grown.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        auto owned = std::make_unique<int> (3);
+        EXPECT_EQ (*owned, 3);
+    }
+    const auto after = tqtest::countedOnThisThread();
+    EXPECT_GE (after.allocations - before.allocations, 2);
+    EXPECT_GE (after.frees - before.frees, 2);
+}
+
+TEST (AudioThread, SnapshotHandOffBetweenTwoThreads)
+{
+    TQProcessor processor;
+    AudioCallback audio (processor);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> commands { 0 };
+    std::thread messageThread (keepChangingTheMusic, std::ref (processor), std::ref (stop), std::ref (commands));
+
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 4000.0;
+    int b = 0;
+    double peak = 0.0;
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        audio.block (b++);
+        peak = std::max (peak, (double) audio.buffer.getMagnitude (0, 512));
+    }
+    stop = true;
+    messageThread.join();
+
+    EXPECT_GT (b, 100);
+    EXPECT_GT (commands.load(), 10);
+    EXPECT_LE (peak, 1.0); // the soft clip holds whatever happens
+}
+
+} // namespace
