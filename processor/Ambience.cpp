@@ -60,9 +60,11 @@ void Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double
     auto* echoRight = echo.getWritePointer (1);
 
     int w = echoWrite;
+    int r = w - delay;
+    if (r < 0)
+        r += length;
     for (int i = 0; i < numSamples; ++i)
     {
-        const int r = (w + length - delay) % length;
         const float dL = echoLeft[r];
         const float dR = echoRight[r];
         const float inL = left[i];
@@ -71,7 +73,10 @@ void Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double
         echoRight[w] = inR + echoFeedback * dL;
         left[i] = inL + echoLevel * dL;
         right[i] = inR + echoLevel * dR;
-        w = (w + 1) % length;
+        if (++w == length)
+            w = 0;
+        if (++r == length)
+            r = 0;
     }
     echoWrite = w;
 

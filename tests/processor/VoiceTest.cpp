@@ -2,6 +2,7 @@
 // a host sends it: pitch by zero crossings, pan by channel energy, release by
 // RMS over time.
 
+#include "Voice.h"
 #include "support/PlaybackHarness.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,75 @@ TEST (Voice, KeysReleaseFallsToSilenceInFourTenthsOfASecond)
     const auto end = off + (size_t) (0.401 * rate);
     EXPECT_EQ (rms (x, end, x.size()), 0.0);
     EXPECT_GT (rms (x, end - 2400, end - 960), 0.0);
+}
+
+} // namespace
+
+namespace
+{
+
+// The voice's render loop against the timbre formulas evaluated directly,
+// sample by sample: the fast forms must stay within -100 dB of them.
+TEST (Voice, FastRenderMatchesTheTimbreFormulas)
+{
+    using namespace tq::voice;
+    struct Case
+    {
+        int channel;
+        int preset;
+        int kind;
+        bool bass;
+    };
+    const Case cases[] = {
+        { 1, 0, 0, false }, { 1, 1, 1, false }, { 1, 2, 2, false }, { 1, 3, 3, false }, { 1, 4, 4, false },
+        { 1, 5, 5, false }, { 2, 5, 2, false }, { 3, 0, 3, false }, { 5, 1, guideKind, false }, { 4, 3, 3, true },
+    };
+    constexpr int length = 48000;
+    constexpr int note = 57;
+    constexpr float velocity = 100.0f / 127.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << c.channel << " preset " << c.preset);
+
+        juce::Synthesiser synth;
+        auto* voice = new Voice();
+        voice->preset = c.preset;
+        synth.addVoice (voice);
+        synth.addSound (new Sound());
+        synth.setCurrentPlaybackSampleRate (rate);
+        juce::AudioBuffer<float> rendered (1, length);
+        rendered.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (c.channel, note, (juce::uint8) 100), 0);
+        for (int start = 0; start < length; start += 500)
+        {
+            synth.renderNextBlock (rendered, midi, start, std::min (500, length - start));
+            midi.clear();
+        }
+
+        juce::ADSR envelope;
+        envelope.setSampleRate (rate);
+        envelope.setParameters (envelopeFor (c.kind, c.bass));
+        envelope.noteOn();
+        const auto mix = mixFor (c.channel);
+        const double increment = juce::MidiMessage::getMidiNoteInHertz (note) / rate;
+        double phase = 0.0, t = 0.0;
+        float smooth = 0.0f;
+        double worst = 0.0, peak = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            smooth += 0.3f * ((float) oscillator (c.kind, c.bass, phase, t) - smooth);
+            const float expected = smooth * velocity * envelope.getNextSample() * mix.level * (1.0f - mix.pan);
+            worst = std::max (worst, (double) std::abs (rendered.getSample (0, i) - expected));
+            peak = std::max (peak, (double) std::abs (expected));
+            phase += increment * (c.bass ? 1.0 + 0.5 * std::exp (-110.0 * t) : 1.0 + 0.0015 * std::sin (20.0 * t));
+            phase -= std::floor (phase);
+            t += 1.0 / rate;
+        }
+        ASSERT_GT (peak, 0.01);
+        EXPECT_LT (worst / peak, 1e-5); // -100 dB
+    }
 }
 
 } // namespace
