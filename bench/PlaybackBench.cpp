@@ -34,8 +34,8 @@ struct Session
 
 void reportLoad (benchmark::State& state)
 {
-    state.counters["dsp_load"] = benchmark::Counter ((double) state.iterations() * blockSize / rate,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["dsp_load"] =
+        benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The selected idea playing in a loop, every layer on, ambience and drums on.

@@ -10,13 +10,6 @@ namespace tq
 namespace detail
 {
 
-int degreePitch (const Scale& scale, int base, int degree)
-{
-    const int octave = (int) std::floor (degree / 7.0);
-    const int step = degree - 7 * octave;
-    return std::clamp (base + 12 * octave + scale[(size_t) step], 0, 127);
-}
-
 int foldInto (int pitch, int lo, int hi)
 {
     while (pitch > hi)
@@ -73,9 +66,6 @@ namespace
 {
 
 using namespace detail;
-
-constexpr Scale minorScale { 0, 2, 3, 5, 7, 8, 10 };
-constexpr Scale majorScale { 0, 2, 4, 5, 7, 9, 11 };
 
 // Motif shapes in scale degrees, one row per idea family.
 // clang-format off
@@ -301,7 +291,7 @@ Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int
     song.direction = frame.style;
     frame.groove = resolveGroove (settings, seed);
     chooseHarmony (frame);
-    frame.scale = minor ? minorScale : majorScale;
+    frame.scale = scaleOf (minor);
     frame.accents = workingAccents (rhythm);
 
     const int anchorLimit = anchorCount (settings);

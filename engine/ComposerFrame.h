@@ -4,14 +4,13 @@
 // accompaniment writers. Internal to the engine.
 
 #include "Engine.h"
+#include "KeyScale.h"
 
 #include <array>
 #include <vector>
 
 namespace tq::detail
 {
-
-using Scale = std::array<int, 7>;
 
 // The harmonic and rhythmic frame every layer of one idea is written on.
 struct Frame
@@ -26,9 +25,6 @@ struct Frame
     std::array<int, 2> answerDegrees {}; // for beats 7.25 and 15.25
     std::vector<Accent> accents;         // the working accents
 };
-
-// Pitch of scale degree `degree` (any integer) above `base`, clamped to MIDI range.
-int degreePitch (const Scale& scale, int base, int degree);
 
 // Octave moves: fold into lo...hi (down first, then up), or one half of it.
 int foldInto (int pitch, int lo, int hi);

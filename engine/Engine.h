@@ -104,4 +104,34 @@ Rhythm importRhythm (const juce::File& file, double bpm);
 // Writes one four-bar idea in five layers. Pure and deterministic.
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);
 
+// Grows a four-bar idea into a 60-bar song of ten sections, each a version of
+// the idea shaped for its kind. The rhythm and settings feed the composer when
+// a section is regenerated; the intent also switches the chorus hook.
+Song arrange (const Song& idea, const Rhythm& rhythm, Settings settings);
+
+// One section's notes, with beat 0 at the section start: the idea's four bars
+// repeated over `bars` bars, then thinned, re-voiced and re-levelled for the
+// section kind (0 intro, 1 verse, 2 pre-chorus, 3 chorus, 4 bridge, 5 outro).
+// A revision above 0 starts from that variation of the idea instead.
+Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, int kind, int bars, int revision);
+
+// Rewrites section `index` of an arranged song with its next revision; every
+// note outside the section stays. Out-of-range indices and locked sections
+// leave the song unchanged.
+void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& rhythm, Settings settings);
+
+// The part of a song from beat `from` for `length` beats, moved to start at
+// beat 0: notes are clipped to the range, sections starting in it are kept.
+Song extract (const Song& song, double from, double length);
+
+// Moves a song to another key by scale degree: every note keeps its step of
+// the scale and its octave.
+void transpose (Song& song, int root, bool minor);
+
+// Writes a Standard MIDI File (format 1, 960 ticks per quarter note): tempo,
+// 4/4 and section markers, then one named track per layer on channel layer + 1.
+// `layer` below 0 writes every layer, 0...4 that layer alone, 5 or more none.
+// An existing file is replaced only once the new one is complete.
+bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer);
+
 } // namespace tq

@@ -1,0 +1,178 @@
+#include "DrumAudioFile.h"
+#include "RhythmImport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tq::detail
+{
+namespace
+{
+
+// Samples in the first `beats` of the file at `bpm`, never more than it has.
+int keptFrames (double sampleRate, double beats, double bpm, int frames)
+{
+    const auto wanted = std::llround (sampleRate * beats * 60.0 / bpm);
+    return (int) std::clamp<long long> (wanted, 0, frames);
+}
+
+// Adds one block of samples to the envelopes: mean absolute level of the
+// signal and of its one-pole low-pass, whose state runs on across blocks.
+// The channels are interleaved in one loop so that their filters overlap.
+template <size_t numChannels>
+void addBlock (const float* const* channels, int start, int count, double smoothing, std::array<double, 2>& lowPass, Envelopes& envelopes)
+{
+    std::array<double, numChannels> sum {}, lowSum {}, y {};
+    for (size_t c = 0; c < numChannels; ++c)
+        y[c] = lowPass[c];
+
+    for (int i = start; i < start + count; ++i)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            const double x = channels[c][i];
+            sum[c] += std::abs (x);
+            y[c] += smoothing * (x - y[c]);
+            lowSum[c] += std::abs (y[c]);
+        }
+    }
+
+    double total = 0.0, lowTotal = 0.0;
+    for (size_t c = 0; c < numChannels; ++c)
+    {
+        total += sum[c];
+        lowTotal += lowSum[c];
+        lowPass[c] = y[c];
+    }
+    const double samples = (double) numChannels * count;
+    envelopes.level.push_back (total / samples);
+    envelopes.low.push_back (lowTotal / samples);
+}
+
+// A damaged float file may hold infinities or NaNs; they are silence here, so
+// neither the analysis nor the playback of the kept loop ever sees them.
+void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < count; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
+// Reads the file once, in pieces: builds the envelopes of `hop`-sample blocks
+// and copies the file's first samples into `head` as far as it reaches.
+Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head)
+{
+    const int numChannels = head.getNumChannels();
+    const double smoothing = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / reader.sampleRate);
+    std::array<double, 2> lowPass {};
+
+    Envelopes envelopes;
+    const auto blocks = (size_t) ((frames + hop - 1) / hop);
+    envelopes.level.reserve (blocks);
+    envelopes.low.reserve (blocks);
+
+    // Whole blocks per piece, so that no block straddles two reads.
+    const int pieceFrames = std::min (frames, hop * std::max (1, 65536 / hop));
+    juce::AudioBuffer<float> piece (numChannels, pieceFrames);
+
+    for (int start = 0; start < frames; start += pieceFrames)
+    {
+        const int count = std::min (pieceFrames, frames - start);
+
+        // Cleared first: a reader that cannot decode its samples leaves them
+        // untouched, and they then count as silence.
+        piece.clear();
+        if (! reader.read (piece.getArrayOfWritePointers(), numChannels, start, count))
+            refuseImport (importMessage::badAudio);
+        if (reader.usesFloatingPointData)
+            silenceNonFinite (piece, count);
+
+        if (start < head.getNumSamples())
+            for (int c = 0; c < numChannels; ++c)
+                head.copyFrom (c, start, piece, c, 0, std::min (count, head.getNumSamples() - start));
+
+        const auto* const* channels = piece.getArrayOfReadPointers();
+        for (int b = 0; b < count; b += hop)
+        {
+            const int n = std::min (hop, count - b);
+            if (numChannels == 1)
+                addBlock<1> (channels, b, n, smoothing, lowPass, envelopes);
+            else
+                addBlock<2> (channels, b, n, smoothing, lowPass, envelopes);
+        }
+    }
+    return envelopes;
+}
+
+} // namespace
+
+void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
+{
+    auto opened = openDrumAudio (file);
+    const auto* reader = opened.reader.get();
+    if (reader == nullptr || opened.frames < 512 || reader->sampleRate * 120.0 < (double) opened.frames)
+        refuseImport (importMessage::badAudio);
+
+    const auto frames = (int) opened.frames;
+    const double sampleRate = reader->sampleRate;
+    rhythm.sampleRate = sampleRate;
+    rhythm.seconds = frames / sampleRate;
+
+    // A stated tempo fixes the loop before reading; an estimate lies within
+    // 70...180, so its loop never needs more than 16 beats at 70.
+    const bool tempoStated = bpm > 0.0;
+    const double statedTempo = tempoStated ? std::clamp (bpm, 20.0, 300.0) : 0.0;
+    const int framesToHold = tempoStated ? keptFrames (sampleRate, loopBeats (rhythm.seconds, statedTempo), statedTempo, frames)
+                                         : keptFrames (sampleRate, 16.0, 70.0, frames);
+
+    const int numChannels = (int) std::min (reader->numChannels, 2u);
+    auto head = std::make_shared<juce::AudioBuffer<float>> (numChannels, framesToHold);
+
+    // 5 ms blocks: fine enough to place a stroke within a 64th at 180 BPM.
+    const int hop = std::max (1, (int) (sampleRate * 0.005));
+    const auto envelopes = readEnvelopes (*opened.reader, frames, hop, *head);
+    opened.reader.reset();
+
+    const double peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
+    if (peak < 0.0001)
+        refuseImport (importMessage::silent);
+
+    const auto attacks = findAttacks (envelopes, peak, hop, sampleRate);
+    if (attacks.size() < 2)
+        refuseImport (importMessage::fewAttacks);
+
+    rhythm.sourceBpm = tempoStated ? statedTempo : estimateTempo (attacks);
+    rhythm.beats = loopBeats (rhythm.seconds, rhythm.sourceBpm);
+
+    // Only the first loop stays for playback.
+    const int keep = keptFrames (sampleRate, rhythm.beats, rhythm.sourceBpm, frames);
+    jassert (keep <= head->getNumSamples());
+    if (keep < head->getNumSamples())
+        head->setSize (numChannels, keep, true, false, false);
+    rhythm.audio = std::move (head);
+
+    // The loop's attacks, repeated to fill the four bars.
+    const double beats = rhythm.beats;
+    for (int k = 0; k * beats < 16.0; ++k)
+    {
+        const double rep = k * beats;
+        for (const auto& attack : attacks)
+        {
+            const double beat = attack.time * rhythm.sourceBpm / 60.0;
+            if (beat >= beats)
+                break;
+            if (rep + beat < 16.0)
+                rhythm.hits.push_back ({ rep + beat, attack.strength, attack.low });
+        }
+    }
+
+    rhythm.description =
+        "WAV real: primeros " + juce::String (beats / 4.0, 2) + " compases a " + juce::String (rhythm.sourceBpm, 1) + " BPM";
+}
+
+} // namespace tq::detail

@@ -1,0 +1,150 @@
+#include "DrumAudioFile.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace tq::detail
+{
+namespace
+{
+
+constexpr juce::uint32 tag (const char (&name)[5])
+{
+    return (juce::uint32) (unsigned char) name[0] | (juce::uint32) (unsigned char) name[1] << 8 |
+           (juce::uint32) (unsigned char) name[2] << 16 | (juce::uint32) (unsigned char) name[3] << 24;
+}
+
+// What the chunk walk of a RIFF file found. A damaged layout is refused before
+// the framework's WAV reader sees it: that reader sizes metadata buffers from
+// the chunk headers alone, loops at the end of the file on a LIST chunk that
+// runs past it, and divides by the sample rate field before checking it.
+struct RiffLayout
+{
+    bool damaged = false;
+    juce::int64 firstAudioByte = 0; // where the first data chunk's samples start
+};
+
+RiffLayout walkRiffChunks (juce::InputStream& in)
+{
+    RiffLayout layout;
+    const auto fileBytes = in.getTotalLength();
+    if (fileBytes < 12)
+        return layout;
+
+    const auto kind = (juce::uint32) in.readInt();
+    const bool rf64 = kind == tag ("RF64");
+    const auto riffBytes = (juce::uint32) in.readInt();
+    if ((kind != tag ("RIFF") && ! rf64) || (juce::uint32) in.readInt() != tag ("WAVE"))
+        return layout; // not a RIFF WAVE file: the reader decides on its own
+
+    // Compared unsigned, as the reader does: a wrapped size simply ends the walk.
+    auto end = (juce::uint64) riffBytes + 8;
+    juce::int64 rf64AudioBytes = 0;
+
+    const auto chunkFits = [&] (juce::int64 start, juce::uint64 bytes) { return bytes <= (juce::uint64) (fileBytes - start - 8); };
+
+    if (rf64)
+    {
+        // The 64-bit sizes of an RF64 file live in the ds64 chunk that comes first.
+        if ((juce::uint32) in.readInt() != tag ("ds64"))
+            return layout;
+        const auto length = (juce::uint32) in.readInt();
+        if (length < 28 || ! chunkFits (12, length))
+            return { true, 0 };
+        end = (juce::uint64) in.readInt64() + 8;
+        rf64AudioBytes = in.readInt64();
+        // The reader adds this size to a file position; no real file comes near.
+        if (rf64AudioBytes > std::numeric_limits<juce::int64>::max() / 2)
+            return { true, 0 };
+        in.setPosition (20 + (juce::int64) length + (length & 1));
+    }
+
+    bool audioFound = false;
+    for (auto position = in.getPosition(); (juce::uint64) position < end && position + 8 <= fileBytes;)
+    {
+        in.setPosition (position);
+        const auto type = (juce::uint32) in.readInt();
+        const auto length = (juce::uint32) in.readInt();
+        auto bytes = (juce::uint64) length;
+
+        if (type == tag ("data"))
+        {
+            if (! audioFound)
+                layout.firstAudioByte = position + 8;
+            audioFound = true;
+            if (rf64 && rf64AudioBytes > 0)
+                bytes = (juce::uint64) rf64AudioBytes;
+            // A recording cut short keeps what it has; the walk ends with the file.
+            if (! chunkFits (position, bytes))
+                break;
+        }
+        else if (! chunkFits (position, bytes))
+        {
+            return { true, 0 };
+        }
+        else if (type == tag ("fmt "))
+        {
+            // Read where the reader reads it, even from a chunk too short to hold it.
+            in.skipNextBytes (4);
+            if (in.readInt() <= 0)
+                return { true, 0 };
+        }
+
+        position += 8 + (juce::int64) bytes + (juce::int64) (bytes & 1);
+    }
+    return layout;
+}
+
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    const auto name = reader.getFormatName();
+    return name == juce::WavAudioFormat().getFormatName() || name == juce::AiffAudioFormat().getFormatName();
+}
+
+} // namespace
+
+DrumAudio openDrumAudio (const juce::File& file)
+{
+    DrumAudio audio;
+
+    juce::int64 firstAudioByte = 0;
+    if (juce::FileInputStream in (file); in.openedOk())
+    {
+        const auto layout = walkRiffChunks (in);
+        if (layout.damaged)
+            return audio;
+        firstAudioByte = layout.firstAudioByte;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return audio;
+
+    // Drums come in one to a few channels at studio rates. Wider frames make
+    // the framework's WAV reader stall, and a rate far beyond any converter
+    // lets a compressed stream's length claim run to millions of seconds.
+    constexpr unsigned int maxChannels = 64;
+    constexpr double maxSampleRate = 384000.0;
+    const auto rate = reader->sampleRate;
+    if (reader->numChannels < 1 || reader->numChannels > maxChannels || ! (rate > 0.0 && rate <= maxSampleRate))
+        return audio;
+
+    auto frames = reader->lengthInSamples;
+
+    // An uncompressed header may promise more frames than the file holds (a
+    // recording cut short, or a damaged header): only what is there is read.
+    if (isUncompressed (*reader))
+    {
+        const auto frameBytes = std::max<juce::int64> (1, (juce::int64) reader->numChannels * reader->bitsPerSample / 8);
+        const auto audioBytes = std::max<juce::int64> (0, file.getSize() - firstAudioByte);
+        frames = std::min (frames, audioBytes / frameBytes);
+    }
+
+    audio.reader = std::move (reader);
+    audio.frames = frames;
+    return audio;
+}
+
+} // namespace tq::detail

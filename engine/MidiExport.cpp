@@ -1,0 +1,110 @@
+// A song as a Standard MIDI File for any DAW: a conductor track with tempo,
+// 4/4 and one marker per section, then one named track per layer.
+
+#include "Engine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+
+namespace tq
+{
+namespace
+{
+
+constexpr double ticksPerBeat = 960.0;
+
+// Microseconds per quarter note, kept within 20...300 BPM so that a wild tempo
+// still gives a file every reader accepts.
+int tempoMicroseconds (double bpm)
+{
+    if (! (bpm >= 20.0)) // also catches a tempo that is not a number
+        return 3000000;
+    return (int) (60000000.0 / std::min (bpm, 300.0));
+}
+
+juce::MidiMessage at (juce::MidiMessage message, double beat)
+{
+    message.setTimeStamp (beat * ticksPerBeat);
+    return message;
+}
+
+juce::MidiMessageSequence conductorTrack (const Song& song, double bpm)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (at (juce::MidiMessage::tempoMetaEvent (tempoMicroseconds (bpm)), 0.0));
+    track.addEvent (at (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0));
+    for (const auto& section : song.sections)
+        track.addEvent (at (juce::MidiMessage::textMetaEvent (6, section.name), section.start));
+    track.addEvent (at (juce::MidiMessage::endOfTrack(), song.beats));
+    return track;
+}
+
+juce::MidiMessageSequence layerTrack (const Song& song, int layer)
+{
+    const int channel = layer + 1;
+    juce::MidiMessageSequence track;
+    track.addEvent (at (juce::MidiMessage::textMetaEvent (3, layerName (layer)), 0.0));
+
+    for (const auto& note : song.notes)
+    {
+        if (note.layer != layer)
+            continue;
+        // A velocity of 0 would read as a note-off, and out-of-range numbers
+        // would wrap into other keys.
+        const int pitch = std::clamp (note.pitch, 0, 127);
+        const auto velocity = (juce::uint8) std::clamp (note.velocity, 1, 127);
+        track.addEvent (at (juce::MidiMessage::noteOn (channel, pitch, velocity), note.beat));
+        track.addEvent (at (juce::MidiMessage::noteOff (channel, pitch, (juce::uint8) 0), note.beat + note.duration));
+    }
+
+    track.addEvent (at (juce::MidiMessage::endOfTrack(), song.beats));
+    track.updateMatchedPairs();
+    return track;
+}
+
+// Writes into a temporary file beside the target and moves it over the target
+// only when every byte arrived, so a full disk or a vanished folder never costs
+// the user the file they had.
+bool writeReplacing (const juce::MidiFile& midi, const juce::File& file)
+{
+    const juce::TemporaryFile temporary (file);
+    juce::int64 written = 0;
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (! out.openedOk())
+            return false;
+        out.setPosition (0);
+        if (out.truncate().failed())
+            return false;
+        if (! midi.writeTo (out, 1))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+        written = out.getPosition();
+    }
+
+    // The stream reports some short writes only as a short file.
+    if (temporary.getFile().getSize() != written)
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+} // namespace
+
+bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote ((int) ticksPerBeat);
+    midi.addTrack (conductorTrack (song, bpm));
+
+    for (int n = 0; n < numLayers; ++n)
+        if (layer < 0 || layer == n)
+            midi.addTrack (layerTrack (song, n));
+
+    return writeReplacing (midi, file);
+}
+
+} // namespace tq

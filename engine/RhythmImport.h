@@ -1,0 +1,78 @@
+#pragma once
+
+// Internal to the engine (and its tests): the steps of a drum import. The two
+// readers fill a rhythm's tempo, loop, audio and raw hits; the shared ending
+// sorts and merges the hits.
+
+#include "Engine.h"
+
+#include <vector>
+
+namespace tq::detail
+{
+
+// What the user reads when an import is refused.
+namespace importMessage
+{
+inline constexpr const char* tooLarge = "Archivo demasiado grande (maximo 100 MB)";
+inline constexpr const char* badMidi = "Usa un MIDI musical PPQ valido";
+inline constexpr const char* badAudio = "Usa WAV de bateria entre 0.02 y 120 segundos";
+inline constexpr const char* silent = "WAV silencioso";
+inline constexpr const char* fewAttacks = "No hay ataques claros suficientes";
+inline constexpr const char* noHits = "Sin golpes detectados";
+} // namespace importMessage
+
+// Throws the std::runtime_error that carries a refusal to the caller.
+[[noreturn]] void refuseImport (const char* message);
+
+// The MIDI and audio readers. Each sets the tempo, the description and its own
+// fields, and appends the hits tiled over 16 beats (unsorted, unmerged).
+void readMidiRhythm (const juce::File& file, double bpm, Rhythm& rhythm);
+void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm);
+
+// Sorts the hits, folds each hit closer than 0.045 beats to the last kept one
+// into it, and lists the kept beats as onsets. Refuses a rhythm without hits.
+void finishHits (Rhythm& rhythm);
+
+//==============================================================================
+// The audio analysis, on the envelope of 5 ms blocks.
+
+// One detected attack: its block's start in seconds, loudness relative to the
+// loudest block, and the low-passed share of its level.
+struct Attack
+{
+    double time = 0.0;
+    float strength = 0.0f;
+    float low = 0.0f;
+};
+
+// Mean absolute level of each block, of the signal and of its 180 Hz low-pass.
+struct Envelopes
+{
+    std::vector<double> level;
+    std::vector<double> low;
+};
+
+// Attacks of the envelopes: blocks that rise clearly above the eight before
+// them, grouped so that kept attacks lie more than 65 ms apart.
+std::vector<Attack> findAttacks (const Envelopes& envelopes, double peak, int hop, double sampleRate);
+
+// The tempo estimate: the whole tempo of 70...180 whose sixteenth grid best
+// fits the attack times, pulled gently towards the tempo of the median gap.
+inline constexpr int slowestTempo = 70;
+inline constexpr int numTempos = 111;
+
+// The score of each candidate tempo, slowest first; empty for fewer than two attacks.
+std::vector<double> tempoScores (const std::vector<Attack>& attacks);
+
+// The tempo of the highest score, the slowest of equal ones; 0 without scores.
+double bestTempo (const std::vector<double>& scores);
+
+double estimateTempo (const std::vector<Attack>& attacks);
+
+// Beats of the loop kept from `seconds` of audio: whole bars up to four, or
+// what there is when that is under a bar; a loop within 0.15 beats of whole
+// bars is taken as those bars.
+double loopBeats (double seconds, double bpm);
+
+} // namespace tq::detail

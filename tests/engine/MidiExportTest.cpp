@@ -1,0 +1,344 @@
+// Every file written here is read back with midicsv, not with the framework
+// that wrote it.
+
+#include "Engine.h"
+#include "support/MidiCsv.h"
+#include "support/MusicFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+using namespace tqtest;
+
+namespace
+{
+
+long ticksAt (double beat)
+{
+    return std::lround (beat * 960.0);
+}
+
+tq::Song demoIdea()
+{
+    return tq::compose (demoRhythm(), 0, true, 204, 0, settings (1, 1));
+}
+
+tq::Song arrangedSong()
+{
+    return tq::arrange (demoIdea(), demoRhythm(), settings (1, 1, 1, 5));
+}
+
+class MidiExport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Named after the test, so that tests running side by side never share a folder.
+        const juce::String name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tq-midi-" + name, "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    MidiCsv writeAndRead (const tq::Song& song, double bpm, int layer)
+    {
+        const auto file = folder.getChildFile ("out.mid");
+        EXPECT_TRUE (tq::exportMidi (song, bpm, file, layer));
+        auto csv = readMidiCsv (file);
+        EXPECT_TRUE (csv.readOk) << csv.output;
+        return csv;
+    }
+
+    juce::Array<juce::File> filesInFolder() const { return folder.findChildFiles (juce::File::findFiles, false); }
+
+    juce::File folder;
+};
+
+// The whole layout of a file with all five layers: header, conductor track
+// and, per layer, name, channel, every note's on and off and the end.
+void expectCompleteFile (const MidiCsv& csv, const tq::Song& song, double bpm)
+{
+    EXPECT_EQ (csv.format, 1);
+    EXPECT_EQ (csv.trackCount, 6);
+    EXPECT_EQ (csv.division, 960);
+    const long end = ticksAt (song.beats);
+
+    const auto conductor = csv.track (1);
+    ASSERT_GE (conductor.size(), 4u);
+    EXPECT_EQ (conductor[1].type, "Tempo");
+    EXPECT_EQ (conductor[1].tick, 0);
+    EXPECT_EQ (conductor[1].intField (0), (int) (60000000.0 / bpm));
+    EXPECT_EQ (conductor[2].type, "Time_signature");
+    EXPECT_EQ (conductor[2].tick, 0);
+    EXPECT_EQ (conductor[2].intField (0), 4);
+    EXPECT_EQ (conductor[2].intField (1), 2); // a quarter note, as a power of two
+
+    const auto markers = csv.ofType (1, "Marker_t");
+    ASSERT_EQ (markers.size(), song.sections.size());
+    for (size_t i = 0; i < markers.size(); ++i)
+    {
+        EXPECT_EQ (markers[i].fields.at (0), song.sections[i].name.toStdString());
+        EXPECT_EQ (markers[i].tick, ticksAt (song.sections[i].start));
+    }
+    EXPECT_EQ (conductor.back().type, "End_track");
+    EXPECT_EQ (conductor.back().tick, end);
+
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+    {
+        SCOPED_TRACE (tq::layerName (layer));
+        const int track = layer + 2;
+        const auto records = csv.track (track);
+        ASSERT_GE (records.size(), 3u);
+        EXPECT_EQ (records[1].type, "Title_t");
+        EXPECT_EQ (records[1].tick, 0);
+        EXPECT_EQ (records[1].fields.at (0), tq::layerName (layer).toStdString());
+        EXPECT_EQ (records.back().type, "End_track");
+        EXPECT_EQ (records.back().tick, end);
+
+        const auto notes = layerNotes (song, layer);
+        const auto ons = csv.ofType (track, "Note_on_c");
+        const auto offs = csv.ofType (track, "Note_off_c");
+        ASSERT_EQ (ons.size(), notes.size());
+        ASSERT_EQ (offs.size(), notes.size());
+
+        std::vector<std::pair<long, int>> expectedOffs, actualOffs;
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            EXPECT_EQ (ons[i].intField (0), layer); // midicsv counts channels from 0
+            EXPECT_EQ (ons[i].tick, ticksAt (notes[i].beat));
+            EXPECT_EQ (ons[i].intField (1), notes[i].pitch);
+            EXPECT_EQ (ons[i].intField (2), notes[i].velocity);
+            EXPECT_EQ (offs[i].intField (0), layer);
+            EXPECT_EQ (offs[i].intField (2), 0);
+            expectedOffs.push_back ({ ticksAt (notes[i].beat + notes[i].duration), notes[i].pitch });
+            actualOffs.push_back ({ offs[i].tick, offs[i].intField (1) });
+        }
+        std::sort (expectedOffs.begin(), expectedOffs.end());
+        std::sort (actualOffs.begin(), actualOffs.end());
+        EXPECT_EQ (actualOffs, expectedOffs);
+    }
+}
+
+TEST_F (MidiExport, AnIdea)
+{
+    const auto idea = demoIdea();
+    const auto csv = writeAndRead (idea, 140.0, -1);
+    expectCompleteFile (csv, idea, 140.0);
+    EXPECT_TRUE (csv.ofType (1, "Marker_t").empty());
+}
+
+TEST_F (MidiExport, ASectionOfTheSong)
+{
+    const auto section = tq::extract (arrangedSong(), 64, 32);
+    const auto csv = writeAndRead (section, 96.0, -1);
+    expectCompleteFile (csv, section, 96.0);
+
+    const auto markers = csv.ofType (1, "Marker_t");
+    ASSERT_EQ (markers.size(), 1u);
+    EXPECT_EQ (markers[0].fields.at (0), "Coro 1");
+    EXPECT_EQ (markers[0].tick, 0);
+}
+
+TEST_F (MidiExport, TheWholeSong)
+{
+    const auto song = tq::extract (arrangedSong(), 0, 240);
+    const auto csv = writeAndRead (song, 120.0, -1);
+    expectCompleteFile (csv, song, 120.0);
+
+    const std::vector<std::string> names { "Intro", "Verso 1", "Pre 1",  "Coro 1",     "Verso 2",
+                                           "Pre 2", "Coro 2",  "Puente", "Coro final", "Salida" };
+    const std::vector<long> ticks { 0, 15360, 46080, 61440, 92160, 122880, 138240, 168960, 184320, 215040 };
+    std::vector<std::string> writtenNames;
+    std::vector<long> writtenTicks;
+    for (const auto& m : csv.ofType (1, "Marker_t"))
+    {
+        writtenNames.push_back (m.fields.at (0));
+        writtenTicks.push_back (m.tick);
+    }
+    EXPECT_EQ (writtenNames, names);
+    EXPECT_EQ (writtenTicks, ticks);
+    EXPECT_EQ (csv.ofType (1, "End_track").at (0).tick, 230400);
+}
+
+TEST_F (MidiExport, TempoStaysWithin20To300Bpm)
+{
+    const std::pair<double, int> cases[] = {
+        { 10.0, 3000000 }, { 400.0, 200000 }, { 120.0, 500000 }, { 140.0, 428571 },  { 19.99, 3000000 },
+        { 20.0, 3000000 }, { 300.0, 200000 }, { 0.0, 3000000 },  { -60.0, 3000000 },
+    };
+    for (const auto& [bpm, microseconds] : cases)
+    {
+        SCOPED_TRACE (bpm);
+        const auto csv = writeAndRead (demoIdea(), bpm, -1);
+        const auto tempo = csv.ofType (1, "Tempo");
+        ASSERT_EQ (tempo.size(), 1u);
+        EXPECT_EQ (tempo[0].tick, 0);
+        EXPECT_EQ (tempo[0].intField (0), microseconds);
+    }
+}
+
+TEST_F (MidiExport, LayerSelection)
+{
+    const std::vector<std::string> all { "Motivo", "Acordes", "Respuesta", "Bajo-808", "Guia vocal" };
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        { -1, all }, { -7, all }, { 0, { "Motivo" } }, { 2, { "Respuesta" } }, { 4, { "Guia vocal" } }, { 5, {} }, { 7, {} },
+    };
+    const auto idea = demoIdea();
+    for (const auto& [layer, names] : cases)
+    {
+        SCOPED_TRACE (layer);
+        const auto csv = writeAndRead (idea, 140.0, layer);
+        EXPECT_EQ (csv.trackCount, 1 + (int) names.size());
+        EXPECT_EQ (csv.ofType (1, "Tempo").size(), 1u);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const int track = (int) i + 2;
+            const auto title = csv.ofType (track, "Title_t");
+            ASSERT_EQ (title.size(), 1u);
+            EXPECT_EQ (title[0].fields.at (0), names[i]);
+            const int written = layer < 0 ? (int) i : layer;
+            const auto ons = csv.ofType (track, "Note_on_c");
+            EXPECT_EQ (ons.size(), layerNotes (idea, written).size());
+            for (const auto& on : ons)
+                EXPECT_EQ (on.intField (0), written);
+        }
+    }
+}
+
+TEST_F (MidiExport, ASongWithoutNotes)
+{
+    tq::Song song;
+    song.beats = 32.0;
+    song.sections = { { "Intro", 0, 0.0, 16.0, false, 0 }, { "Verso 1", 1, 16.0, 16.0, false, 0 } };
+    const auto csv = writeAndRead (song, 140.0, -1);
+
+    EXPECT_EQ (csv.trackCount, 6);
+    EXPECT_EQ (csv.ofType (1, "Marker_t").size(), 2u);
+    for (int track = 2; track <= 6; ++track)
+    {
+        SCOPED_TRACE (track);
+        const auto records = csv.track (track);
+        ASSERT_EQ (records.size(), 3u);
+        EXPECT_EQ (records[0].type, "Start_track");
+        EXPECT_EQ (records[1].type, "Title_t");
+        EXPECT_EQ (records[2].type, "End_track");
+        EXPECT_EQ (records[2].tick, 30720);
+    }
+}
+
+TEST_F (MidiExport, EventsAtTheSameTickKeepTheSongsOrder)
+{
+    tq::Song song;
+    song.notes = {
+        { 0.0, 1.0, 60, 100, 0 },   // its note-off comes before the next note-on
+        { 1.0, 1.0, 60, 127, 0 },   // at the same tick
+        { 3.1235, 0.5, 64, 80, 0 }, // fractional ticks are rounded, not cut
+        { 2.0, 0.25, 36, 88, 3 },
+    };
+    const auto csv = writeAndRead (song, 140.0, -1);
+
+    std::vector<std::tuple<std::string, long, int, int>> motif;
+    for (const auto& r : csv.track (2))
+        if (r.type == "Note_on_c" || r.type == "Note_off_c")
+            motif.emplace_back (r.type, r.tick, r.intField (1), r.intField (2));
+    const std::vector<std::tuple<std::string, long, int, int>> expected {
+        { "Note_on_c", 0, 60, 100 },   { "Note_off_c", 960, 60, 0 },  { "Note_on_c", 960, 60, 127 },
+        { "Note_off_c", 1920, 60, 0 }, { "Note_on_c", 2999, 64, 80 }, { "Note_off_c", 3479, 64, 0 },
+    };
+    EXPECT_EQ (motif, expected);
+
+    const auto bass = csv.ofType (5, "Note_on_c");
+    ASSERT_EQ (bass.size(), 1u);
+    EXPECT_EQ (bass[0].intField (0), 3);
+    EXPECT_EQ (bass[0].tick, 1920);
+}
+
+TEST_F (MidiExport, ReplacingAFileLeavesNoTraceOfTheOldOne)
+{
+    const auto target = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (tq::exportMidi (arrangedSong(), 140.0, target, -1));
+    ASSERT_TRUE (tq::exportMidi (demoIdea(), 140.0, target, -1));
+
+    const auto fresh = folder.getChildFile ("fresh.mid");
+    ASSERT_TRUE (tq::exportMidi (demoIdea(), 140.0, fresh, -1));
+
+    juce::MemoryBlock replaced, written;
+    ASSERT_TRUE (target.loadFileAsData (replaced));
+    ASSERT_TRUE (fresh.loadFileAsData (written));
+    EXPECT_TRUE (replaced == written) << replaced.getSize() << " bytes instead of " << written.getSize();
+    EXPECT_EQ (filesInFolder().size(), 2); // no temporary file left beside them
+}
+
+TEST_F (MidiExport, MissingFolderFailsAndCreatesNothing)
+{
+    const auto missing = folder.getChildFile ("gone");
+    EXPECT_FALSE (tq::exportMidi (demoIdea(), 140.0, missing.getChildFile ("song.mid"), -1));
+    EXPECT_FALSE (missing.exists());
+    EXPECT_EQ (filesInFolder().size(), 0);
+}
+
+// Lets this process write at most `bytes` into any file, as a full disk would,
+// and makes an oversized write fail instead of killing the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        active = setrlimit (RLIMIT_FSIZE, &limit) == 0;
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool active = false;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+TEST_F (MidiExport, AFailedWriteLeavesTheExistingFileUntouched)
+{
+    const auto target = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (tq::exportMidi (demoIdea(), 140.0, target, -1));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (target.loadFileAsData (before));
+
+    const auto song = arrangedSong();
+    bool limited = false;
+    bool written = true;
+    {
+        // Nothing is checked or printed while the limit holds: test output
+        // redirected into a file must not run into it.
+        const FileSizeLimit limit (200);
+        limited = limit.active;
+        if (limited)
+            written = tq::exportMidi (song, 140.0, target, -1);
+    }
+    ASSERT_TRUE (limited);
+
+    EXPECT_FALSE (written);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (target.loadFileAsData (after));
+    EXPECT_TRUE (after == before) << after.getSize() << " bytes instead of " << before.getSize();
+    EXPECT_EQ (filesInFolder().size(), 1); // the partial file is gone
+    EXPECT_TRUE (readMidiCsv (target).readOk);
+}
+
+} // namespace
