@@ -147,6 +147,18 @@ int TQProcessor::ideaVariation() const
     return variation;
 }
 
+tq::Song TQProcessor::arrangement() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return arrangedSong;
+}
+
+size_t TQProcessor::undoSteps() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return history.size();
+}
+
 void TQProcessor::rebuild()
 {
     const int root = ideas[0].root;
@@ -167,6 +179,14 @@ void TQProcessor::rebuild()
 
     rewindRequested = true;
     flushRequested = true;
+}
+
+// Every change of what plays restarts it cleanly from the top of the range.
+void TQProcessor::restartPlayback()
+{
+    rewindRequested = true;
+    flushRequested = true;
+    publish();
 }
 
 void TQProcessor::publish()

@@ -78,6 +78,28 @@ public:
     juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
 
     //==============================================================================
+    // Song and import commands (message thread).
+    void createArrangement();
+    void regenerateCurrent();
+    void lockCurrent (bool locked);
+    bool undoArrangement();
+    void setScope (int newScope);
+    void selectSection (int index);
+    void retune (int root, bool minor);
+    void applyIntent (int intent);
+
+    // Analyses the drum file outside the lock, then makes it the current
+    // rhythm. Throws the import's error (with its message for the user) and
+    // changes nothing when the file cannot be used.
+    void importFile (const juce::File& file);
+
+    tq::Song arrangement() const;
+    tq::Song song() const; // the current view, cut from the active song
+    size_t undoSteps() const;
+
+    static constexpr size_t maxUndoSteps = 8;
+
+    //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -99,8 +121,14 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // The whole state as one wrapped "VLOOM" document; project files carry the
+    // same bytes.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The same load, reporting whether the data was a document it could use
+    // (false leaves the state untouched).
+    bool loadState (const void* data, int sizeInBytes);
 
 private:
     void run() override {}
@@ -115,6 +143,10 @@ private:
 
     void rebuild();
     void publish();
+    void restartPlayback();
+    void remember();
+    bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
+    tq::Settings songSettings (int direction) const noexcept;
 
     // Audio-thread access to the current snapshot without locks: the reader
     // announces the pointer it is about to use, and the message thread never

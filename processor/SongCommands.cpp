@@ -1,0 +1,142 @@
+// The commands that grow an idea into a song and edit it, change the key of
+// everything, and bring in the user's drums.
+
+#include "PluginProcessor.h"
+
+#include <algorithm>
+
+void TQProcessor::remember()
+{
+    history.push_back (arrangedSong);
+    if (history.size() > maxUndoSteps)
+        history.erase (history.begin());
+}
+
+// The user's choices, written in the direction of the material the song comes from.
+tq::Settings TQProcessor::songSettings (int direction) const noexcept
+{
+    auto s = settings;
+    s.style = direction;
+    return s;
+}
+
+void TQProcessor::createArrangement()
+{
+    const juce::ScopedLock lock (stateLock);
+    if (hasSong())
+        remember();
+
+    const auto& source = ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
+    arrangedSong = tq::arrange (source, currentRhythm, songSettings (source.direction));
+    scope = 2;
+    sectionIndex = 0;
+    loop = false; // the whole song plays once
+    restartPlayback();
+}
+
+void TQProcessor::regenerateCurrent()
+{
+    const juce::ScopedLock lock (stateLock);
+    if (scope == 0 || ! hasSong())
+    {
+        generate (ideas[0].root, ideas[0].minor, true);
+        return;
+    }
+
+    const int index = sectionIndex.load();
+    if (index < 0 || index >= (int) arrangedSong.sections.size() || arrangedSong.sections[(size_t) index].locked)
+        return;
+
+    remember();
+    const auto s = songSettings (arrangedSong.direction);
+    const auto fresh = tq::compose (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, 0, s);
+    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s);
+    scope = 1;
+    loop = true;
+    restartPlayback();
+}
+
+void TQProcessor::lockCurrent (bool locked)
+{
+    const juce::ScopedLock lock (stateLock);
+    const int index = sectionIndex.load();
+    if (hasSong() && index >= 0 && index < (int) arrangedSong.sections.size())
+        arrangedSong.sections[(size_t) index].locked = locked;
+}
+
+bool TQProcessor::undoArrangement()
+{
+    const juce::ScopedLock lock (stateLock);
+    if (history.empty())
+        return false;
+    arrangedSong = std::move (history.back());
+    history.pop_back();
+    restartPlayback();
+    return true;
+}
+
+void TQProcessor::setScope (int newScope)
+{
+    const juce::ScopedLock lock (stateLock);
+    scope = hasSong() ? std::clamp (newScope, 0, 2) : 0;
+    loop = scope != 2;
+    restartPlayback();
+}
+
+void TQProcessor::selectSection (int index)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (! hasSong())
+        return;
+    sectionIndex = std::clamp (index, 0, (int) arrangedSong.sections.size() - 1);
+    scope = 1;
+    loop = true;
+    restartPlayback();
+}
+
+void TQProcessor::retune (int root, bool minor)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (hasSong())
+        remember();
+    for (auto& idea : ideas)
+        tq::transpose (idea, root, minor);
+    if (hasSong())
+        tq::transpose (arrangedSong, root, minor);
+    restartPlayback();
+}
+
+void TQProcessor::applyIntent (int intent)
+{
+    const juce::ScopedLock lock (stateLock);
+    settings.intent = std::clamp (intent, 0, 5);
+    if (intent >= 5)
+        settings.density = 2; // energy and a hook need a busy line
+    if (scope != 0)
+    {
+        regenerateCurrent();
+        return;
+    }
+    ++variation;
+    rebuild();
+    publish();
+}
+
+void TQProcessor::importFile (const juce::File& file)
+{
+    // The analysis may take a while: the views and other commands stay free.
+    auto imported = tq::importRhythm (file, bpm.load());
+
+    const juce::ScopedLock lock (stateLock);
+    currentRhythm = std::move (imported);
+    bpm = currentRhythm.sourceBpm;
+    playing = false;
+    restartPlayback();
+}
+
+tq::Song TQProcessor::song() const
+{
+    const juce::ScopedLock lock (stateLock);
+    const auto [start, length] = range();
+    return tq::extract (activeSong(), start, length);
+}

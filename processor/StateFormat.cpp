@@ -1,0 +1,329 @@
+// The saved state: one "VLOOM" XML document in the framework's binary wrapping.
+// Reading trusts nothing: every number is checked or clamped, every list is
+// bounded, and a document that is not ours leaves the state as it was.
+
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int stateVersion = 3;
+constexpr size_t maxHits = 5000;
+constexpr int maxIdeas = 8;
+constexpr size_t maxNotes = 20000;
+constexpr size_t maxSections = 32;
+
+// Deeper than any document we write by far; protects the recursive parser.
+constexpr int maxNesting = 16;
+
+double readDouble (const juce::XmlElement& e, const char* name, double fallback)
+{
+    if (! e.hasAttribute (name))
+        return fallback;
+    const double value = e.getDoubleAttribute (name, fallback);
+    return std::isfinite (value) ? value : fallback;
+}
+
+double readDouble (const juce::XmlElement& e, const char* name, double fallback, double lo, double hi)
+{
+    return std::clamp (readDouble (e, name, fallback), lo, hi);
+}
+
+int readInt (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi)
+{
+    return std::clamp (e.getIntAttribute (name, fallback), lo, hi);
+}
+
+void writeNotes (juce::XmlElement& element, const tq::Song& song)
+{
+    element.setAttribute ("root", song.root);
+    element.setAttribute ("minor", song.minor ? 1 : 0);
+    element.setAttribute ("seed", (int) song.seed);
+    element.setAttribute ("beats", song.beats);
+    element.setAttribute ("direction", song.direction);
+    element.setAttribute ("fit", song.fit);
+
+    // Children are put in front, last first: appending would walk the whole
+    // child list for every note of a long song.
+    for (auto section = song.sections.rbegin(); section != song.sections.rend(); ++section)
+    {
+        auto* s = new juce::XmlElement ("section");
+        s->setAttribute ("name", section->name);
+        s->setAttribute ("kind", section->kind);
+        s->setAttribute ("start", section->start);
+        s->setAttribute ("beats", section->beats);
+        s->setAttribute ("locked", section->locked ? 1 : 0);
+        s->setAttribute ("revision", section->revision);
+        element.prependChildElement (s);
+    }
+    for (auto note = song.notes.rbegin(); note != song.notes.rend(); ++note)
+    {
+        auto* n = new juce::XmlElement ("n");
+        n->setAttribute ("b", note->beat);
+        n->setAttribute ("d", note->duration);
+        n->setAttribute ("p", note->pitch);
+        n->setAttribute ("v", note->velocity);
+        n->setAttribute ("l", note->layer);
+        element.prependChildElement (n);
+    }
+}
+
+tq::Song readNotes (const juce::XmlElement& element)
+{
+    tq::Song song;
+    song.root = readInt (element, "root", 0, 0, 11);
+    song.minor = element.getBoolAttribute ("minor", true);
+    song.seed = (unsigned int) element.getIntAttribute ("seed", 103);
+    song.beats = readDouble (element, "beats", 16.0, 4.0, 1024.0);
+    song.direction = readInt (element, "direction", 1, 1, 4);
+    song.fit = readDouble (element, "fit", 0.0);
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->hasTagName ("n"))
+        {
+            if (song.notes.size() >= maxNotes)
+                continue;
+            const double b = child->getDoubleAttribute ("b", 0.0);
+            const double d = child->getDoubleAttribute ("d", 0.0);
+            const int p = child->getIntAttribute ("p", 0);
+            const int l = child->getIntAttribute ("l", 0);
+            if (! std::isfinite (b) || ! std::isfinite (d) || b < 0.0 || b >= song.beats || d <= 0.0 || p < 0 || p > 127 || l < 0 || l > 4)
+                continue;
+            song.notes.push_back ({ b, std::min (d, song.beats - b), p, std::clamp (child->getIntAttribute ("v", 0), 1, 127), l });
+        }
+        else if (child->hasTagName ("section"))
+        {
+            if (song.sections.size() >= maxSections)
+                continue;
+            tq::Section section;
+            section.name = child->getStringAttribute ("name");
+            section.kind = readInt (*child, "kind", 0, 0, 5);
+            section.start = child->getDoubleAttribute ("start", 0.0);
+            section.beats = child->getDoubleAttribute ("beats", 16.0);
+            section.locked = child->getBoolAttribute ("locked", false);
+            section.revision = child->getIntAttribute ("revision", 0);
+            // Written as "not (fits)" so that NaN and infinities are refused too.
+            if (! (section.start >= 0.0 && section.beats > 0.0 && section.start + section.beats <= song.beats))
+                continue;
+            song.sections.push_back (std::move (section));
+        }
+    }
+    return song;
+}
+
+// The XML text of a wrapped state, or an empty string when the bytes are not
+// wrapped as the framework wraps them.
+juce::String wrappedText (const void* data, int size)
+{
+    if (data == nullptr || size < 9)
+        return {};
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return {};
+    const auto length = (juce::uint32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length == 0 || (juce::int64) length > (juce::int64) size - 8)
+        return {};
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
+}
+
+// Our documents are three levels deep and declare nothing. Anything nested
+// far deeper, or carrying a document type with its entities, is refused before
+// the recursive parser sees it.
+bool plausibleDocument (const juce::String& text)
+{
+    const auto xml = text.toStdString();
+    if (xml.find ("<!DOCTYPE") != std::string::npos || xml.find ("<!ENTITY") != std::string::npos)
+        return false;
+
+    const auto skipPast = [&xml] (size_t from, const char* end)
+    {
+        const auto found = xml.find (end, from);
+        return found == std::string::npos ? xml.size() : found + std::strlen (end);
+    };
+
+    int depth = 0;
+    size_t i = 0;
+    while ((i = xml.find ('<', i)) != std::string::npos)
+    {
+        if (xml.compare (i, 4, "<!--") == 0)
+            i = skipPast (i + 4, "-->");
+        else if (xml.compare (i, 9, "<![CDATA[") == 0)
+            i = skipPast (i + 9, "]]>");
+        else if (xml.compare (i, 2, "<?") == 0)
+            i = skipPast (i + 2, "?>");
+        else if (xml.compare (i, 2, "</") == 0)
+        {
+            depth = std::max (0, depth - 1);
+            i = skipPast (i + 2, ">");
+        }
+        else
+        {
+            // A start tag: find its end past quoted attribute values.
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < xml.size(); ++j)
+            {
+                const char c = xml[j];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            const bool selfClosing = j < xml.size() && j > i + 1 && xml[j - 1] == '/';
+            if (! selfClosing && ++depth > maxNesting)
+                return false;
+            i = j;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    juce::XmlElement root ("VLOOM");
+    root.setAttribute ("version", stateVersion);
+    root.setAttribute ("seed", seed);
+    root.setAttribute ("variation", variation);
+    root.setAttribute ("selected", selected.load());
+    root.setAttribute ("style", settings.style);
+    root.setAttribute ("flow", settings.flow);
+    root.setAttribute ("density", settings.density);
+    root.setAttribute ("intent", settings.intent);
+    root.setAttribute ("bpm", bpm.load());
+    root.setAttribute ("preset", preset.load());
+    root.setAttribute ("gain", (double) gain.load());
+    root.setAttribute ("sync", sync.load() ? 1 : 0);
+    root.setAttribute ("loop", loop.load() ? 1 : 0);
+    root.setAttribute ("drums", drums.load() ? 1 : 0);
+    root.setAttribute ("effects", effects.load() ? 1 : 0);
+    root.setAttribute ("scope", scope.load());
+    root.setAttribute ("sectionIndex", sectionIndex.load());
+    root.setAttribute ("source", currentRhythm.source);
+    root.setAttribute ("sourceBpm", currentRhythm.sourceBpm);
+    root.setAttribute ("description", currentRhythm.description);
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        root.setAttribute ("layer" + juce::String (layer), layers[(size_t) layer].load() ? 1 : 0);
+
+    for (const auto& hit : currentRhythm.hits)
+    {
+        auto* h = root.createNewChildElement ("hit");
+        h->setAttribute ("beat", hit.beat);
+        h->setAttribute ("strength", (double) hit.strength);
+        h->setAttribute ("low", (double) hit.low);
+    }
+    for (const auto& idea : ideas)
+        writeNotes (*root.createNewChildElement ("idea"), idea);
+    if (hasSong())
+        writeNotes (*root.createNewChildElement ("arrangement"), arrangedSong);
+
+    copyXmlToBinary (root, destData);
+}
+
+void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    loadState (data, sizeInBytes);
+}
+
+bool TQProcessor::loadState (const void* data, int sizeInBytes)
+{
+    const auto text = wrappedText (data, sizeInBytes);
+    if (text.isEmpty() || ! plausibleDocument (text))
+        return false;
+    const auto xml = juce::parseXML (text);
+    if (xml == nullptr || ! xml->hasTagName ("VLOOM"))
+        return false;
+
+    // The drums are re-read from their file, outside the lock: the analysis
+    // may take a while. The path is only ever opened as a drum file.
+    tq::Rhythm restored;
+    const auto source = xml->getStringAttribute ("source");
+    const bool sourceExists = juce::File::isAbsolutePath (source) && juce::File (source).existsAsFile();
+    if (sourceExists)
+    {
+        try
+        {
+            restored = tq::importRhythm (juce::File (source), readDouble (*xml, "sourceBpm", 140.0));
+        }
+        catch (...)
+        {
+            restored = tq::Rhythm();
+            restored.description = "No se pudo recargar WAV";
+        }
+    }
+
+    const juce::ScopedLock lock (stateLock);
+    currentRhythm = std::move (restored);
+    currentRhythm.hits.clear();
+    currentRhythm.onsets.clear();
+    for (const auto* hit : xml->getChildWithTagNameIterator ("hit"))
+    {
+        if (currentRhythm.hits.size() >= maxHits)
+            break;
+        const double beat = hit->getDoubleAttribute ("beat", 0.0);
+        if (! (std::isfinite (beat) && beat >= 0.0 && beat < 16.0))
+            continue;
+        // Strength and low are shares of 0...1; the composer turns them into
+        // velocities, so nothing outside that range may reach it.
+        const auto strength = (float) readDouble (*hit, "strength", 0.7, 0.0, 1.0);
+        const auto low = (float) readDouble (*hit, "low", 0.5, 0.0, 1.0);
+        currentRhythm.hits.push_back ({ beat, strength, low });
+        currentRhythm.onsets.push_back (beat);
+    }
+    if (! sourceExists && source.isNotEmpty())
+        currentRhythm.description = "WAV ausente: importa otra vez para oirlo";
+
+    seed = xml->getIntAttribute ("seed", 103);
+    variation = xml->getIntAttribute ("variation", 0);
+    selected = readInt (*xml, "selected", 0, 0, numIdeas - 1);
+    settings.style = readInt (*xml, "style", 0, 0, 4);
+    settings.flow = readInt (*xml, "flow", 0, 0, 2);
+    settings.density = readInt (*xml, "density", 1, 0, 2);
+    settings.intent = readInt (*xml, "intent", 0, 0, 5);
+    bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
+    preset = readInt (*xml, "preset", 1, 0, 5);
+    gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);
+    sync = xml->getBoolAttribute ("sync", false);
+    loop = xml->getBoolAttribute ("loop", true);
+    drums = xml->getBoolAttribute ("drums", true);
+    effects = xml->getBoolAttribute ("effects", true);
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        layers[(size_t) layer] = xml->getBoolAttribute ("layer" + juce::String (layer), layer < 4);
+
+    int ideasRead = 0;
+    for (const auto* idea : xml->getChildWithTagNameIterator ("idea"))
+    {
+        if (ideasRead == maxIdeas)
+            break;
+        ideas[(size_t) ideasRead++] = readNotes (*idea);
+    }
+    if (ideasRead < maxIdeas)
+    {
+        ideas[0].root = readInt (*xml, "root", 0, 0, 11);
+        ideas[0].minor = xml->getBoolAttribute ("minor", true);
+        rebuild();
+    }
+
+    arrangedSong = tq::Song();
+    if (const auto* arrangement = xml->getChildByName ("arrangement"))
+        arrangedSong = readNotes (*arrangement);
+
+    scope = hasSong() ? readInt (*xml, "scope", 0, 0, 2) : 0;
+    sectionIndex = hasSong() ? readInt (*xml, "sectionIndex", 0, 0, (int) arrangedSong.sections.size() - 1) : 0;
+
+    history.clear(); // an undo never crosses a load
+    playing = false;
+    restartPlayback();
+    return true;
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the real-time tests with ThreadSanitizer and runs the two-thread
+# snapshot hand-off under it. Any data race fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$(pwd)"
+
+cmake --preset tsan
+cmake --build --preset tsan
+TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" \
+    ./build/tsan/tests/tq_realtime_tests --gtest_filter='AudioThread.SnapshotHandOffBetweenTwoThreads'

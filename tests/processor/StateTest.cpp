@@ -1,0 +1,409 @@
+#include "PluginProcessor.h"
+#include "support/MusicFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tqtest;
+
+namespace
+{
+
+// Doubles travel as the framework's XML text, exact to about 15 digits.
+bool same (double a, double b)
+{
+    return std::abs (a - b) <= 1e-12 * std::max (1.0, std::abs (a));
+}
+
+bool sameSong (const tq::Song& a, const tq::Song& b)
+{
+    if (a.notes.size() != b.notes.size() || a.sections.size() != b.sections.size())
+        return false;
+    for (size_t i = 0; i < a.notes.size(); ++i)
+    {
+        const auto& x = a.notes[i];
+        const auto& y = b.notes[i];
+        if (! same (x.beat, y.beat) || ! same (x.duration, y.duration) || x.pitch != y.pitch || x.velocity != y.velocity ||
+            x.layer != y.layer)
+            return false;
+    }
+    for (size_t i = 0; i < a.sections.size(); ++i)
+    {
+        const auto& x = a.sections[i];
+        const auto& y = b.sections[i];
+        if (x.name != y.name || x.kind != y.kind || ! same (x.start, y.start) || ! same (x.beats, y.beats) || x.locked != y.locked ||
+            x.revision != y.revision)
+            return false;
+    }
+    return a.root == b.root && a.minor == b.minor && a.seed == b.seed && same (a.beats, b.beats) && a.direction == b.direction &&
+           same (a.fit, b.fit);
+}
+
+juce::MemoryBlock saved (TQProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (TQProcessor& p)
+{
+    const auto block = saved (p);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+bool load (TQProcessor& p, const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return p.loadState (block.getData(), (int) block.getSize());
+}
+
+TEST (State, WrappedAsTheFrameworkDoes)
+{
+    TQProcessor p;
+    const auto block = saved (p);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (reinterpret_cast<const char*> (bytes + 8), block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_TRUE (
+        text.contains ("<VLOOM version=\"3\" seed=\"204\" variation=\"0\" selected=\"0\" style=\"0\" flow=\"0\" density=\"1\" "
+                       "intent=\"0\" bpm=\"140.0\" preset=\"1\" gain=\"0.5\" sync=\"0\" loop=\"1\" drums=\"1\" effects=\"1\" "
+                       "scope=\"0\" sectionIndex=\"0\" source=\"\" sourceBpm=\"140.0\" description=\"DEMO interno: importa tus drums\" "
+                       "layer0=\"1\" layer1=\"1\" layer2=\"1\" layer3=\"1\" layer4=\"0\">"))
+        << text.substring (0, 600);
+}
+
+TEST (State, AFreshStateRestoresIntoAnotherProcessor)
+{
+    TQProcessor original;
+    original.generate (7, false, true);
+    original.setMusicalSettings ({ 3, 2, 0, 1 });
+    original.select (5);
+    original.bpm = 97.5;
+    original.gain = 0.3f;
+    original.preset = 4;
+    original.sync = true;
+    original.loop = false;
+    original.drums = false;
+    original.effects = false;
+    original.layers[1] = false;
+    original.layers[4] = true;
+    original.playing = true;
+
+    TQProcessor restored;
+    const auto block = saved (original);
+    ASSERT_TRUE (restored.loadState (block.getData(), (int) block.getSize()));
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (sameSong (restored.idea (i), original.idea (i))) << i;
+    EXPECT_EQ (restored.ideaSeed(), original.ideaSeed());
+    EXPECT_EQ (restored.ideaVariation(), 1);
+    EXPECT_EQ (restored.selected.load(), 5);
+    EXPECT_EQ (restored.musicalSettings().style, 3);
+    EXPECT_EQ (restored.musicalSettings().flow, 2);
+    EXPECT_EQ (restored.musicalSettings().density, 0);
+    EXPECT_EQ (restored.musicalSettings().intent, 1);
+    EXPECT_DOUBLE_EQ (restored.bpm.load(), 97.5);
+    EXPECT_FLOAT_EQ (restored.gain.load(), 0.3f);
+    EXPECT_EQ (restored.preset.load(), 4);
+    EXPECT_TRUE (restored.sync.load());
+    EXPECT_FALSE (restored.loop.load());
+    EXPECT_FALSE (restored.drums.load());
+    EXPECT_FALSE (restored.effects.load());
+    EXPECT_FALSE (restored.layers[1].load());
+    EXPECT_TRUE (restored.layers[4].load());
+    EXPECT_FALSE (restored.playing.load()); // loading always stops the transport
+
+    // Saving the restored state gives the same bytes again.
+    EXPECT_EQ (saved (restored), block);
+}
+
+TEST (State, ValuesOutsideTheirRangesAreClamped)
+{
+    struct Case
+    {
+        const char* attribute;
+        const char* value;
+        std::function<void (TQProcessor&)> check;
+    };
+    const Case cases[] = {
+        { "gain", "1.0", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.8f); } },
+        { "gain", "nan", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.5f); } },
+        { "bpm", "10", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 20.0); } },
+        { "bpm", "1e308", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 300.0); } },
+        { "bpm", "inf", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
+        { "selected", "-4", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 0); } },
+        { "selected", "99", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 7); } },
+        { "preset", "9", [] (TQProcessor& p) { EXPECT_EQ (p.preset.load(), 5); } },
+        { "intent", "77", [] (TQProcessor& p) { EXPECT_EQ (p.musicalSettings().intent, 5); } },
+        { "scope", "2", [] (TQProcessor& p) { EXPECT_EQ (p.scope.load(), 0); } }, // no song in the document
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.attribute << "=" << c.value);
+        TQProcessor p;
+        auto xml = documentOf (p);
+        xml->setAttribute (c.attribute, c.value);
+        ASSERT_TRUE (load (p, *xml));
+        c.check (p);
+    }
+}
+
+juce::XmlElement* addNote (juce::XmlElement& song, const char* b, const char* d, const char* p, const char* v, const char* l)
+{
+    auto* n = song.createNewChildElement ("n");
+    n->setAttribute ("b", b);
+    n->setAttribute ("d", d);
+    n->setAttribute ("p", p);
+    n->setAttribute ("v", v);
+    n->setAttribute ("l", l);
+    return n;
+}
+
+TEST (State, MalformedNotesAndSectionsAreSkippedOneByOne)
+{
+    TQProcessor p;
+    auto xml = documentOf (p);
+    auto* idea = xml->getChildByName ("idea");
+    ASSERT_NE (idea, nullptr);
+    idea->deleteAllChildElements();
+    addNote (*idea, "1.0", "0.5", "60", "90", "0");  // kept
+    addNote (*idea, "16", "0.5", "60", "90", "0");   // at the song's end
+    addNote (*idea, "2.0", "0", "60", "90", "0");    // no length
+    addNote (*idea, "2.0", "0.5", "128", "90", "0"); // not a MIDI note
+    addNote (*idea, "2.0", "0.5", "60", "90", "5");  // no such layer
+    addNote (*idea, "nan", "0.5", "60", "90", "0");
+    addNote (*idea, "3.0", "inf", "60", "90", "0");
+    addNote (*idea, "4.0", "0.5", "62", "0", "1");    // velocity 0 loads as 1
+    addNote (*idea, "15.0", "3.0", "64", "300", "2"); // cut at the end, velocity at most 127
+    auto* section = idea->createNewChildElement ("section");
+    section->setAttribute ("start", 12.0);
+    section->setAttribute ("beats", 8.0); // past the idea's 16 beats
+
+    ASSERT_TRUE (load (p, *xml));
+    const auto first = p.idea (0);
+    ASSERT_EQ (first.notes.size(), 3u);
+    EXPECT_EQ (first.notes[0].pitch, 60);
+    EXPECT_EQ (first.notes[1].velocity, 1);
+    EXPECT_DOUBLE_EQ (first.notes[2].duration, 1.0);
+    EXPECT_EQ (first.notes[2].velocity, 127);
+    EXPECT_TRUE (first.sections.empty());
+}
+
+std::unique_ptr<juce::XmlElement> tenSectionSong()
+{
+    auto song = std::make_unique<juce::XmlElement> ("arrangement");
+    song->setAttribute ("beats", 240.0);
+    const double starts[10] = { 0, 16, 48, 64, 96, 128, 144, 176, 192, 224 };
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* s = song->createNewChildElement ("section");
+        s->setAttribute ("name", "S" + juce::String (i));
+        s->setAttribute ("kind", i % 6);
+        s->setAttribute ("start", starts[i]);
+        s->setAttribute ("beats", (i < 9 ? starts[i + 1] : 240.0) - starts[i]);
+        s->setAttribute ("locked", i == 3 ? 1 : 0);
+    }
+    addNote (*song, "100.5", "1", "67", "80", "0");
+    return song;
+}
+
+TEST (State, ASongIsRestoredWithItsSectionsAndView)
+{
+    TQProcessor p;
+    auto xml = documentOf (p);
+    xml->addChildElement (tenSectionSong().release());
+    xml->setAttribute ("scope", 1);
+    xml->setAttribute ("sectionIndex", 12);
+    ASSERT_TRUE (load (p, *xml));
+
+    const auto song = p.arrangement();
+    ASSERT_EQ (song.sections.size(), 10u);
+    EXPECT_TRUE (song.sections[3].locked);
+    EXPECT_EQ (song.notes.size(), 1u);
+    EXPECT_EQ (p.scope.load(), 1);
+    EXPECT_EQ (p.sectionIndex.load(), 9);
+    const juce::ScopedLock lock (p.getStateLock());
+    EXPECT_DOUBLE_EQ (p.range().first, 224.0);
+    EXPECT_DOUBLE_EQ (p.range().second, 16.0);
+}
+
+TEST (State, FewerThanEightIdeasAreRecomposedFromTheDocument)
+{
+    TQProcessor p;
+    auto xml = documentOf (p);
+    while (xml->getNumChildElements() > 4)
+        xml->removeChildElement (xml->getChildElement (xml->getNumChildElements() - 1), true);
+    xml->setAttribute ("seed", 500);
+    xml->setAttribute ("variation", 2);
+    xml->setAttribute ("style", 3);
+    ASSERT_TRUE (load (p, *xml));
+
+    // The demonstration onsets are not stored: the composer falls back to its
+    // eighth-note grid, in C minor when the document names no key.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (sameSong (p.idea (i), tq::compose (tq::Rhythm {}, 0, true, 500u + 193u * (unsigned) i, 2, settings (3, 1 + i % 2))))
+            << i;
+
+    xml->setAttribute ("root", 9);
+    xml->setAttribute ("minor", 0);
+    ASSERT_TRUE (load (p, *xml));
+    EXPECT_EQ (p.idea (5).root, 9);
+    EXPECT_FALSE (p.idea (5).minor);
+}
+
+TEST (State, TheDemonstrationRhythmIsNotStored)
+{
+    TQProcessor original;
+    TQProcessor restored;
+    const auto block = saved (original);
+    ASSERT_TRUE (restored.loadState (block.getData(), (int) block.getSize()));
+    const auto rhythm = restored.rhythm();
+    EXPECT_TRUE (rhythm.hits.empty());
+    EXPECT_TRUE (rhythm.onsets.empty());
+    EXPECT_EQ (rhythm.description, "DEMO interno: importa tus drums");
+    EXPECT_TRUE (sameSong (restored.idea (2), original.idea (2)));
+}
+
+TEST (State, SavedHitsReplaceTheRhythmAndAMissingDrumFileIsReported)
+{
+    TQProcessor p;
+    auto xml = documentOf (p);
+    xml->setAttribute ("source", "/nonexistent/folder/loop.wav");
+    for (const auto& [beat, strength] : { std::pair { "0.5", "0.9" }, std::pair { "17", "0.9" }, std::pair { "nan", "0.9" },
+                                          std::pair { "3.25", "5" }, std::pair { "6", "" } })
+    {
+        auto* hit = xml->createNewChildElement ("hit");
+        hit->setAttribute ("beat", beat);
+        if (juce::String (strength).isNotEmpty())
+            hit->setAttribute ("strength", strength);
+    }
+    ASSERT_TRUE (load (p, *xml));
+
+    const auto rhythm = p.rhythm();
+    EXPECT_EQ (rhythm.description, "WAV ausente: importa otra vez para oirlo");
+    EXPECT_EQ (rhythm.audio, nullptr);
+    ASSERT_EQ (rhythm.hits.size(), 3u);
+    EXPECT_DOUBLE_EQ (rhythm.hits[0].beat, 0.5);
+    EXPECT_FLOAT_EQ (rhythm.hits[1].strength, 1.0f); // a share of 0...1
+    EXPECT_FLOAT_EQ (rhythm.hits[2].strength, 0.7f);
+    EXPECT_FLOAT_EQ (rhythm.hits[2].low, 0.5f);
+    EXPECT_EQ (rhythm.onsets, (std::vector<double> { 0.5, 3.25, 6.0 }));
+}
+
+TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
+{
+    TQProcessor p;
+    p.generate (4, true, true);
+    p.bpm = 111.0;
+    const auto before = saved (p);
+
+    std::vector<juce::MemoryBlock> bad;
+    bad.emplace_back();                                        // empty
+    bad.emplace_back (before.getData(), before.getSize() / 2); // truncated
+    {
+        auto wrongMagic = before;
+        static_cast<char*> (wrongMagic.getData())[0] = 'X';
+        bad.push_back (wrongMagic);
+    }
+    {
+        auto wrongLength = before;
+        static_cast<juce::uint8*> (wrongLength.getData())[6] = 0x7f;
+        bad.push_back (wrongLength);
+    }
+    {
+        juce::XmlElement other ("NOTVLOOM");
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (other, block);
+        bad.push_back (block);
+    }
+    {
+        // Deeply nested elements: refused before parsing.
+        std::string deep ("<VLOOM>");
+        for (int i = 0; i < 100000; ++i)
+            deep += "<a>";
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) deep.size());
+        out.write (deep.data(), deep.size());
+        out.writeByte (0);
+        out.flush();
+        bad.push_back (block);
+    }
+    {
+        const juce::String entities ("<?xml version=\"1.0\"?><!DOCTYPE VLOOM [<!ENTITY a \"aaaaaaaaaa\">]><VLOOM bpm=\"&a;\"/>");
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) entities.getNumBytesAsUTF8());
+        out << entities;
+        out.writeByte (0);
+        out.flush();
+        bad.push_back (block);
+    }
+    std::mt19937 random (7);
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock noise ((size_t) (random() % 4096));
+        for (size_t j = 0; j < noise.getSize(); ++j)
+            static_cast<juce::uint8*> (noise.getData())[j] = (juce::uint8) random();
+        if (i % 2 == 0 && noise.getSize() > 8)
+            static_cast<juce::uint32*> (noise.getData())[0] = 0x21324356; // random, but with the state's magic
+        bad.push_back (noise);
+    }
+
+    for (const auto& block : bad)
+    {
+        EXPECT_FALSE (p.loadState (block.getData(), (int) block.getSize()));
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+    EXPECT_EQ (saved (p), before);
+}
+
+TEST (State, OversizedListsAreBounded)
+{
+    TQProcessor p;
+    auto xml = documentOf (p);
+    auto* idea = xml->getChildByName ("idea");
+    idea->deleteAllChildElements();
+    // Built from the back: appending walks the whole child list every time.
+    for (int i = 0; i < 40; ++i)
+    {
+        auto* s = new juce::XmlElement ("section");
+        s->setAttribute ("start", 0.0);
+        s->setAttribute ("beats", 4.0);
+        idea->prependChildElement (s);
+    }
+    for (int i = 0; i < 100000; ++i)
+    {
+        auto* n = new juce::XmlElement ("n");
+        n->setAttribute ("b", 1.0 + (i % 8));
+        n->setAttribute ("d", 0.5);
+        n->setAttribute ("p", 60);
+        n->setAttribute ("v", 90);
+        idea->prependChildElement (n);
+    }
+    for (int i = 0; i < 6000; ++i)
+    {
+        auto* h = new juce::XmlElement ("hit");
+        h->setAttribute ("beat", 1.0);
+        xml->prependChildElement (h);
+    }
+    xml->createNewChildElement ("something")->createNewChildElement ("else");
+    ASSERT_TRUE (load (p, *xml));
+
+    EXPECT_EQ (p.idea (0).notes.size(), 20000u);
+    EXPECT_EQ (p.idea (0).sections.size(), 32u);
+    EXPECT_EQ (p.rhythm().hits.size(), 5000u);
+}
+
+} // namespace
