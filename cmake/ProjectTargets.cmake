@@ -3,8 +3,8 @@
 # The JUCE modules are compiled exactly once per kind of binary: inside the
 # plug-in's shared-code library for the VST3 and Standalone, and inside
 # `tq_juce` for the tests, benchmarks and tools. The project's own libraries
-# (engine, processor, editor) are compiled once, against the JUCE headers only,
-# and linked into both.
+# (engine, processor, editor) are object libraries compiled once, against the
+# JUCE headers only, and linked into both.
 
 set(TQ_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
@@ -55,9 +55,9 @@ function(tq_project_target target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# Binaries other than the plug-in that create a processor: the project's
-# libraries first, then the JUCE modules they call into, since static archives
-# are searched in link-line order.
+# Binaries other than the plug-in that create a processor. The project's
+# libraries are object libraries: their objects are linked into each binary
+# directly, and the JUCE archive after them resolves what they call.
 function(tq_link_app target)
     target_link_libraries(${target} PRIVATE tq_plugin_entry tq_editor tq_processor tq_engine tq_juce)
 endfunction()

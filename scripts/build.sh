@@ -14,4 +14,4 @@ echo
 echo "VST3:       $HOME/.vst3/TQ Motif Loom Pro.vst3"
 echo "Standalone: $(pwd)/build/release/plugin/TQMotifLoom_artefacts/Release/Standalone/TQ Motif Loom Pro"
 echo
-./build/release/tools/tq-host-check "$HOME/.vst3/TQ Motif Loom Pro.vst3"
+./build/release/tools/tq-host-check "$HOME/.vst3/TQ Motif Loom Pro.vst3" build/release/tq-host-check.wav

@@ -1,6 +1,7 @@
 #include "HostCheck.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 extern juce::File bundleUnderTest;
 
@@ -45,6 +46,38 @@ TEST (VST3Host, InstanceReportsItsIdentityAndRuns)
     EXPECT_EQ (report.outputChannels, 2);
     EXPECT_FALSE (report.monoOutputAccepted);
     EXPECT_EQ (report.processedRuns, juce::StringArray ({ "44100 Hz / 333", "44100 Hz / 1021", "48000 Hz / 333", "48000 Hz / 1021" }));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (VST3Host, PlaysTheFirstIdeaOnTheHostsTransport)
+{
+    const juce::TemporaryFile wav (".wav");
+    const auto recording = tq::host::recordThroughHost (bundleUnderTest, 16.0, 140.0, wav.getFile());
+    ASSERT_TRUE (recording.error.isEmpty()) << recording.error;
+
+    // One pass of the first idea: motif, chords, answer and bass on channels
+    // 1 to 4; the vocal guide starts switched off.
+    EXPECT_EQ (recording.noteOnsPerChannel[1], 16);
+    EXPECT_EQ (recording.noteOnsPerChannel[2], 16);
+    EXPECT_EQ (recording.noteOnsPerChannel[3], 1);
+    EXPECT_EQ (recording.noteOnsPerChannel[4], 12);
+    EXPECT_EQ (recording.noteOnsPerChannel[5], 0);
+    EXPECT_GT (recording.peak, 0.05f);
+    EXPECT_LT (recording.peak, 1.0f);
+
+    // The WAV reads back as what was played.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav.getFile()));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_DOUBLE_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->lengthInSamples, recording.samples);
 }
 
 } // namespace

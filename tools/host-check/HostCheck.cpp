@@ -1,5 +1,7 @@
 #include "HostCheck.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace tq::host
 {
 
@@ -93,6 +95,122 @@ Report inspect (const juce::File& bundle)
             runBlocks (*plugin, rate, blockSize, report);
 
     return report;
+}
+
+namespace
+{
+
+// A transport that plays from the top at a fixed tempo.
+struct HostTransport final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (bpm);
+        info.setPpqPosition (quarterNotes);
+        info.setTimeInSamples (samples);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        return info;
+    }
+
+    double bpm = 120.0;
+    double quarterNotes = 0.0;
+    juce::int64 samples = 0;
+};
+
+// The hosted state holds the plug-in's own document (a wrapped "VLOOM") with
+// the framework's private data after it. Sets "sync" in the document and
+// keeps the rest byte for byte.
+bool switchToHostSync (juce::AudioPluginInstance& plugin, juce::String& error)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()) || componentState.getSize() < 9)
+    {
+        error = "the hosted state has no component data";
+        return false;
+    }
+
+    const auto documentSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + 4);
+    auto document = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    if (document == nullptr || ! document->hasTagName ("VLOOM") || documentSize > componentState.getSize())
+    {
+        error = "the plug-in's state is not a VLOOM document";
+        return false;
+    }
+    document->setAttribute ("sync", 1);
+
+    juce::MemoryBlock rewritten;
+    juce::AudioProcessor::copyXmlToBinary (*document, rewritten);
+    rewritten.append (static_cast<const char*> (componentState.getData()) + documentSize, componentState.getSize() - documentSize);
+    component->deleteAllTextElements();
+    component->addTextElement (rewritten.toBase64Encoding());
+
+    juce::MemoryBlock newHostState;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, newHostState);
+    plugin.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
+    return true;
+}
+
+} // namespace
+
+Recording recordThroughHost (const juce::File& bundle, double beats, double bpm, const juce::File& wavFile)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    Recording recording;
+
+    const auto found = scan (bundle, recording.error);
+    if (found.isEmpty())
+        return recording;
+    auto plugin = instantiate (*found.getFirst(), rate, blockSize, recording.error);
+    if (plugin == nullptr || ! switchToHostSync (*plugin, recording.error))
+        return recording;
+
+    HostTransport transport;
+    transport.bpm = bpm;
+    plugin->setPlayHead (&transport);
+    plugin->setRateAndBufferSizeDetails (rate, blockSize);
+    plugin->prepareToPlay (rate, blockSize);
+
+    wavFile.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (wavFile);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+    if (writer == nullptr)
+    {
+        recording.error = "cannot write " + wavFile.getFullPathName();
+        return recording;
+    }
+    stream.release(); // the writer owns it now
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto total = (juce::int64) std::ceil (beats * 60.0 / bpm * rate);
+    while (transport.samples < total)
+    {
+        const int n = (int) std::min<juce::int64> (blockSize, total - transport.samples);
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        plugin->processBlock (buffer, midi);
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            if (message.isNoteOn())
+                ++recording.noteOnsPerChannel[(size_t) message.getChannel()];
+        }
+        recording.peak = std::max (recording.peak, buffer.getMagnitude (0, n));
+        writer->writeFromAudioSampleBuffer (buffer, 0, n);
+        transport.samples += n;
+        transport.quarterNotes += n * bpm / 60.0 / rate;
+    }
+    plugin->releaseResources();
+    recording.samples = transport.samples;
+    return recording;
 }
 
 juce::String describe (const Report& report)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 namespace tq::host
@@ -39,5 +40,21 @@ Report inspect (const juce::File& bundle);
 
 // The report as a host would list it, one fact per line.
 juce::String describe (const Report& report);
+
+// What a host records when it plays the plug-in against its own transport.
+struct Recording
+{
+    std::array<int, 17> noteOnsPerChannel {}; // index = MIDI channel 1...16
+    float peak = 0.0f;                        // of the rendered audio, linear
+    juce::int64 samples = 0;
+    juce::String error;
+};
+
+// Opens the bundle as a host does, switches the plug-in to follow the host's
+// transport through its saved state (the way a project reload would), plays
+// `beats` beats of its selected idea at `bpm` and 48 kHz in 512-sample
+// blocks, writes the audio to `wavFile` (24-bit stereo) and counts the MIDI
+// notes it sends.
+Recording recordThroughHost (const juce::File& bundle, double beats, double bpm, const juce::File& wavFile);
 
 } // namespace tq::host

@@ -42,6 +42,24 @@ int main (int argc, char** argv)
     if (report.error.isNotEmpty())
         return 1;
 
+    auto wavFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-host-check.wav");
+    if (argc > 2)
+        wavFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
+    const auto recording = tq::host::recordThroughHost (bundle, 16.0, 140.0, wavFile);
+    if (recording.error.isNotEmpty())
+    {
+        std::cerr << "error: " << recording.error << "\n";
+        return 1;
+    }
+    std::cout << "\nPlayed 4 bars of the first idea at 140 BPM, following the host's transport:\n"
+              << "  audio:  " << wavFile.getFullPathName() << " (" << recording.samples << " samples, 48 kHz, 24-bit), peak "
+              << juce::String (juce::Decibels::gainToDecibels (recording.peak, -120.0f), 1) << " dBFS\n"
+              << "  MIDI notes sent per channel:";
+    for (int channel = 1; channel <= 16; ++channel)
+        if (recording.noteOnsPerChannel[(size_t) channel] > 0)
+            std::cout << "  " << channel << ": " << recording.noteOnsPerChannel[(size_t) channel];
+    std::cout << "\n";
+
     const TQProcessor processor;
     const auto rhythm = processor.rhythm();
     std::cout << "\nIdeas at start-up (" << rhythm.description << ", " << tq::noteName (processor.idea (0).root)
