@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -32,6 +33,36 @@ struct Session
     juce::MidiBuffer midi;
 };
 
+// A one-bar drum loop at 120 BPM, kick on the beat and hats on the eighths,
+// imported as the user would.
+void importDrums (TQProcessor& processor)
+{
+    juce::AudioBuffer<float> loop (2, 96000);
+    loop.clear();
+    for (int eighth = 0; eighth < 8; ++eighth)
+    {
+        const bool kick = eighth % 2 == 0;
+        for (int i = 0; i < 4800; ++i)
+        {
+            const double t = i / rate;
+            const auto s = (float) (0.8 * std::exp (-t / (kick ? 0.02 : 0.003)) *
+                                    std::sin (juce::MathConstants<double>::twoPi * (kick ? 60.0 : 4000.0) * t));
+            for (int c = 0; c < 2; ++c)
+                loop.addSample (c, eighth * 12000 + i, s);
+        }
+    }
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-bench-loop.wav");
+    file.deleteFile();
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (loop, 0, loop.getNumSamples());
+    }
+    processor.bpm = 120.0;
+    processor.importFile (file);
+    file.deleteFile();
+}
+
 void reportLoad (benchmark::State& state)
 {
     state.counters["dsp_load"] =
@@ -42,6 +73,7 @@ void reportLoad (benchmark::State& state)
 void BM_DemoIdeaAllLayers (benchmark::State& state)
 {
     Session s;
+    importDrums (s.processor);
     for (auto& layer : s.processor.layers)
         layer = true;
     s.processor.effects = true;

@@ -4,6 +4,7 @@
 
 #include "AllocationCounter.h"
 #include "PluginProcessor.h"
+#include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@ struct AudioCallback
 {
     explicit AudioCallback (TQProcessor& p) : processor (p)
     {
+        // A drum loop of the user's, so the drum mix runs too.
+        const auto loop = folder.file ("loop.wav");
+        tqtest::writeWav (loop, tqtest::drumAudio (2.0, 48000.0, tqtest::strokeGrid (2.0, 0.25, 2), 2), 48000.0);
+        processor.bpm = 120.0;
+        processor.importFile (loop);
+
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
         processor.setPlayHead (&transport);
@@ -81,6 +88,7 @@ struct AudioCallback
         }
     }
 
+    tqtest::ScratchFolder folder;
     TQProcessor& processor;
     HostTransport transport;
     juce::AudioBuffer<float> buffer;
@@ -95,10 +103,18 @@ void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<
     {
         switch (i % 4)
         {
-            case 0: p.select (i % 8); break;
-            case 1: p.generate (i % 12, i % 3 != 0, true); break;
-            case 2: p.setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6 }); break;
-            default: (void) p.idea (i % 8); break;
+        case 0:
+            p.select (i % 8);
+            break;
+        case 1:
+            p.generate (i % 12, i % 3 != 0, true);
+            break;
+        case 2:
+            p.setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6 });
+            break;
+        default:
+            (void) p.idea (i % 8);
+            break;
         }
         ++i;
         commands = i;
@@ -113,6 +129,7 @@ TEST (AudioThread, NeverAllocatesOrFreesInSteadyState)
 
     TQProcessor processor;
     AudioCallback audio (processor);
+    ASSERT_NE (processor.rhythm().audio, nullptr);
 
     // Warm-up: one pass through every situation, so first-use growth is done.
     for (int b = 0; b < 4000; ++b)
