@@ -136,8 +136,8 @@ namespace
 // A sine and cosine that advance by a fixed angle per sample, by rotation.
 struct Rotor
 {
-    Rotor (double startAngle, double anglePerSample)
-        : s (std::sin (startAngle)), c (std::cos (startAngle)), ds (std::sin (anglePerSample)), dc (std::cos (anglePerSample))
+    Rotor (double startAngle, double anglePerSample) :
+        s (std::sin (startAngle)), c (std::cos (startAngle)), ds (std::sin (anglePerSample)), dc (std::cos (anglePerSample))
     {
     }
 
@@ -198,9 +198,18 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     double s1 = std::sin (twoPi * phase);
     double c1 = std::cos (twoPi * phase);
 
+    // The loop state lives in locals: the compiler cannot keep members in
+    // registers while it writes through the output pointers.
+    double ph = phase;
+    double t = elapsed;
+    float sm = smooth;
+    auto env = envelope;
+    const float gain = velocity * mix.level;
+    bool finished = false;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const double th = twoPi * phase;
+        const double th = twoPi * ph;
         const double s2 = 2.0 * s1 * c1;
         const double c2 = 1.0 - 2.0 * s1 * s1;
         const double s3 = s1 * (3.0 - 4.0 * s1 * s1);
@@ -214,35 +223,44 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         {
             switch (k)
             {
-                case 0: y = 0.8 * s1 + 0.22 * s2 + 0.12 * decay.value * s3; break;
-                case 1: y = std::sin (th + 0.7 * decay.value * s2) + 0.15 * s3; break;
-                case 2:
-                {
-                    // sin (2 th + p) with the small p = 0.03 sin 4t, by its series.
-                    const double p = 0.03 * drift.s;
-                    const double p2 = p * p;
-                    const double sinP = p * (1.0 - p2 / 6.0 * (1.0 - p2 / 20.0));
-                    const double cosP = 1.0 - p2 / 2.0 * (1.0 - p2 / 12.0);
-                    y = 0.65 * s1 + 0.22 * (s2 * cosP + c2 * sinP) + 0.12 * s3;
-                    break;
-                }
-                case 3: y = 0.8 * std::sin (th + 1.6 * decay.value * s3) + 0.15 * s2; break;
-                case 4:
-                {
-                    const double s4 = 2.0 * s2 * c2;
-                    const double c4 = 1.0 - 2.0 * s2 * s2;
-                    const double s5 = s4 * c1 + c4 * s1;
-                    y = s1 + 0.28 * s2 + 0.15 * s3 + 0.07 * s5;
-                    break;
-                }
-                case 5: y = s1 + 0.35 * decay.value * (2.0 * s2 * c2); break;
-                default: y = 0.85 * s1 + 0.12 * s2; break;
+            case 0:
+                y = 0.8 * s1 + 0.22 * s2 + 0.12 * decay.value * s3;
+                break;
+            case 1:
+                y = std::sin (th + 0.7 * decay.value * s2) + 0.15 * s3;
+                break;
+            case 2:
+            {
+                // sin (2 th + p) with the small p = 0.03 sin 4t, by its series.
+                const double p = 0.03 * drift.s;
+                const double p2 = p * p;
+                const double sinP = p * (1.0 - p2 / 6.0 * (1.0 - p2 / 20.0));
+                const double cosP = 1.0 - p2 / 2.0 * (1.0 - p2 / 12.0);
+                y = 0.65 * s1 + 0.22 * (s2 * cosP + c2 * sinP) + 0.12 * s3;
+                break;
+            }
+            case 3:
+                y = 0.8 * std::sin (th + 1.6 * decay.value * s3) + 0.15 * s2;
+                break;
+            case 4:
+            {
+                const double s4 = 2.0 * s2 * c2;
+                const double c4 = 1.0 - 2.0 * s2 * s2;
+                const double s5 = s4 * c1 + c4 * s1;
+                y = s1 + 0.28 * s2 + 0.15 * s3 + 0.07 * s5;
+                break;
+            }
+            case 5:
+                y = s1 + 0.35 * decay.value * (2.0 * s2 * c2);
+                break;
+            default:
+                y = 0.85 * s1 + 0.12 * s2;
+                break;
             }
         }
 
-        smooth += 0.3f * ((float) y - smooth);
-        const float env = envelope.getNextSample();
-        const float out = smooth * velocity * env * mix.level;
+        sm += 0.3f * ((float) y - sm);
+        const float out = sm * env.getNextSample() * gain;
 
         left[i] += out * leftGain;
         if (right != nullptr)
@@ -253,8 +271,8 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         // The 808 drops quickly from a fifth above; everything else has a
         // slight vibrato.
         const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
-        phase += increment * bend;
-        phase -= std::floor (phase);
+        ph += increment * bend;
+        ph -= std::floor (ph);
 
         const double d = baseStep * (bend - 1.0);
         const double d2 = d * d;
@@ -265,19 +283,26 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         const double nextSin = s1 * cosStep + c1 * sinStep;
         c1 = c1 * cosStep - s1 * sinStep;
         s1 = nextSin;
-        elapsed += dt;
+        t += dt;
         decay.advance();
         if (! bass)
             vibrato.advance();
         if (k == 2)
             drift.advance();
 
-        if (! envelope.isActive())
+        if (! env.isActive())
         {
-            clearCurrentNote();
+            finished = true;
             break;
         }
     }
+
+    phase = ph;
+    elapsed = t;
+    smooth = sm;
+    envelope = env;
+    if (finished)
+        clearCurrentNote();
 }
 
 } // namespace tq::voice
