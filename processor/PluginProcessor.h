@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,6 +26,19 @@ public:
         tq::Rhythm rhythm;
         double start = 0.0;
         double length = 16.0;
+    };
+
+    // Everything one offline render needs, copied out of the live state.
+    struct RenderSpec
+    {
+        tq::Song song;
+        tq::Rhythm rhythm;
+        std::array<bool, tq::numLayers> layers {};
+        double bpm = 80.0;
+        float gain = 0.5f;
+        int preset = 1;
+        bool effects = true;
+        bool drums = false;
     };
 
     static constexpr int numIdeas = 8;
@@ -100,6 +114,29 @@ public:
     static constexpr size_t maxUndoSteps = 8;
 
     //==============================================================================
+    // Offline render and export.
+
+    // The current view as a render request: all switched-on layers for a
+    // negative `layer`, only that layer for 0...4, none above.
+    RenderSpec snapshot (bool withDrums, int layer) const;
+
+    // Renders a request into a 24-bit 48 kHz stereo WAV with two seconds of
+    // tail, on a private processor, exactly as playback sounds (at half level).
+    // `progress` gets the fraction done after every block and stops the render
+    // by returning false. The target is replaced only by a complete file.
+    static bool render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress = nullptr);
+
+    bool exportAudio (const juce::File& target, bool withDrums, int layer) const;
+
+    // Starts an export on the background thread: one WAV at `target`, or a
+    // stems package in a new folder inside `target`. False while one runs.
+    bool beginExport (const juce::File& target, bool package, bool withDrums, int layer);
+    juce::String exportStatus() const;
+    bool isExporting() const { return isThreadRunning(); }
+
+    std::atomic<float> exportProgress { 0.0f };
+
+    //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -131,7 +168,8 @@ public:
     bool loadState (const void* data, int sizeInBytes);
 
 private:
-    void run() override {}
+    void run() override;
+    bool renderPackage (const RenderSpec& request, juce::File& folder);
 
     // Playback, on the audio thread.
     void pushPreset();
@@ -176,6 +214,11 @@ private:
     std::vector<std::shared_ptr<const PlaybackData>> retired; // message thread
     std::atomic<const PlaybackData*> livePlayback { nullptr };
     std::atomic<const PlaybackData*> heldPlayback { nullptr };
+
+    RenderSpec pendingExport;
+    juce::String exportTarget;
+    bool exportStems = false;
+    juce::String exportStatusText; // under stateLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
 };

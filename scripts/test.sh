@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths inside the checkout are hashed relative to it, so every clone shares the compiler cache.
 export CCACHE_BASEDIR="$(pwd)"
+export CCACHE_NOHASHDIR=1
 
 bash scripts/setup.sh
 cmake --preset ci

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$(pwd)"
+export CCACHE_NOHASHDIR=1
 
 cmake --preset tsan
 cmake --build --preset tsan

@@ -1,0 +1,221 @@
+// Offline render and export: the current view as a WAV, or as a stems
+// package, made by driving a private processor's own processBlock so that the
+// files sound exactly like playback.
+
+#include "PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+
+constexpr double renderRate = 48000.0;
+constexpr int renderBlock = 512;
+constexpr int tailSamples = 96000; // two seconds for the releases, echo and reverb
+constexpr const char* failedMessage = "Exportacion no completada; revisa carpeta/permiso.";
+
+// Numbers as the standard stream writes them: six significant digits, no
+// trailing zeros (140, 92.5).
+juce::String plainNumber (double value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+juce::String readMe (const tq::Song& song, double bpm)
+{
+    juce::String text;
+    text << "TQ Motif Loom Pro 0.3\nBPM: " << plainNumber (bpm) << "\nTonalidad creativa: " << tq::noteName (song.root)
+         << (song.minor ? " menor" : " mayor")
+         << "\nTodos los WAV comienzan juntos, 48 kHz / 24 bits, +2 s de cola.\nGuia vocal: notas de referencia; no es una voz "
+            "cantada.\nStems sin FX, con margen de nivel; no son masters.\n";
+    for (const auto& section : song.sections)
+        text << section.name << " | compas " << plainNumber (section.start / 4.0 + 1.0) << " | " << plainNumber (section.beats / 4.0)
+             << " compases\n";
+    return text;
+}
+
+juce::String stemName (int stem)
+{
+    if (stem < tq::numLayers)
+        return juce::String::formatted ("%02d-", stem + 1) + tq::layerName (stem) + ".wav";
+    return "06-Drums-referencia.wav";
+}
+
+} // namespace
+
+TQProcessor::RenderSpec TQProcessor::snapshot (bool withDrums, int layer) const
+{
+    const juce::ScopedLock lock (stateLock);
+    RenderSpec spec;
+    const auto [start, length] = range();
+    spec.song = tq::extract (activeSong(), start, length);
+    spec.rhythm = currentRhythm;
+    for (int k = 0; k < tq::numLayers; ++k)
+        spec.layers[(size_t) k] = layer < 0 ? layers[(size_t) k].load() : k == layer;
+    spec.bpm = bpm.load();
+    spec.gain = gain.load();
+    spec.preset = preset.load();
+    spec.effects = effects.load();
+    spec.drums = withDrums;
+    return spec;
+}
+
+bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
+{
+    // The music runs on the playback clock, which keeps the tempo within
+    // 20...300 BPM: the file is as long as what plays.
+    if (! std::isfinite (spec.bpm))
+        return false;
+    const double tempo = juce::jlimit (20.0, 300.0, spec.bpm);
+    const double beats = spec.song.beats >= 0.0 && std::isfinite (spec.song.beats) ? spec.song.beats : 0.0;
+
+    TQProcessor p;
+    {
+        const juce::ScopedLock lock (p.stateLock);
+        p.ideas[0] = spec.song;
+        p.selected = 0;
+        p.currentRhythm = spec.rhythm;
+        p.scope = 0;
+        p.publish();
+    }
+    p.bpm = spec.bpm;
+    p.gain = spec.gain;
+    p.preset = spec.preset;
+    p.effects = spec.effects;
+    p.drums = spec.drums;
+    for (int k = 0; k < tq::numLayers; ++k)
+        p.layers[(size_t) k] = spec.layers[(size_t) k];
+    p.sync = false;
+    p.loop = false;
+    p.setRateAndBufferSizeDetails (renderRate, renderBlock);
+    p.prepareToPlay (renderRate, renderBlock);
+    p.playing = true;
+
+    const juce::TemporaryFile temporary (file);
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
+    if (! stream->openedOk())
+        return false;
+    stream->setPosition (0);
+    stream->truncate();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), renderRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // now the writer's
+
+    const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
+    const auto total = music + tailSamples;
+    juce::AudioBuffer<float> buffer (2, renderBlock);
+    juce::MidiBuffer midi;
+    for (juce::int64 pos = 0; pos < total;)
+    {
+        auto len = (int) std::min<juce::int64> (renderBlock, total - pos);
+        if (pos < music)
+            len = (int) std::min<juce::int64> (len, music - pos); // no block straddles the end of the music
+        buffer.setSize (2, len, false, false, true);
+        if (pos >= music)
+            p.playing = false; // the voices release and the effects ring out
+
+        midi.clear();
+        p.processBlock (buffer, midi);
+        buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, len))
+            return false;
+
+        pos += len;
+        if (progress != nullptr && ! progress ((double) pos / (double) total))
+            return false;
+    }
+
+    writer.reset(); // completes the header
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool TQProcessor::exportAudio (const juce::File& target, bool withDrums, int layer) const
+{
+    return render (snapshot (withDrums, layer), target);
+}
+
+bool TQProcessor::beginExport (const juce::File& target, bool package, bool withDrums, int layer)
+{
+    if (isThreadRunning())
+        return false;
+
+    pendingExport = snapshot (withDrums, layer);
+    exportTarget = target.getFullPathName();
+    exportStems = package;
+    exportProgress = 0.0f;
+    {
+        const juce::ScopedLock lock (stateLock);
+        exportStatusText = "Exportando...";
+    }
+    startThread();
+    return true;
+}
+
+juce::String TQProcessor::exportStatus() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return exportStatusText;
+}
+
+bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
+{
+    folder = folder.getNonexistentChildFile ("TQ-Cancion-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), "", false);
+    if (! folder.createDirectory())
+        return false;
+    if (! tq::exportMidi (request.song, request.bpm, folder.getChildFile ("Cancion.mid"), -1))
+        return false;
+
+    // Dry stems, one layer each, then the drums alone as a level reference.
+    for (int stem = 0; stem < 6; ++stem)
+    {
+        auto spec = request;
+        for (int k = 0; k < tq::numLayers; ++k)
+            spec.layers[(size_t) k] = k == stem;
+        spec.effects = false;
+        spec.drums = stem == 5;
+        const auto done = [this, stem] (double fraction)
+        {
+            exportProgress = (float) ((fraction + stem) / 6.0);
+            return ! threadShouldExit();
+        };
+        if (! render (spec, folder.getChildFile (stemName (stem)), done))
+            return false;
+    }
+
+    // A package reported as saved is complete: the read-me too.
+    return folder.getChildFile ("LEEME.txt").replaceWithText (readMe (request.song, request.bpm), false, false, "\r\n");
+}
+
+void TQProcessor::run()
+{
+    const auto request = pendingExport;
+    auto target = juce::File (exportTarget);
+
+    bool ok;
+    if (exportStems)
+    {
+        ok = renderPackage (request, target);
+    }
+    else
+    {
+        ok = render (request, target,
+                     [this] (double fraction)
+                     {
+                         exportProgress = (float) fraction;
+                         return ! threadShouldExit();
+                     });
+    }
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        exportStatusText = ok ? "Guardado: " + target.getFileName() : juce::String (failedMessage);
+    }
+    exportProgress = ok ? 1.0f : 0.0f;
+}
