@@ -1,4 +1,5 @@
 #include "HostCheck.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -78,6 +79,51 @@ TEST (VST3Host, PlaysTheFirstIdeaOnTheHostsTransport)
     EXPECT_EQ (reader->bitsPerSample, 24u);
     EXPECT_DOUBLE_EQ (reader->sampleRate, 48000.0);
     EXPECT_EQ (reader->lengthInSamples, recording.samples);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (VST3Host, StateTravelsBetweenHostedInstances)
+{
+    // A project of the user's: other ideas, a song with a locked section.
+    TQProcessor local;
+    local.generate (5, false, false);
+    local.select (3);
+    local.createArrangement();
+    local.selectSection (4);
+    local.lockCurrent (true);
+    local.bpm = 101.0;
+    juce::MemoryBlock project;
+    local.getStateInformation (project);
+
+    juce::String error;
+    const auto found = tq::host::scan (bundleUnderTest, error);
+    ASSERT_FALSE (found.isEmpty()) << error;
+    auto first = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+    auto second = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+    ASSERT_NE (first, nullptr) << error;
+    ASSERT_NE (second, nullptr) << error;
+
+    // The host restores the project into one instance, saves that instance
+    // and restores the save into another: the plug-in's document survives
+    // both trips byte for byte.
+    ASSERT_TRUE (tq::host::loadPluginDocument (*first, project));
+    const auto savedByHost = tq::host::pluginDocument (*first);
+    EXPECT_EQ (savedByHost, project);
+    ASSERT_TRUE (tq::host::loadPluginDocument (*second, savedByHost));
+    EXPECT_EQ (tq::host::pluginDocument (*second), project);
+
+    // And a processor reading that document has the same ideas and song.
+    TQProcessor reopened;
+    const auto roundTrip = tq::host::pluginDocument (*second);
+    ASSERT_TRUE (reopened.loadState (roundTrip.getData(), (int) roundTrip.getSize()));
+    EXPECT_EQ (reopened.arrangement().notes.size(), local.arrangement().notes.size());
+    EXPECT_TRUE (reopened.arrangement().sections[4].locked);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (reopened.idea (i).notes.size(), local.idea (i).notes.size());
 }
 
 } // namespace

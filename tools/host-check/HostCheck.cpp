@@ -100,6 +100,61 @@ Report inspect (const juce::File& bundle)
 namespace
 {
 
+// The component state a hosted JUCE plug-in gives: its own bytes, then the
+// framework's private data. Returns the size of the plug-in's own part.
+size_t documentSize (const juce::MemoryBlock& componentState)
+{
+    if (componentState.getSize() < 9)
+        return 0;
+    const auto size = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + 4);
+    return size <= componentState.getSize() ? size : 0;
+}
+
+std::unique_ptr<juce::XmlElement> hostState (juce::AudioPluginInstance& plugin, juce::MemoryBlock& componentState)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    return wrapper;
+}
+
+} // namespace
+
+juce::MemoryBlock pluginDocument (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock componentState;
+    if (hostState (plugin, componentState) == nullptr)
+        return {};
+    return { componentState.getData(), documentSize (componentState) };
+}
+
+bool loadPluginDocument (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document)
+{
+    juce::MemoryBlock componentState;
+    auto wrapper = hostState (plugin, componentState);
+    const auto ownSize = documentSize (componentState);
+    if (wrapper == nullptr || ownSize == 0)
+        return false;
+
+    // Keep the framework's private data after the document, byte for byte.
+    juce::MemoryBlock replaced (document);
+    replaced.append (static_cast<const char*> (componentState.getData()) + ownSize, componentState.getSize() - ownSize);
+    auto* component = wrapper->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (replaced.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, state);
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+    return pluginDocument (plugin).getSize() > 0;
+}
+
+namespace
+{
+
 // A transport that plays from the top at a fixed tempo.
 struct HostTransport final : public juce::AudioPlayHead
 {
@@ -120,39 +175,24 @@ struct HostTransport final : public juce::AudioPlayHead
 };
 
 // The hosted state holds the plug-in's own document (a wrapped "VLOOM") with
-// the framework's private data after it. Sets "sync" in the document and
-// keeps the rest byte for byte.
+// the framework's private data after it.
 bool switchToHostSync (juce::AudioPluginInstance& plugin, juce::String& error)
 {
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock componentState;
-    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()) || componentState.getSize() < 9)
-    {
-        error = "the hosted state has no component data";
-        return false;
-    }
-
-    const auto documentSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + 4);
-    auto document = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
-    if (document == nullptr || ! document->hasTagName ("VLOOM") || documentSize > componentState.getSize())
+    const auto saved = pluginDocument (plugin);
+    auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (document == nullptr || ! document->hasTagName ("VLOOM"))
     {
         error = "the plug-in's state is not a VLOOM document";
         return false;
     }
     document->setAttribute ("sync", 1);
-
     juce::MemoryBlock rewritten;
     juce::AudioProcessor::copyXmlToBinary (*document, rewritten);
-    rewritten.append (static_cast<const char*> (componentState.getData()) + documentSize, componentState.getSize() - documentSize);
-    component->deleteAllTextElements();
-    component->addTextElement (rewritten.toBase64Encoding());
-
-    juce::MemoryBlock newHostState;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, newHostState);
-    plugin.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
+    if (! loadPluginDocument (plugin, rewritten))
+    {
+        error = "the plug-in did not take its state back";
+        return false;
+    }
     return true;
 }
 

@@ -41,6 +41,11 @@ Report inspect (const juce::File& bundle);
 // The report as a host would list it, one fact per line.
 juce::String describe (const Report& report);
 
+// The plug-in's own saved document inside a hosted instance's state, and the
+// way back: a host saves and restores exactly these bytes with its project.
+juce::MemoryBlock pluginDocument (juce::AudioPluginInstance& plugin);
+bool loadPluginDocument (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document);
+
 // What a host records when it plays the plug-in against its own transport.
 struct Recording
 {
