@@ -9,10 +9,18 @@ export CCACHE_NOHASHDIR=1
 
 bash scripts/setup.sh
 cmake --preset release
-cmake --build --preset release --target TQMotifLoom_VST3 TQMotifLoom_Standalone tq-host-check
+cmake --build --preset release --target TQMotifLoom_VST3 TQMotifLoom_Standalone tq-host-check tq-motif-loom
 
 echo
 echo "VST3:       $HOME/.vst3/TQ Motif Loom Pro.vst3"
 echo "Standalone: $(pwd)/build/release/plugin/TQMotifLoom_artefacts/Release/Standalone/TQ Motif Loom Pro"
 echo
 ./build/release/tools/tq-host-check "$HOME/.vst3/TQ Motif Loom Pro.vst3" build/release/tq-host-check.wav
+
+echo
+echo "The command-line front end, on the built-in demonstration rhythm:"
+./build/release/tools/tq-motif-loom ideas --out out/ideas
+./build/release/tools/tq-motif-loom song --idea 1 --out out/cancion
+echo
+echo "Wrote: eight ideas as MIDI in out/ideas, the 60-bar song of idea 1 as MIDI and a stems package in out/cancion."
+

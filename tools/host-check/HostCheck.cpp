@@ -253,6 +253,11 @@ Recording recordThroughHost (const juce::File& bundle, double beats, double bpm,
     return recording;
 }
 
+juce::File installedBundle()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/TQ Motif Loom Pro.vst3");
+}
+
 juce::String describe (const Report& report)
 {
     if (report.error.isNotEmpty())

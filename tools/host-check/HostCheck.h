@@ -62,4 +62,19 @@ struct Recording
 // notes it sends.
 Recording recordThroughHost (const juce::File& bundle, double beats, double bpm, const juce::File& wavFile);
 
+// Where the build installs the plug-in for hosts to find: ~/.vst3.
+juce::File installedBundle();
+
+// Prints the host check (the report, a recording of four bars into `wavFile`,
+// and the start-up ideas); returns the process exit code.
+int runHostCheck (const juce::File& bundle, const juce::File& wavFile);
+
+} // namespace tq::host
+
+class TQProcessor;
+
+namespace tq::host
+{
+// One line per idea: direction, groove, fit and notes per layer.
+juce::String ideaLine (const TQProcessor& processor, int index);
 } // namespace tq::host

@@ -1,70 +1,15 @@
 // Prints what a VST3 host sees when it scans and opens the built plug-in,
-// followed by the eight ideas the plug-in composes when it starts.
+// plays four bars through it, and lists the eight ideas it composes at start.
+// Usage: tq-host-check [bundle.vst3] [recording.wav]
 
 #include "HostCheck.h"
-#include "PluginProcessor.h"
-
-#include <iostream>
-
-namespace
-{
-
-juce::String ideaLine (const TQProcessor& processor, int index)
-{
-    const auto song = processor.idea (index);
-    std::array<int, tq::numLayers> perLayer {};
-    for (const auto& note : song.notes)
-        if (note.layer >= 0 && note.layer < tq::numLayers)
-            ++perLayer[(size_t) note.layer];
-
-    juce::String line;
-    line << "  " << (index + 1) << ". " << tq::styleName (song.direction).paddedRight (' ', 17)
-         << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos") << "  fit "
-         << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
-    for (int layer = 0; layer < tq::numLayers; ++layer)
-        line << "  " << tq::layerName (layer) << " " << perLayer[(size_t) layer];
-    return line;
-}
-
-} // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-
-    auto bundle = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/TQ Motif Loom Pro.vst3");
-    if (argc > 1)
-        bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-
-    std::cout << "VST3 host check of " << bundle.getFullPathName() << "\n";
-    const auto report = tq::host::inspect (bundle);
-    std::cout << tq::host::describe (report);
-    if (report.error.isNotEmpty())
-        return 1;
-
-    auto wavFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-host-check.wav");
-    if (argc > 2)
-        wavFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
-    const auto recording = tq::host::recordThroughHost (bundle, 16.0, 140.0, wavFile);
-    if (recording.error.isNotEmpty())
-    {
-        std::cerr << "error: " << recording.error << "\n";
-        return 1;
-    }
-    std::cout << "\nPlayed 4 bars of the first idea at 140 BPM, following the host's transport:\n"
-              << "  audio:  " << wavFile.getFullPathName() << " (" << recording.samples << " samples, 48 kHz, 24-bit), peak "
-              << juce::String (juce::Decibels::gainToDecibels (recording.peak, -120.0f), 1) << " dBFS\n"
-              << "  MIDI notes sent per channel:";
-    for (int channel = 1; channel <= 16; ++channel)
-        if (recording.noteOnsPerChannel[(size_t) channel] > 0)
-            std::cout << "  " << channel << ": " << recording.noteOnsPerChannel[(size_t) channel];
-    std::cout << "\n";
-
-    const TQProcessor processor;
-    const auto rhythm = processor.rhythm();
-    std::cout << "\nIdeas at start-up (" << rhythm.description << ", " << tq::noteName (processor.idea (0).root)
-              << (processor.idea (0).minor ? " menor" : " mayor") << "):\n";
-    for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        std::cout << ideaLine (processor, i) << "\n";
-    return 0;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto bundle = argc > 1 ? here.getChildFile (juce::String::fromUTF8 (argv[1])) : tq::host::installedBundle();
+    const auto wav = argc > 2 ? here.getChildFile (juce::String::fromUTF8 (argv[2]))
+                              : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-host-check.wav");
+    return tq::host::runHostCheck (bundle, wav);
 }

@@ -1,0 +1,63 @@
+#include "Arguments.h"
+
+namespace tq::cli
+{
+
+namespace
+{
+// Options that take a value; everything else starting with "--" is a flag.
+const juce::StringArray valueOptions { "--drums",  "--bpm", "--key",  "--style", "--groove", "--density",
+                                       "--intent", "--out", "--idea", "--wav",   "--stems",  "--bundle" };
+} // namespace
+
+Arguments parse (int argc, const char* const* argv)
+{
+    Arguments a;
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto arg = juce::String::fromUTF8 (argv[i]);
+        if (arg.startsWith ("--"))
+        {
+            // "--wav" is a value option for render and a flag for ideas.
+            const bool takesValue = valueOptions.contains (arg) && ! (arg == "--wav" && a.command == "ideas");
+            if (! takesValue)
+            {
+                a.flags.add (arg);
+                continue;
+            }
+            if (i + 1 >= argc)
+            {
+                a.error = "Falta el valor de " + arg;
+                return a;
+            }
+            a.options.set (arg, juce::String::fromUTF8 (argv[++i]));
+        }
+        else if (a.command.isEmpty())
+        {
+            a.command = arg;
+        }
+        else
+        {
+            a.positional.add (arg);
+        }
+    }
+    return a;
+}
+
+std::optional<int> choice (const juce::String& given, const juce::StringArray& names)
+{
+    const auto text = given.trim();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.containsOnly ("0123456789"))
+    {
+        const int index = text.getIntValue();
+        return index < names.size() ? std::optional<int> (index) : std::nullopt;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].startsWithIgnoreCase (text))
+            return i;
+    return std::nullopt;
+}
+
+} // namespace tq::cli

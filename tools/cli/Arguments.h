@@ -1,0 +1,31 @@
+#pragma once
+
+// Command-line arguments of tq-motif-loom: a command, options with values,
+// and flags. Choices may be given by number or by the start of their name in
+// the plug-in's lists ("trap", "Responder", "2").
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace tq::cli
+{
+
+struct Arguments
+{
+    juce::String command;
+    juce::StringPairArray options; // "--bpm" -> "92"
+    juce::StringArray flags;       // "--wav"
+    juce::StringArray positional;
+    juce::String error; // set when the line cannot be read
+
+    bool has (const juce::String& flag) const { return flags.contains (flag); }
+    juce::String value (const juce::String& option) const { return options[option]; }
+};
+
+Arguments parse (int argc, const char* const* argv);
+
+// Index of a choice in `names` (0-based), by number or by name prefix.
+std::optional<int> choice (const juce::String& given, const juce::StringArray& names);
+
+} // namespace tq::cli

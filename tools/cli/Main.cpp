@@ -1,0 +1,250 @@
+// tq-motif-loom: the plug-in's own processor driven from a terminal, for batch
+// work and for trying the ideas without a DAW.
+
+#include "Arguments.h"
+#include "HostCheck.h"
+#include "PluginProcessor.h"
+
+#include <iostream>
+
+namespace
+{
+
+using tq::cli::Arguments;
+
+const juce::StringArray styles { "AUTO: comparar direcciones", "Urbano nocturno", "Regueton clasico", "Trap atmosferico", "Rap melodico" };
+const juce::StringArray grooves { "AUTO: seguir / responder", "Seguir mis golpes", "Responder en huecos" };
+const juce::StringArray densities { "Espacio para voz", "Equilibrada", "Activa" };
+const juce::StringArray intents { "Desarrollar motivo",   "Mas pegajosa",          "Mas oscura",
+                                  "Mas espacio para voz", "Seguir mas mis golpes", "Energia + gancho" };
+const juce::StringArray keys { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+constexpr const char* helpText = R"(tq-motif-loom: ideas melodicas sobre tus drums, sin DAW.
+
+Uso:
+  tq-motif-loom ideas  [opciones] [--wav]         ocho ideas como MIDI (y WAV con --wav)
+  tq-motif-loom song   [opciones] --idea N        la cancion de 60 compases: MIDI y paquete de stems
+  tq-motif-loom render PROYECTO.vloom --wav F     la vista del proyecto como WAV
+  tq-motif-loom render PROYECTO.vloom --stems DIR la cancion del proyecto como paquete de stems
+  tq-motif-loom host-check [--bundle B] [--wav F] lo que ve un host VST3 del plug-in
+
+Opciones:
+  --drums ARCHIVO   tu loop de drums (WAV o MIDI); sin el, el ritmo DEMO interno
+  --bpm N           tempo del loop (sin el, se estima del archivo)
+  --key NOTA        tonalidad: C, C#, D ... B (por defecto C)
+  --major/--minor   modo (por defecto menor)
+  --style X         direccion: numero 0-4 o nombre (AUTO, Urbano, Regueton, Trap, Rap)
+  --groove X        0-2 o nombre (AUTO, Seguir, Responder)
+  --density X       0-2 o nombre (Espacio, Equilibrada, Activa)
+  --intent X        0-5 o nombre (Desarrollar, Mas pegajosa, Mas oscura, ...)
+  --out DIR         carpeta de salida (por defecto ./tq-salida)
+  --no-drums        render sin los drums
+  --help            esta ayuda
+)";
+
+int fail (const juce::String& message, int code = 1)
+{
+    std::cerr << message << "\n";
+    return code;
+}
+
+// Waits for the processor's export, drawing a progress bar on the terminal.
+bool waitForExport (const TQProcessor& p, const juce::String& label)
+{
+    while (p.isExporting())
+    {
+        const auto done = juce::jlimit (0.0f, 1.0f, p.exportProgress.load());
+        const int filled = (int) (done * 30.0f);
+        std::cout << "\r" << label << " [" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString (".", 30 - filled)
+                  << "] " << juce::String ((int) (done * 100.0f)).paddedLeft (' ', 3) << "%" << std::flush;
+        juce::Thread::sleep (100);
+    }
+    std::cout << "\r" << label << " [" << juce::String::repeatedString ("#", 30) << "] " << p.exportStatus() << "\n";
+    return p.exportProgress.load() >= 1.0f;
+}
+
+juce::File outputFolder (const Arguments& a)
+{
+    const auto given = a.value ("--out");
+    return juce::File::getCurrentWorkingDirectory().getChildFile (given.isEmpty() ? "tq-salida" : given);
+}
+
+// Sets the processor up from the options: drums, tempo, settings and key, then
+// composes the eight ideas. Returns an error message, or empty.
+juce::String prepare (TQProcessor& p, const Arguments& a)
+{
+    const auto bpmText = a.value ("--bpm");
+    const double bpm = bpmText.getDoubleValue();
+    if (bpmText.isNotEmpty() && ! (bpm >= 20.0 && bpm <= 300.0))
+        return "Tempo no valido: " + bpmText + " (20 a 300 BPM)";
+
+    if (const auto drums = a.value ("--drums"); drums.isNotEmpty())
+    {
+        p.bpm = bpmText.isNotEmpty() ? bpm : 0.0; // 0: the loop's own tempo, or an estimate
+        try
+        {
+            p.importFile (juce::File::getCurrentWorkingDirectory().getChildFile (drums));
+        }
+        catch (const std::exception& e)
+        {
+            return juce::String ("Importacion: ") + e.what();
+        }
+    }
+    else if (bpmText.isNotEmpty())
+    {
+        p.bpm = bpm;
+    }
+
+    tq::Settings s;
+    const struct
+    {
+        const char* option;
+        const juce::StringArray& names;
+        int& field;
+    } choices[] = { { "--style", styles, s.style },
+                    { "--groove", grooves, s.flow },
+                    { "--density", densities, s.density },
+                    { "--intent", intents, s.intent } };
+    for (const auto& c : choices)
+    {
+        const auto given = a.value (c.option);
+        if (given.isEmpty())
+            continue;
+        const auto index = tq::cli::choice (given, c.names);
+        if (! index)
+            return juce::String ("Valor no valido para ") + c.option + ": " + given;
+        c.field = *index;
+    }
+
+    int root = 0;
+    if (const auto key = a.value ("--key"); key.isNotEmpty())
+    {
+        root = keys.indexOf (key.toUpperCase());
+        if (root < 0)
+            return "Tonalidad no valida: " + key;
+    }
+
+    p.setMusicalSettings (s);
+    p.generate (root, ! a.has ("--major"), false);
+    return {};
+}
+
+int ideasCommand (const Arguments& a)
+{
+    TQProcessor p;
+    if (const auto error = prepare (p, a); error.isNotEmpty())
+        return fail (error);
+    const auto out = outputFolder (a);
+    if (! out.createDirectory())
+        return fail ("No se pudo crear la carpeta " + out.getFullPathName());
+
+    std::cout << "Ritmo: " << p.rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+    {
+        p.select (i);
+        const auto name = "idea-" + juce::String (i + 1);
+        const auto midi = out.getChildFile (name + ".mid");
+        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+            return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
+        std::cout << tq::host::ideaLine (p, i) << "\n";
+        if (a.has ("--wav"))
+        {
+            p.beginExport (out.getChildFile (name + ".wav"), false, ! a.has ("--no-drums"), -1);
+            if (! waitForExport (p, "     " + name + ".wav"))
+                return fail ("Exportacion no completada; revisa carpeta/permiso.");
+        }
+    }
+    std::cout << "Ideas guardadas en " << out.getFullPathName() << "\n";
+    return 0;
+}
+
+int songCommand (const Arguments& a)
+{
+    const auto ideaNumber = a.value ("--idea").getIntValue();
+    if (ideaNumber < 1 || ideaNumber > TQProcessor::numIdeas)
+        return fail ("Elige la idea con --idea 1 a 8", 2);
+
+    TQProcessor p;
+    if (const auto error = prepare (p, a); error.isNotEmpty())
+        return fail (error);
+    const auto out = outputFolder (a);
+    if (! out.createDirectory())
+        return fail ("No se pudo crear la carpeta " + out.getFullPathName());
+
+    p.select (ideaNumber - 1);
+    p.createArrangement();
+    const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
+    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+        return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
+    std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", " << tq::styleName (p.arrangement().direction)
+              << "): " << midi.getFullPathName() << "\n";
+
+    p.beginExport (out, true, true, -1);
+    if (! waitForExport (p, "Paquete de stems"))
+        return fail ("Exportacion no completada; revisa carpeta/permiso.");
+    std::cout << "Stems en " << out.getFullPathName() << "\n";
+    return 0;
+}
+
+int renderCommand (const Arguments& a)
+{
+    if (a.positional.isEmpty())
+        return fail ("Falta el proyecto (.vloom)", 2);
+    const auto project = juce::File::getCurrentWorkingDirectory().getChildFile (a.positional[0]);
+    // Projects are a few megabytes at most; anything far larger is not one.
+    if (! project.existsAsFile() || project.getSize() > 256 * 1024 * 1024)
+        return fail ("Proyecto no valido: " + project.getFullPathName());
+    juce::MemoryBlock bytes;
+    TQProcessor p;
+    if (! project.loadFileAsData (bytes) || ! p.loadState (bytes.getData(), (int) bytes.getSize()))
+        return fail ("Proyecto no valido: " + project.getFullPathName());
+
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    if (const auto wav = a.value ("--wav"); wav.isNotEmpty())
+    {
+        p.beginExport (here.getChildFile (wav), false, ! a.has ("--no-drums"), -1);
+        return waitForExport (p, "WAV") ? 0 : fail ("Exportacion no completada; revisa carpeta/permiso.");
+    }
+    if (const auto stems = a.value ("--stems"); stems.isNotEmpty())
+    {
+        p.setScope (2); // the whole song, when the project has one
+        p.beginExport (here.getChildFile (stems), true, true, -1);
+        return waitForExport (p, "Paquete de stems") ? 0 : fail ("Exportacion no completada; revisa carpeta/permiso.");
+    }
+    return fail ("Indica --wav ARCHIVO o --stems CARPETA", 2);
+}
+
+int hostCheckCommand (const Arguments& a)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto bundle = a.value ("--bundle").isEmpty() ? tq::host::installedBundle() : here.getChildFile (a.value ("--bundle"));
+    const auto wav = a.value ("--wav").isEmpty()
+                         ? juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-host-check.wav")
+                         : here.getChildFile (a.value ("--wav"));
+    return tq::host::runHostCheck (bundle, wav);
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto a = tq::cli::parse (argc, argv);
+    if (a.error.isNotEmpty())
+        return fail (a.error, 2);
+    if (a.has ("--help") || a.command.isEmpty() || a.command == "help")
+    {
+        std::cout << helpText;
+        return a.command.isEmpty() && ! a.has ("--help") ? 2 : 0;
+    }
+
+    if (a.command == "ideas")
+        return ideasCommand (a);
+    if (a.command == "song")
+        return songCommand (a);
+    if (a.command == "render")
+        return renderCommand (a);
+    if (a.command == "host-check")
+        return hostCheckCommand (a);
+    return fail ("Comando desconocido: " + a.command + " (prueba --help)", 2);
+}
