@@ -274,3 +274,25 @@ TEST (Ambience, EchoIsThreeQuartersOfABeatWithinTwoSeconds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (Playback, AmbienceAddsEchoAndReverbOnlyWhenOn)
+{
+    // A short pluck from the host; its own release is over after 0.25 s.
+    const auto tailEnergy = [] (bool effects) {
+        TQProcessor p;
+        p.effects = effects;
+        p.preset = 1;
+        PlaybackHarness h (p);
+        h.block (480, { { 0, juce::MidiMessage::noteOn (1, 72, (juce::uint8) 110) } });
+        h.block (480, { { 0, juce::MidiMessage::noteOff (1, 72) } });
+        h.render (48000, 480);
+        return rms (h.audio[0], 24000, h.audio[0].size()) + rms (h.audio[1], 24000, h.audio[1].size());
+    };
+    EXPECT_EQ (tailEnergy (false), 0.0);
+    EXPECT_GT (tailEnergy (true), 1e-4);
+}
+
+} // namespace
