@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "support/MusicFixtures.h"
+#include "support/NoteCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,10 @@ namespace
 {
 
 // Bit-for-bit: the composer is deterministic.
-bool same (double a, double b)
-{
-    return std::equal_to<double>() (a, b);
-}
-
 bool sameNotes (const tq::Song& a, const tq::Song& b)
 {
-    if (a.notes.size() != b.notes.size())
-        return false;
-    for (size_t i = 0; i < a.notes.size(); ++i)
-    {
-        const auto& x = a.notes[i];
-        const auto& y = b.notes[i];
-        if (! same (x.beat, y.beat) || ! same (x.duration, y.duration) || x.pitch != y.pitch || x.velocity != y.velocity ||
-            x.layer != y.layer)
-            return false;
-    }
-    return same (a.fit, b.fit) && a.seed == b.seed && a.root == b.root && a.minor == b.minor && a.direction == b.direction;
+    return tqtest::sameNotes (a.notes, b.notes) && std::equal_to<double>() (a.fit, b.fit) && a.seed == b.seed && a.root == b.root &&
+           a.minor == b.minor && a.direction == b.direction;
 }
 
 TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "support/NoteCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +59,8 @@ TEST (SongCommands, RegeneratingASectionChangesOnlyThatSection)
     EXPECT_EQ (p.undoSteps(), 1u);
 
     const auto& s = before.sections[3];
-    const auto outside = [&s] (const tq::Song& song)
-    {
-        std::vector<tq::Note> notes;
-        for (const auto& n : song.notes)
-            if (n.beat < s.start || n.beat >= s.start + s.beats)
-                notes.push_back (n);
-        return notes;
-    };
-    const auto a = outside (before), b = outside (after);
-    ASSERT_EQ (a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        EXPECT_DOUBLE_EQ (a[i].beat, b[i].beat);
-        EXPECT_EQ (a[i].pitch, b[i].pitch);
-    }
+    EXPECT_TRUE (tqtest::sameNotes (tqtest::notesStartingIn (after.notes, s.start, s.start + s.beats, false),
+                                    tqtest::notesStartingIn (before.notes, s.start, s.start + s.beats, false)));
 }
 
 TEST (SongCommands, ALockedSectionIsNeverRegenerated)
