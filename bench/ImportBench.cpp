@@ -1,8 +1,9 @@
 // How long a drum import takes end to end, and how much memory it needs: a
 // two-minute, 48 kHz, 24-bit stereo WAV of dense drums, read, enveloped, its
 // attacks found, its tempo estimated (no tempo stated) and its hits tiled.
-// The counters report the process' peak resident memory against the size of
-// the decoded audio (two minutes of stereo floats).
+// The counters report the process' peak resident memory while importing (its
+// whole footprint, not only the import's share) against the size of the
+// decoded audio (two minutes of stereo floats).
 
 #include "Engine.h"
 
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -130,25 +129,27 @@ const juce::File& denseDrumFile()
     return file.getFile();
 }
 
-double residentMegabytes()
+// A field of /proc/self/status (VmRSS, VmHWM), in megabytes.
+double statusMegabytes (const std::string& field)
 {
-    std::ifstream statm ("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / 1.0e6;
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stod (line.substr (field.size() + 1)) * 1024.0 / 1.0e6;
+    return 0.0;
 }
 
-double peakResidentMegabytes()
+// Starts a new high-water mark of the resident memory (Linux 4.0 and later).
+void resetPeakResident()
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_maxrss / 1000.0; // kilobytes on Linux
+    std::ofstream ("/proc/self/clear_refs") << "5";
 }
 
 void BM_ImportDenseDrums120s (benchmark::State& state)
 {
     const auto& file = denseDrumFile();
-    const double before = residentMegabytes();
+    const double before = statusMegabytes ("VmRSS");
+    resetPeakResident();
 
     double tempo = 0.0;
     for (auto _ : state)
@@ -159,13 +160,12 @@ void BM_ImportDenseDrums120s (benchmark::State& state)
     }
 
     const double decoded = seconds * sampleRate * 2.0 * sizeof (float) / 1.0e6;
-    const double peak = peakResidentMegabytes();
+    const double peak = statusMegabytes ("VmHWM");
     state.counters["tempo"] = tempo;
     state.counters["decodedMB"] = decoded;
     state.counters["rssBeforeMB"] = before;
     state.counters["peakRssMB"] = peak;
     state.counters["peakOverDecoded"] = peak / decoded;
-    state.counters["importPeakOverDecoded"] = (peak - before) / decoded;
 }
 
 BENCHMARK (BM_ImportDenseDrums120s)->Unit (benchmark::kMillisecond)->MinTime (2.0);

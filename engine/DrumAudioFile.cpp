@@ -14,10 +14,15 @@ constexpr juce::uint32 tag (const char (&name)[5])
            (juce::uint32) (unsigned char) name[2] << 16 | (juce::uint32) (unsigned char) name[3] << 24;
 }
 
+// Drums come in one to a few channels. Wider frames make the framework's WAV
+// reader stall, and its channel map cannot name more than 128 channels.
+constexpr unsigned int maxDrumChannels = 64;
+
 // What the chunk walk of a RIFF file found. A damaged layout is refused before
 // the framework's WAV reader sees it: that reader sizes metadata buffers from
 // the chunk headers alone, loops at the end of the file on a LIST chunk that
-// runs past it, and divides by the sample rate field before checking it.
+// runs past it, divides by the sample rate field before checking it, and
+// builds a channel map as wide as the channel count claims.
 struct RiffLayout
 {
     bool damaged = false;
@@ -41,7 +46,9 @@ RiffLayout walkRiffChunks (juce::InputStream& in)
     auto end = (juce::uint64) riffBytes + 8;
     juce::int64 rf64AudioBytes = 0;
 
-    const auto chunkFits = [&] (juce::int64 start, juce::uint64 bytes) { return bytes <= (juce::uint64) (fileBytes - start - 8); };
+    // Whether a chunk whose header starts at `start` holds its `bytes` within the file.
+    const auto chunkFits = [&] (juce::int64 start, juce::uint64 bytes)
+    { return start + 8 <= fileBytes && bytes <= (juce::uint64) (fileBytes - start - 8); };
 
     if (rf64)
     {
@@ -84,9 +91,11 @@ RiffLayout walkRiffChunks (juce::InputStream& in)
         }
         else if (type == tag ("fmt "))
         {
-            // Read where the reader reads it, even from a chunk too short to hold it.
-            in.skipNextBytes (4);
-            if (in.readInt() <= 0)
+            // Read where the reader reads it, even from a chunk too short to
+            // hold it. The reader lays out a channel map one channel at a time.
+            in.skipNextBytes (2);
+            const auto channels = (juce::uint16) in.readShort();
+            if (channels == 0 || channels > maxDrumChannels || in.readInt() <= 0)
                 return { true, 0 };
         }
 
@@ -122,13 +131,11 @@ DrumAudio openDrumAudio (const juce::File& file)
     if (reader == nullptr)
         return audio;
 
-    // Drums come in one to a few channels at studio rates. Wider frames make
-    // the framework's WAV reader stall, and a rate far beyond any converter
-    // lets a compressed stream's length claim run to millions of seconds.
-    constexpr unsigned int maxChannels = 64;
+    // A rate far beyond any converter lets a compressed stream's length claim
+    // run to millions of seconds.
     constexpr double maxSampleRate = 384000.0;
     const auto rate = reader->sampleRate;
-    if (reader->numChannels < 1 || reader->numChannels > maxChannels || ! (rate > 0.0 && rate <= maxSampleRate))
+    if (reader->numChannels < 1 || reader->numChannels > maxDrumChannels || ! (rate > 0.0 && rate <= maxSampleRate))
         return audio;
 
     auto frames = reader->lengthInSamples;

@@ -58,7 +58,9 @@ void readMidiRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
             }
             else if (message.isNoteOn() && beat < 16.0)
             {
-                strokes.push_back ({ beat, (float) message.getVelocity() / 127.0f, isKick (message.getNoteNumber()) ? 1.0f : 0.0f });
+                // A damaged file can carry a velocity byte above 127.
+                const int velocity = std::min<int> (message.getVelocity(), 127);
+                strokes.push_back ({ beat, (float) velocity / 127.0f, isKick (message.getNoteNumber()) ? 1.0f : 0.0f });
             }
         }
     }

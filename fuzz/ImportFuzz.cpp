@@ -44,7 +44,7 @@ void checkRhythm (const tq::Rhythm& rhythm, bool audioFile)
     for (size_t i = 0; i < rhythm.hits.size(); ++i)
     {
         const auto& hit = rhythm.hits[i];
-        require (rhythm.onsets[i] == hit.beat);
+        require (juce::exactlyEqual (rhythm.onsets[i], hit.beat));
         require (hit.beat >= 0.0 && hit.beat < 16.0);
         require (hit.strength >= 0.0f && hit.strength <= 1.0f);
         require (hit.low >= 0.0f && hit.low <= 1.0f);
@@ -79,6 +79,8 @@ bool isUserMessage (const char* text)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {

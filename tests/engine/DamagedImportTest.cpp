@@ -15,6 +15,7 @@ namespace
 {
 
 constexpr const char* badAudio = "Usa WAV de bateria entre 0.02 y 120 segundos";
+constexpr const char* badMidi = "Usa un MIDI musical PPQ valido";
 
 // Two seconds at 48 kHz, 16-bit stereo, a stroke every half beat at 120 BPM.
 juce::MemoryBlock goodWav()
@@ -62,6 +63,20 @@ TEST (DamagedImport, FilesThatAreNotAudioAreRefused)
     EXPECT_EQ (tqtest::refusalOf (directory), badAudio);
     tqtest::writeBytes (folder.file ("drums.txt"), goodWav());
     EXPECT_EQ (tqtest::refusalOf (folder.file ("drums.txt")), badAudio);
+}
+
+TEST (DamagedImport, PipesAreRefusedWithoutOpeningThem)
+{
+    // A project file can name any path; opening a pipe would wait forever.
+    tqtest::ScratchFolder folder;
+    for (const auto& [name, message] : { std::pair { "drums.wav", badAudio }, std::pair { "drums.mid", badMidi } })
+    {
+        SCOPED_TRACE (name);
+        const auto pipe = folder.file (name);
+        ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        EXPECT_EQ (tqtest::refusalOf (pipe), message);
+    }
+    EXPECT_EQ (tqtest::refusalOf (juce::File ("/dev/zero")), badAudio);
 }
 
 TEST (DamagedImport, AFileThatCannotBeReadIsRefused)
@@ -152,6 +167,17 @@ TEST (DamagedImport, HeadersBeyondReasonAreRefused)
         tqtest::putLittleEndian32 (wav, fmt + 8, 8000u * 8000u);
         tqtest::putLittleEndian16 (wav, fmt + 12, 8000);
         cases.push_back ({ "four thousand channels", wav });
+    }
+
+    // Channel counts in the extensible format, whose channel map the reader
+    // builds one channel at a time (the count is read as a signed 16 bits).
+    for (const juce::uint16 channels : { (juce::uint16) 16387, (juce::uint16) 0xffff })
+    {
+        auto wav = tqtest::wavBytes (tqtest::drumAudio (2.0, 48000.0, tqtest::strokeGrid (2.0, 0.25), 3), 48000.0);
+        const auto fmt = fmtData (wav);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (wav.begin() + fmt), 0xfffe);
+        tqtest::putLittleEndian16 (wav, fmt + 2, channels);
+        cases.push_back ({ channels == 0xffff ? "extensible, 65535 channels" : "extensible, 16387 channels", wav });
     }
 
     // Metadata chunks claiming more than the file holds: the reader would

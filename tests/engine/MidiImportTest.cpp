@@ -248,4 +248,18 @@ TEST (MidiImport, ARunningStatusEventCutShortAddsNoHit)
     EXPECT_EQ (hitBeats (rhythm), (std::vector<double> { 0.0, 1.0, 4.0, 5.0, 8.0, 9.0, 12.0, 13.0 }));
 }
 
+TEST (MidiImport, AVelocityByteAbove127IsFullStrength)
+{
+    // Running status whose velocity byte has its top bit set: the reader
+    // takes it as it is, 153.
+    tqtest::ScratchFolder folder;
+    const auto file = folder.file ("loud.mid");
+    tqtest::writeBytes (file, tqtest::rawMidi (0, 96, { { 0x00, 0x99, 0x24, 0x64, 0x60, 0x26, 0x99, 0x00, 0xff, 0x2f, 0x00 } }));
+    const auto rhythm = tq::importRhythm (file, 120.0);
+    ASSERT_EQ (rhythm.hits.size(), 8u);
+    EXPECT_FLOAT_EQ (rhythm.hits[0].strength, 100.0f / 127.0f);
+    EXPECT_EQ (rhythm.hits[1].beat, 1.0);
+    EXPECT_EQ (rhythm.hits[1].strength, 1.0f);
+}
+
 } // namespace
