@@ -2,6 +2,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace tq
@@ -52,6 +53,12 @@ Rhythm importRhythm (const juce::File& file, double bpm)
     Rhythm rhythm;
     rhythm.imported = true;
     rhythm.source = file.getFullPathName();
+
+    // Only regular files are opened: a pipe or a device (a path in a project
+    // file can name anything) would block the import or never end.
+    std::error_code error;
+    if (std::filesystem::status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::regular)
+        detail::refuseImport (file.hasFileExtension ("mid;midi") ? detail::importMessage::badMidi : detail::importMessage::badAudio);
 
     // A drum loop is small; anything bigger was dropped by mistake.
     constexpr juce::int64 maxFileBytes = 100'000'000;
