@@ -15,7 +15,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    TQProcessor& processor;
+    TQProcessor& owner; // the base class keeps it only as a plain AudioProcessor
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQEditor)
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the drum import fuzzer with clang (libFuzzer, AddressSanitizer,
+# Builds the drum import and saved-state fuzzers with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build/fuzz, writes its seed corpus of valid
-# WAV and MIDI files, and fuzzes for a bounded time (default 60 s).
+# WAV and MIDI files and of real saved states, and fuzzes each for a bounded
+# time (default 60 s).
 # Usage: scripts/fuzz.sh [seconds]
 # A crash leaves its input in build/fuzz/artifacts/ and fails the script.
 set -euo pipefail
@@ -18,22 +19,26 @@ cmake -S . -B "$BUILD_DIR" \
     -DTQ_BUILD_TESTS=OFF \
     -DTQ_BUILD_BENCHMARKS=OFF \
     -DTQ_BUILD_PLUGIN=OFF
-cmake --build "$BUILD_DIR" --target tq_import_fuzz tq_import_fuzz_seeds -j2
+cmake --build "$BUILD_DIR" --target tq_import_fuzz tq_import_fuzz_seeds tq_state_fuzz tq_state_fuzz_seeds -j2
 
-SEEDS="$BUILD_DIR/seeds"
-CORPUS="$BUILD_DIR/corpus"
-ARTIFACTS="$BUILD_DIR/artifacts"
-rm -rf "$SEEDS"
-mkdir -p "$CORPUS" "$ARTIFACTS"
-"$BUILD_DIR/fuzz/tq_import_fuzz_seeds" "$SEEDS"
-
+# Each target fuzzes from its own seeds (written fresh) and its own corpus.
 # The corpus folder comes first: libFuzzer writes what it learns there, and
 # keeps it between runs.
-"$BUILD_DIR/fuzz/tq_import_fuzz" \
-    -max_total_time="$SECONDS_TO_RUN" \
-    -max_len=65536 \
-    -timeout=10 \
-    -rss_limit_mb=2048 \
-    -print_final_stats=1 \
-    -artifact_prefix="$ARTIFACTS/" \
-    "$CORPUS" "$SEEDS"
+fuzz() {
+    local name="$1" max_len="$2"
+    local seeds="$BUILD_DIR/$name-seeds" corpus="$BUILD_DIR/$name-corpus" artifacts="$BUILD_DIR/artifacts/$name"
+    rm -rf "$seeds"
+    mkdir -p "$corpus" "$artifacts"
+    "$BUILD_DIR/fuzz/tq_${name}_fuzz_seeds" "$seeds"
+    "$BUILD_DIR/fuzz/tq_${name}_fuzz" \
+        -max_total_time="$SECONDS_TO_RUN" \
+        -max_len="$max_len" \
+        -timeout=10 \
+        -rss_limit_mb=2048 \
+        -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" \
+        "$corpus" "$seeds"
+}
+
+fuzz import 65536
+fuzz state 262144
