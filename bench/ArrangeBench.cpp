@@ -4,6 +4,8 @@
 
 #include "Engine.h"
 
+#include "BenchRhythms.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,13 +13,7 @@
 namespace
 {
 
-tq::Rhythm demoRhythm()
-{
-    tq::Rhythm rhythm;
-    for (int i = 0; i < 32; ++i)
-        rhythm.onsets.push_back (i * 0.5);
-    return rhythm;
-}
+using tqbench::demoRhythm;
 
 // The processor's settings for its first idea, with the given intent.
 tq::Settings songSettings (int intent)

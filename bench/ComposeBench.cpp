@@ -3,18 +3,14 @@
 
 #include "PluginProcessor.h"
 
+#include "BenchRhythms.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
 
-tq::Rhythm demoRhythm()
-{
-    tq::Rhythm rhythm;
-    for (int i = 0; i < 32; ++i)
-        rhythm.onsets.push_back (i * 0.5);
-    return rhythm;
-}
+using tqbench::demoRhythm;
 
 // A busy four-bar loop: a hit on every sixteenth, kicks and accents varying.
 tq::Rhythm denseRhythm()

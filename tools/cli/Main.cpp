@@ -63,10 +63,13 @@ bool waitForExport (const TQProcessor& p, const juce::String& label)
     return p.exportProgress.load() >= 1.0f;
 }
 
+// The folder named by --out (./tq-salida by default), made if needed; an
+// invalid File when it cannot be made.
 juce::File outputFolder (const Arguments& a)
 {
     const auto given = a.value ("--out");
-    return juce::File::getCurrentWorkingDirectory().getChildFile (given.isEmpty() ? "tq-salida" : given);
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (given.isEmpty() ? "tq-salida" : given);
+    return folder.createDirectory() ? folder : juce::File();
 }
 
 // Sets the processor up from the options: drums, tempo, settings and key, then
@@ -135,8 +138,8 @@ int ideasCommand (const Arguments& a)
     if (const auto error = prepare (p, a); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
-    if (! out.createDirectory())
-        return fail ("No se pudo crear la carpeta " + out.getFullPathName());
+    if (out == juce::File())
+        return fail ("No se pudo crear la carpeta " + a.value ("--out"));
 
     std::cout << "Ritmo: " << p.rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
@@ -168,8 +171,8 @@ int songCommand (const Arguments& a)
     if (const auto error = prepare (p, a); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
-    if (! out.createDirectory())
-        return fail ("No se pudo crear la carpeta " + out.getFullPathName());
+    if (out == juce::File())
+        return fail ("No se pudo crear la carpeta " + a.value ("--out"));
 
     p.select (ideaNumber - 1);
     p.createArrangement();
