@@ -42,11 +42,13 @@ void TQProcessor::generate (int root, bool minor, bool asVariation)
     const juce::ScopedLock lock (stateLock);
     if (asVariation)
     {
-        ++variation;
+        nextVariation();
     }
     else
     {
-        seed += 101;
+        // The seed is a 32-bit pattern for the composer: it wraps, whatever a
+        // loaded project held.
+        seed = (int) ((unsigned int) seed + 101u);
         variation = 0;
     }
 
@@ -157,6 +159,11 @@ size_t TQProcessor::undoSteps() const
 {
     const juce::ScopedLock lock (stateLock);
     return history.size();
+}
+
+void TQProcessor::nextVariation() noexcept
+{
+    variation = (int) ((unsigned int) variation + 1u); // wraps like the composer's mixed seed
 }
 
 void TQProcessor::rebuild()

@@ -181,6 +181,7 @@ private:
 
     void rebuild();
     void publish();
+    void nextVariation() noexcept;
     void restartPlayback();
     void remember();
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }

@@ -117,7 +117,7 @@ void TQProcessor::applyIntent (int intent)
         regenerateCurrent();
         return;
     }
-    ++variation;
+    nextVariation();
     rebuild();
     publish();
 }

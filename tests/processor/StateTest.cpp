@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace tqtest;
@@ -404,6 +405,25 @@ TEST (State, OversizedListsAreBounded)
     EXPECT_EQ (p.idea (0).notes.size(), 20000u);
     EXPECT_EQ (p.idea (0).sections.size(), 32u);
     EXPECT_EQ (p.rhythm().hits.size(), 5000u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (State, SeedAndVariationAtTheirLimitsWrap)
+{
+    TQProcessor p;
+    auto xml = documentOf (p);
+    xml->setAttribute ("seed", std::numeric_limits<int>::max());
+    xml->setAttribute ("variation", std::numeric_limits<int>::max());
+    ASSERT_TRUE (load (p, *xml));
+    p.generate (0, true, true);
+    EXPECT_EQ (p.ideaVariation(), std::numeric_limits<int>::min());
+    p.generate (0, true, false);
+    EXPECT_EQ (p.ideaSeed(), std::numeric_limits<int>::min() + 100);
+    EXPECT_EQ (p.idea (0).seed, (unsigned int) std::numeric_limits<int>::max() + 101u);
 }
 
 } // namespace
