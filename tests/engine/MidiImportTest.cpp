@@ -214,7 +214,9 @@ TEST (MidiImport, RefusesFilesThatAreNotTickBasedMidi)
     badFormat[9] = 3;
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        { "timecode", midiWith ([] (juce::MidiFile& m) { m.setSmpteTimeFormat (25, 40); }) },
+        // 25 frames a second, 40 ticks a frame: the division's top bit set.
+        // (Written by hand: JUCE's own setter shifts a negative number.)
+        { "timecode", tqtest::rawMidi (1, (int) (short) 0xE728, { track }) },
         { "zero ticks per quarter note", midiWith ([] (juce::MidiFile& m) { m.setTicksPerQuarterNote (0); }) },
         { "an empty file", {} },
         { "text", juce::MemoryBlock ("kick snare kick snare", 21) },
