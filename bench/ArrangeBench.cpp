@@ -4,7 +4,7 @@
 
 #include "Engine.h"
 
-#include "BenchRhythms.h"
+#include "support/MusicFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 namespace
 {
 
-using tqbench::demoRhythm;
+using tqtest::demoRhythm;
 
 // The processor's settings for its first idea, with the given intent.
 tq::Settings songSettings (int intent)

@@ -3,14 +3,14 @@
 
 #include "PluginProcessor.h"
 
-#include "BenchRhythms.h"
+#include "support/MusicFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
 
-using tqbench::demoRhythm;
+using tqtest::demoRhythm;
 
 // A busy four-bar loop: a hit on every sixteenth, kicks and accents varying.
 tq::Rhythm denseRhythm()

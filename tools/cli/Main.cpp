@@ -5,6 +5,7 @@
 #include "HostCheck.h"
 #include "PluginProcessor.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -132,7 +133,9 @@ juce::String prepare (TQProcessor& p, const Arguments& a)
     return {};
 }
 
-int ideasCommand (const Arguments& a)
+// Runs `body` on a processor prepared from the options, with the output
+// folder made; reports what stops it on stderr.
+int withSession (const Arguments& a, const std::function<int (TQProcessor&, const juce::File&)>& body)
 {
     TQProcessor p;
     if (const auto error = prepare (p, a); error.isNotEmpty())
@@ -140,6 +143,11 @@ int ideasCommand (const Arguments& a)
     const auto out = outputFolder (a);
     if (out == juce::File())
         return fail ("No se pudo crear la carpeta " + a.value ("--out"));
+    return body (p, out);
+}
+
+int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
+{
 
     std::cout << "Ritmo: " << p.rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
@@ -161,19 +169,9 @@ int ideasCommand (const Arguments& a)
     return 0;
 }
 
-int songCommand (const Arguments& a)
+// Arranges idea `ideaNumber` (1...8) and writes the song as MIDI and as stems.
+int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
 {
-    const auto ideaNumber = a.value ("--idea").getIntValue();
-    if (ideaNumber < 1 || ideaNumber > TQProcessor::numIdeas)
-        return fail ("Elige la idea con --idea 1 a 8", 2);
-
-    TQProcessor p;
-    if (const auto error = prepare (p, a); error.isNotEmpty())
-        return fail (error);
-    const auto out = outputFolder (a);
-    if (out == juce::File())
-        return fail ("No se pudo crear la carpeta " + a.value ("--out"));
-
     p.select (ideaNumber - 1);
     p.createArrangement();
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
@@ -187,6 +185,15 @@ int songCommand (const Arguments& a)
         return fail ("Exportacion no completada; revisa carpeta/permiso.");
     std::cout << "Stems en " << out.getFullPathName() << "\n";
     return 0;
+}
+
+int songCommand (const Arguments& a)
+{
+    const auto ideaNumber = a.value ("--idea").getIntValue();
+    if (ideaNumber < 1 || ideaNumber > TQProcessor::numIdeas)
+        return fail ("Elige la idea con --idea 1 a 8", 2);
+
+    return withSession (a, [&] (TQProcessor& p, const juce::File& out) { return songOf (p, out, ideaNumber); });
 }
 
 int renderCommand (const Arguments& a)
@@ -242,7 +249,7 @@ int main (int argc, char** argv)
     }
 
     if (a.command == "ideas")
-        return ideasCommand (a);
+        return withSession (a, [&a] (TQProcessor& p, const juce::File& out) { return ideasCommand (a, p, out); });
     if (a.command == "song")
         return songCommand (a);
     if (a.command == "render")
