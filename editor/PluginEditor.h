@@ -4,18 +4,117 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The plug-in window. It holds only view state; everything musical is read
-// back from the processor.
-class TQEditor final : public juce::AudioProcessorEditor
+#include <array>
+#include <functional>
+#include <memory>
+
+// The plug-in window: three tabs of controls on one 900 x 580 design surface
+// that is scaled as a whole to the window's size. It holds only view state
+// (tab, status text, the open file chooser); every musical value is read back
+// from the processor after each action, and it never takes the processor's lock.
+class TQEditor final : public juce::AudioProcessorEditor, public juce::Timer, public juce::FileDragAndDropTarget
 {
 public:
     explicit TQEditor (TQProcessor& processor);
-    ~TQEditor() override = default;
+    ~TQEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    // Every control is a child of the canvas, so one transform scales the window.
+    class Canvas final : public juce::Component
+    {
+    public:
+        std::function<void (juce::Graphics&)> onPaint;
+        void paint (juce::Graphics& g) override;
+    };
+
+    // The button that drags a freshly written MIDI file of the view into the host.
+    class DragButton final : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+    };
+
+    // Mirrors the processor into every control, shows the current tab's
+    // controls, lays them out and repaints.
+    void refresh();
+    void showTab (int index);
+
+    void resized() override;
+
+    // The one- or two-line message the last action left at the bottom of the window.
+    const juce::String& statusText() const noexcept { return status; }
+
+    // 15 times a second: the play button's text, the export progress, the
+    // drawing, and a state the host restored while the window was open.
+    void timerCallback() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    static constexpr int designWidth = 900;
+    static constexpr int designHeight = 580;
 
 private:
-    TQProcessor& owner; // the base class keeps it only as a plain AudioProcessor
+    // Construction steps that belong to the actions: the click handlers of the
+    // button rows (attached as the rows are added) and everything else after.
+    void attachRowHandler (juce::Button& button, std::function<void()> action);
+    void onTabButton (int index);
+    void onIdeaButton (int index);
+    void onSectionButton (int index);
+    void onKeyButton (int root);
+    void onLayerToggle (int layer);
+    void attachHandlers();
+    void followRestoredState();
+
+    void addControlsToCanvas();
+    void fillChoiceLists();
+    void setUpSliders();
+    void applyVisibility();
+    void layOutExportTab();
+
+    void draw (juce::Graphics& g);
+    void drawRoll (juce::Graphics& g);
+
+    //==============================================================================
+    Canvas canvas;
+    TQProcessor& processor;
+    juce::LookAndFeel_V4 lookAndFeel;
+    int tab = 0;
+    bool updating = false;
+
+    juce::TextButton importButton { "IMPORTAR DRUMS" };
+    juce::TextButton analyseButton { "ANALIZAR / PROPONER" };
+    juce::TextButton playButton { "ESCUCHAR" };
+    std::array<juce::TextButton, 3> tabButtons;
+    std::array<juce::TextButton, TQProcessor::numIdeas> ideaButtons;
+    std::array<juce::TextButton, 10> sectionButtons;
+    std::array<juce::TextButton, 3> keyButtons;
+    std::array<juce::ToggleButton, tq::numLayers> layerToggles;
+    juce::ComboBox styleBox, flowBox, densityBox, soundBox, intentBox, rootBox, modeBox, scopeBox, sectionBox, exportLayerBox;
+    juce::TextButton applyButton { "APLICAR" };
+    juce::TextButton createSongButton { "CREAR CANCION" };
+    juce::TextButton regenerateButton { "REGENERAR SECCION" };
+    juce::TextButton undoButton { "DESHACER" };
+    juce::TextButton saveMidiButton { "GUARDAR MIDI" };
+    juce::TextButton saveWavButton { "GUARDAR WAV" };
+    juce::TextButton stemsButton { "PAQUETE DE STEMS" };
+    juce::TextButton saveProjectButton { "GUARDAR PROYECTO" };
+    juce::TextButton openProjectButton { "ABRIR PROYECTO" };
+    DragButton dragButton { "ARRASTRAR MIDI A FL" };
+    juce::ToggleButton drumsToggle { "Oir mis drums" };
+    juce::ToggleButton ambienceToggle { "Ambiente FX" };
+    juce::ToggleButton syncToggle { "Seguir host" };
+    juce::ToggleButton loopToggle { "Repetir" };
+    juce::ToggleButton lockToggle { "Bloquear" };
+    juce::ToggleButton includeDrumsToggle { "Incluir drums en WAV" };
+    juce::Slider bpmSlider;
+    juce::Slider gainSlider;
+    double progress = 0.0;
+    juce::ProgressBar progressBar { progress };
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::String status { "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap." };
+
+    // The processor's count of accepted state loads that this window has shown.
+    int shownStateLoads = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQEditor)
 };

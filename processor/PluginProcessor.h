@@ -66,6 +66,10 @@ public:
     std::atomic<int> scope { 0 };
     std::atomic<int> sectionIndex { 0 };
 
+    // Counts the accepted state loads, so that an open window can tell when the
+    // host replaced the state under it (message thread).
+    std::atomic<int> stateLoadCount { 0 };
+
     // Requests consumed by the next audio block; set the rewind before the flush.
     std::atomic<bool> flushRequested { true };
     std::atomic<bool> rewindRequested { true };

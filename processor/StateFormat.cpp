@@ -325,5 +325,6 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     history.clear(); // an undo never crosses a load
     playing = false;
     restartPlayback();
+    ++stateLoadCount;
     return true;
 }

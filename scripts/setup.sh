@@ -18,7 +18,8 @@ PACKAGES=(
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth openbox x11-utils fonts-dejavu-core
     clang libclang-rt-14-dev
     sox libsox-fmt-all midicsv python3
 )

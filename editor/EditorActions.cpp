@@ -1,0 +1,296 @@
+// What every control does, the status text each action leaves, and how the
+// controls mirror the processor. Commands go through the processor's methods
+// (which take its lock themselves); flags the audio thread reads are written
+// directly. Only refresh() copies the processor's state into the controls.
+
+#include "PluginEditor.h"
+
+namespace
+{
+
+constexpr std::array<const char*, 10> sectionLabels { "INTRO", "VERSO 1", "PRE 1",  "CORO 1",   "VERSO 2",
+                                                      "PRE 2", "CORO 2",  "PUENTE", "CORO FIN", "SALIDA" };
+
+// The idea buttons name the direction and whether the idea sits on the hits
+// (S) or answers in the gaps (R).
+juce::String ideaLabel (int index, int direction, bool follows)
+{
+    const char* code = direction == 1 ? "NOC" : direction == 2 ? "OLD" : direction == 3 ? "TRAP" : "RAP";
+    return juce::String (index + 1) + " " + code + (follows ? " S" : " R");
+}
+
+} // namespace
+
+//==============================================================================
+// Handlers of the button rows, attached while the rows are added.
+
+void TQEditor::attachRowHandler (juce::Button& button, std::function<void()> action)
+{
+    button.onClick = std::move (action);
+}
+
+void TQEditor::onTabButton (int index)
+{
+    showTab (index);
+}
+
+void TQEditor::onIdeaButton (int index)
+{
+    processor.select (index);
+    status = "Idea seleccionada. Compara con tus drums o crea su estructura.";
+    refresh();
+}
+
+void TQEditor::onSectionButton (int index)
+{
+    processor.selectSection (index);
+    refresh();
+}
+
+void TQEditor::onKeyButton (int root)
+{
+    processor.retune (root, true);
+    status = "Tonalidad creativa aplicada a ideas y cancion; no detectada en la bateria.";
+    refresh();
+}
+
+void TQEditor::onLayerToggle (int layer)
+{
+    processor.layers[(size_t) layer] = layerToggles[(size_t) layer].getToggleState();
+    processor.flushRequested = true;
+}
+
+//==============================================================================
+void TQEditor::attachHandlers()
+{
+    bpmSlider.onValueChange = [this]
+    {
+        processor.bpm = bpmSlider.getValue();
+        processor.rewindRequested = true;
+        processor.flushRequested = true;
+        status = "Usa el BPM original para que el WAV conserve su tono.";
+    };
+    gainSlider.onValueChange = [this] { processor.gain = (float) gainSlider.getValue(); };
+
+    const auto settingsChanged = [this]
+    {
+        if (updating)
+            return;
+        auto s = processor.musicalSettings();
+        s.style = styleBox.getSelectedId() - 1;
+        s.flow = flowBox.getSelectedId() - 1;
+        s.density = densityBox.getSelectedId() - 1;
+        processor.setMusicalSettings (s);
+        status = "Ideas actualizadas. La cancion existente se conserva.";
+        refresh();
+    };
+    styleBox.onChange = settingsChanged;
+    flowBox.onChange = settingsChanged;
+    densityBox.onChange = settingsChanged;
+
+    soundBox.onChange = [this]
+    {
+        if (! updating)
+            processor.preset = soundBox.getSelectedId() - 1;
+    };
+
+    const auto keyChanged = [this]
+    {
+        if (updating)
+            return;
+        processor.retune (rootBox.getSelectedId() - 1, modeBox.getSelectedId() == 1);
+        status = "Tonalidad aplicada a ideas y cancion. Comprueba instrumentos afinados y registro de voz.";
+        refresh();
+    };
+    rootBox.onChange = keyChanged;
+    modeBox.onChange = keyChanged;
+
+    scopeBox.onChange = [this]
+    {
+        if (updating)
+            return;
+        processor.setScope (scopeBox.getSelectedId() - 1);
+        refresh();
+    };
+    sectionBox.onChange = [this]
+    {
+        if (updating)
+            return;
+        processor.selectSection (sectionBox.getSelectedId() - 1);
+        refresh();
+    };
+
+    applyButton.onClick = [this]
+    {
+        processor.applyIntent (intentBox.getSelectedId() - 1);
+        status = processor.scope.load() == 0 ? "Motivo variado. Escucha las propuestas."
+                                             : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.";
+        refresh();
+    };
+    createSongButton.onClick = [this]
+    {
+        processor.createArrangement();
+        status = "Estructura de 60 compases creada. El WAV guia se repite con cambios de nivel.";
+        tab = 1;
+        refresh();
+    };
+    regenerateButton.onClick = [this]
+    {
+        const auto song = processor.arrangement();
+        const int index = processor.sectionIndex.load();
+        if (! song.sections.empty() && juce::isPositiveAndBelow (index, (int) song.sections.size())
+            && song.sections[(size_t) index].locked)
+        {
+            status = "Seccion bloqueada: desmarca Bloquear para cambiarla.";
+            return;
+        }
+        processor.regenerateCurrent();
+        status = "Seccion regenerada. Las demas se conservan; puedes deshacer.";
+        refresh();
+    };
+    lockToggle.onClick = [this]
+    {
+        processor.lockCurrent (lockToggle.getToggleState());
+        refresh();
+    };
+    undoButton.onClick = [this]
+    {
+        status = processor.undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.";
+        refresh();
+    };
+
+    drumsToggle.onClick = [this] { processor.drums = drumsToggle.getToggleState(); };
+    ambienceToggle.onClick = [this] { processor.effects = ambienceToggle.getToggleState(); };
+    syncToggle.onClick = [this]
+    {
+        processor.playing = false;
+        processor.sync = syncToggle.getToggleState();
+        processor.rewindRequested = true;
+        processor.flushRequested = true;
+    };
+    loopToggle.onClick = [this] { processor.loop = loopToggle.getToggleState(); };
+
+    playButton.onClick = [this]
+    {
+        if (processor.sync.load())
+        {
+            status = "Seguir host esta activo: utiliza Play en tu DAW.";
+            return;
+        }
+        processor.playing = ! processor.playing.load();
+    };
+    analyseButton.onClick = [this]
+    {
+        const auto view = processor.song();
+        processor.generate (view.root, view.minor, false);
+        status = processor.rhythm().imported ? "8 motivos nuevos guiados por tu WAV. La cancion anterior se conserva."
+                                             : "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.";
+        tab = 0;
+        refresh();
+    };
+}
+
+//==============================================================================
+void TQEditor::showTab (int index)
+{
+    tab = juce::jlimit (0, 2, index);
+    refresh();
+}
+
+void TQEditor::refresh()
+{
+    updating = true;
+
+    const auto settings = processor.musicalSettings();
+    intentBox.setSelectedId (settings.intent + 1, juce::dontSendNotification);
+    styleBox.setSelectedId (settings.style + 1, juce::dontSendNotification);
+    flowBox.setSelectedId (settings.flow + 1, juce::dontSendNotification);
+    densityBox.setSelectedId (settings.density + 1, juce::dontSendNotification);
+    soundBox.setSelectedId (processor.preset.load() + 1, juce::dontSendNotification);
+    const auto view = processor.song();
+    rootBox.setSelectedId (view.root + 1, juce::dontSendNotification);
+    modeBox.setSelectedId (view.minor ? 1 : 2, juce::dontSendNotification);
+    scopeBox.setSelectedId (processor.scope.load() + 1, juce::dontSendNotification);
+
+    const auto song = processor.arrangement();
+    const auto numSections = (int) song.sections.size();
+    const int current = processor.sectionIndex.load();
+    sectionBox.clear (juce::dontSendNotification);
+    for (int i = 0; i < numSections; ++i)
+    {
+        const auto& section = song.sections[(size_t) i];
+        sectionBox.addItem (section.name + " - " + juce::String (section.beats * 0.25) + " comp.", i + 1);
+    }
+    if (numSections > 0)
+        sectionBox.setSelectedId (current + 1, juce::dontSendNotification);
+    sectionBox.setEnabled (numSections > 0);
+
+    const int chosenIdea = processor.selected.load();
+    for (int i = 0; i < (int) ideaButtons.size(); ++i)
+    {
+        auto& button = ideaButtons[(size_t) i];
+        button.setButtonText (ideaLabel (i, processor.idea (i).direction, processor.follows (i)));
+        button.setToggleState (i == chosenIdea, juce::dontSendNotification);
+    }
+    for (int j = 0; j < (int) sectionButtons.size(); ++j)
+    {
+        auto& button = sectionButtons[(size_t) j];
+        button.setButtonText (sectionLabels[(size_t) j]);
+        button.setEnabled (j < numSections);
+        button.setToggleState (j == current, juce::dontSendNotification);
+    }
+    const bool locked = juce::isPositiveAndBelow (current, numSections) && song.sections[(size_t) current].locked;
+    lockToggle.setToggleState (locked, juce::dontSendNotification);
+
+    for (int k = 0; k < (int) layerToggles.size(); ++k)
+        layerToggles[(size_t) k].setToggleState (processor.layers[(size_t) k].load(), juce::dontSendNotification);
+    drumsToggle.setToggleState (processor.drums.load(), juce::dontSendNotification);
+    ambienceToggle.setToggleState (processor.effects.load(), juce::dontSendNotification);
+    syncToggle.setToggleState (processor.sync.load(), juce::dontSendNotification);
+    loopToggle.setToggleState (processor.loop.load(), juce::dontSendNotification);
+    for (int t = 0; t < (int) tabButtons.size(); ++t)
+        tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
+
+    applyVisibility();
+
+    updating = false;
+    resized();
+    canvas.repaint();
+}
+
+void TQEditor::timerCallback()
+{
+    followRestoredState();
+
+    playButton.setButtonText (processor.playing.load() ? "DETENER" : "ESCUCHAR");
+
+    progress = (double) processor.exportProgress.load();
+    const bool exporting = processor.isExporting();
+    if (exporting)
+    {
+        progressBar.setTextToDisplay ("Exportando " + juce::String (progress * 100.0) + "%");
+    }
+    else
+    {
+        const auto result = processor.exportStatus();
+        progressBar.setTextToDisplay (result.isNotEmpty() ? result : juce::String ("Preparado"));
+    }
+    saveWavButton.setEnabled (! exporting);
+    stemsButton.setEnabled (! exporting);
+
+    canvas.repaint();
+}
+
+// The host replaced the whole state (a project reload, its undo, a preset)
+// while the window was open: show it, or the lists would write stale choices
+// back with the next change. The sliders take the restored values silently.
+void TQEditor::followRestoredState()
+{
+    const int loads = processor.stateLoadCount.load();
+    if (loads == shownStateLoads)
+        return;
+    shownStateLoads = loads;
+    bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
+    gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
+    refresh();
+}

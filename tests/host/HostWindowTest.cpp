@@ -1,0 +1,101 @@
+// The plug-in's window as a DAW opens it: the hosted VST3 instance's editor on
+// the virtual display, resized from the host's side, closed and reopened.
+
+#include "HostCheck.h"
+#include "support/WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+extern juce::File bundleUnderTest;
+
+namespace
+{
+
+// The host's own window around the plug-in's view, as a DAW shows it.
+class HostWindow final : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor* view) :
+        DocumentWindow ("TQ Motif Loom Pro", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (view, true);
+        setResizable (true, false);
+        setVisible (true);
+    }
+    void closeButtonPressed() override {}
+};
+
+class HostedWindow : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        juce::String error;
+        const auto found = tq::host::scan (bundleUnderTest, error);
+        ASSERT_FALSE (found.isEmpty()) << error;
+        plugin = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void openWindow()
+    {
+        auto* view = plugin->createEditorIfNeeded();
+        ASSERT_NE (view, nullptr);
+        window = std::make_unique<HostWindow> (view);
+        tqtest::pumpMessages (300);
+    }
+
+    juce::AudioProcessorEditor& view() { return *dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent()); }
+
+    // The host asks for a size; the plug-in's view answers with what it allows.
+    juce::Rectangle<int> resizeFromHost (int width, int height)
+    {
+        view().setSize (width, height);
+        tqtest::pumpMessages (150);
+        return view().getLocalBounds();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<HostWindow> window;
+};
+
+TEST_F (HostedWindow, TheViewFollowsTheHostWithinItsLimitsAndAspectRatio)
+{
+    openWindow();
+    EXPECT_EQ (view().getLocalBounds(), juce::Rectangle<int> (900, 580));
+
+    EXPECT_EQ (resizeFromHost (1350, 870), juce::Rectangle<int> (1350, 870));
+    EXPECT_EQ (resizeFromHost (720, 464), juce::Rectangle<int> (720, 464));
+
+    // Outside the limits, or at another shape, the plug-in's view decides.
+    for (const auto& [w, h] : { std::pair { 2400, 1500 }, std::pair { 400, 300 }, std::pair { 1200, 600 } })
+    {
+        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
+        const auto size = resizeFromHost (w, h);
+        EXPECT_GE (size.getWidth(), 720);
+        EXPECT_LE (size.getWidth(), 1350);
+        EXPECT_GE (size.getHeight(), 464);
+        EXPECT_LE (size.getHeight(), 870);
+        EXPECT_NEAR (size.getWidth() * 580.0 / 900.0, size.getHeight(), 1.5);
+    }
+}
+
+TEST_F (HostedWindow, ClosingAndReopeningTheWindowLeavesTheStateAlone)
+{
+    const auto before = tq::host::pluginDocument (*plugin);
+
+    openWindow();
+    window.reset();
+    tqtest::pumpMessages (100);
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+
+    openWindow();
+    EXPECT_EQ (view().getLocalBounds(), juce::Rectangle<int> (900, 580));
+    window.reset();
+    tqtest::pumpMessages (100);
+
+    EXPECT_EQ (tq::host::pluginDocument (*plugin), before);
+}
+
+} // namespace
