@@ -188,6 +188,14 @@ void TQEditor::attachHandlers()
         tab = 0;
         refresh();
     };
+
+    importButton.onClick = [this] { chooseImport(); };
+    saveMidiButton.onClick = [this] { chooseExport (0); };
+    saveWavButton.onClick = [this] { chooseExport (1); };
+    stemsButton.onClick = [this] { chooseExport (2); };
+    saveProjectButton.onClick = [this] { projectFile (true); };
+    openProjectButton.onClick = [this] { projectFile (false); };
+    dragButton.makeFile = [this] { return writeDragFile(); };
 }
 
 //==============================================================================

@@ -26,12 +26,38 @@ public:
         void paint (juce::Graphics& g) override;
     };
 
-    // The button that drags a freshly written MIDI file of the view into the host.
+    // The button that drags a freshly written MIDI file of the view into the
+    // host. A press starts at most one drag, and writes its file only once the
+    // pointer has moved far enough to mean it; it has no click action.
     class DragButton final : public juce::TextButton
     {
     public:
         using juce::TextButton::TextButton;
+
+        std::function<juce::File()> makeFile; // writes the file to drag; an empty file on failure
+        bool dragStarted = false;             // a drag already left during this press
+
+        // Hands the file to the desktop's drag and drop; replaceable where
+        // there is no desktop to drop on.
+        std::function<void (const juce::File&)> startDrag;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
     };
+
+    // What a file chooser asks the user for, as the dialog is opened.
+    struct ChooserRequest
+    {
+        juce::String title;
+        juce::File initialFile;
+        juce::String patterns;
+        int flags = 0;
+    };
+
+    // Shows a chooser and calls back on the message thread with the picked
+    // file, or an empty one when the user cancels. Unset, the system's native
+    // dialog opens; a test answers in its place.
+    std::function<void (const ChooserRequest&, std::function<void (const juce::File&)>)> presentChooser;
 
     // Mirrors the processor into every control, shows the current tab's
     // controls, lays them out and repaints.
@@ -49,6 +75,13 @@ public:
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Imports a drum file and recomposes the ideas on it in the same key.
+    void load (const juce::File& file);
+    // 0 MIDI, 1 WAV, 2 stems package: asks where, then writes or starts the export.
+    void chooseExport (int kind);
+    // Saves (true) or opens (false) a project file.
+    void projectFile (bool save);
 
     static constexpr int designWidth = 900;
     static constexpr int designHeight = 580;
@@ -70,6 +103,11 @@ private:
     void setUpSliders();
     void applyVisibility();
     void layOutExportTab();
+
+    void chooseImport();
+    void openChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onResult);
+    int chosenExportLayer() const;
+    juce::File writeDragFile();
 
     void draw (juce::Graphics& g);
     void drawRoll (juce::Graphics& g);

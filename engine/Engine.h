@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,5 +134,10 @@ void transpose (Song& song, int root, bool minor);
 // `layer` below 0 writes every layer, 0...4 that layer alone, 5 or more none.
 // An existing file is replaced only once the new one is complete.
 bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer);
+
+// Replaces a file only with complete content: `write` streams it into a
+// temporary file beside the target, and the target is replaced once every
+// byte is on disk. A failed or short write leaves the old file as it was.
+bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
 } // namespace tq

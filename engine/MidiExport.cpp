@@ -63,35 +63,6 @@ juce::MidiMessageSequence layerTrack (const Song& song, int layer)
     return track;
 }
 
-// Writes into a temporary file beside the target and moves it over the target
-// only when every byte arrived, so a full disk or a vanished folder never costs
-// the user the file they had.
-bool writeReplacing (const juce::MidiFile& midi, const juce::File& file)
-{
-    const juce::TemporaryFile temporary (file);
-    juce::int64 written = 0;
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (! out.openedOk())
-            return false;
-        out.setPosition (0);
-        if (out.truncate().failed())
-            return false;
-        if (! midi.writeTo (out, 1))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-        written = out.getPosition();
-    }
-
-    // The stream reports some short writes only as a short file.
-    if (temporary.getFile().getSize() != written)
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
 } // namespace
 
 bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer)
@@ -104,7 +75,7 @@ bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer
         if (layer < 0 || layer == n)
             midi.addTrack (layerTrack (song, n));
 
-    return writeReplacing (midi, file);
+    return replaceFileSafely (file, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); });
 }
 
 } // namespace tq
