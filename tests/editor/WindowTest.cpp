@@ -2,86 +2,12 @@
 // display: a user's clicks, list choices, slider moves and resizes, then what
 // the processor and the controls show.
 
-#include "PluginEditor.h"
-#include "support/WindowDriver.h"
-
-#include <gtest/gtest.h>
+#include "editor/WindowFixture.h"
 
 using namespace tqtest;
 
 namespace
 {
-
-const juce::String initialStatus = "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap.";
-const juce::String tempoHint = "Usa el BPM original para que el WAV conserve su tono.";
-
-class Window : public testing::Test
-{
-public:
-    void SetUp() override { open(); }
-    void TearDown() override { editor.reset(); }
-
-    // As a host opens the window: the processor's editor, on the desktop.
-    void open (bool settle = true)
-    {
-        editor.reset (dynamic_cast<TQEditor*> (processor.createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-        // Without a frame, as a host embeds it: the window's size is the editor's.
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        if (settle)
-            pumpMessages (150);
-    }
-
-    juce::Button& button (const juce::String& text) { return tqtest::button (*editor, text); }
-    juce::ComboBox& list (const juce::String& firstItem) { return tqtest::list (*editor, firstItem); }
-    juce::Slider& tempo() { return slider (*editor, 20.0, 300.0); }
-    juce::Slider& gain() { return slider (*editor, 0.0, 0.8); }
-    juce::ComboBox& styleList() { return list ("AUTO: comparar direcciones"); }
-    juce::ComboBox& rootList() { return list ("C"); }
-    juce::ComboBox& modeList() { return list ("Menor natural"); }
-    juce::ComboBox& scopeList() { return list ("Idea - 4 compases"); }
-    juce::ComboBox& exportLayerList() { return list ("Todas las capas / activas"); }
-    juce::ComboBox& sectionList()
-    {
-        // The only list whose items are rebuilt from the song: found by its place.
-        auto* box = findComponent<juce::ComboBox> (*editor, [] (juce::ComboBox& c) { return c.getX() == 196 && c.getY() == 162; });
-        if (box == nullptr)
-            throw std::runtime_error ("no section list");
-        return *box;
-    }
-    juce::String status() const { return editor->statusText(); }
-    juce::String playButtonText()
-    {
-        auto* b = findComponent<juce::TextButton> (*editor, [] (juce::TextButton& c) { return c.getBounds() == juce::Rectangle<int> (644, 110, 116, 30); });
-        return b != nullptr ? b->getButtonText() : juce::String();
-    }
-
-    std::vector<juce::String> ideaLabels()
-    {
-        std::vector<juce::String> labels;
-        for (int i = 1; i <= 8; ++i)
-            labels.push_back (ideaButton (i).getButtonText());
-        return labels;
-    }
-    // "3 OLD S", not the tab button "3  EXPORTAR".
-    juce::Button& ideaButton (int number)
-    {
-        for (auto* b : buttonsStartingWith (*editor, juce::String (number) + " "))
-            if (! b->getButtonText().startsWith (juce::String (number) + "  "))
-                return *b;
-        throw std::runtime_error ("no idea button");
-    }
-
-    void createSong()
-    {
-        click (button ("CREAR CANCION"));
-        ASSERT_FALSE (processor.arrangement().sections.empty());
-    }
-
-    TQProcessor processor;
-    std::unique_ptr<TQEditor> editor;
-};
 
 //==============================================================================
 TEST_F (Window, OpensOnTheIdeasTabWithTheStartUpIdeas)

@@ -1,0 +1,121 @@
+#pragma once
+
+// A real processor and its window on the desktop of the virtual display, with
+// the controls found as a user finds them: by their texts and lists.
+
+#include "PluginEditor.h"
+#include "support/DrumFiles.h"
+#include "support/WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace tqtest
+{
+
+inline const juce::String initialStatus = "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap.";
+// A two-bar drum loop at 92 BPM: an eighth-note hat with a kick on every beat.
+inline juce::File writeDrumLoop (const juce::File& file)
+{
+    const double eighth = 60.0 / 92.0 / 2.0;
+    const double seconds = 16 * eighth;
+    writeWav (file, drumAudio (seconds, 48000.0, strokeGrid (seconds, eighth, 2)), 48000.0);
+    return file;
+}
+
+inline const juce::String tempoHint = "Usa el BPM original para que el WAV conserve su tono.";
+
+class Window : public testing::Test
+{
+public:
+    void SetUp() override { open(); }
+    void TearDown() override { editor.reset(); }
+
+    // As a host opens the window: the processor's editor, on the desktop.
+    void open (bool settle = true)
+    {
+        editor.reset (dynamic_cast<TQEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        // No dialog ever opens in a test: the test answers each chooser.
+        editor->presentChooser = [this] (const TQEditor::ChooserRequest& request, std::function<void (const juce::File&)> answer)
+        { choosers.push_back ({ request, std::move (answer) }); };
+        // Without a frame, as a host embeds it: the window's size is the editor's.
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        if (settle)
+            pumpMessages (150);
+    }
+
+    juce::Button& button (const juce::String& text) { return tqtest::button (*editor, text); }
+    juce::ComboBox& list (const juce::String& firstItem) { return tqtest::list (*editor, firstItem); }
+    juce::Slider& tempo() { return slider (*editor, 20.0, 300.0); }
+    juce::Slider& gain() { return slider (*editor, 0.0, 0.8); }
+    juce::ComboBox& styleList() { return list ("AUTO: comparar direcciones"); }
+    juce::ComboBox& rootList() { return list ("C"); }
+    juce::ComboBox& modeList() { return list ("Menor natural"); }
+    juce::ComboBox& scopeList() { return list ("Idea - 4 compases"); }
+    juce::ComboBox& exportLayerList() { return list ("Todas las capas / activas"); }
+    juce::ComboBox& sectionList()
+    {
+        // The only list whose items are rebuilt from the song: found by its place.
+        auto* box = findComponent<juce::ComboBox> (*editor, [] (juce::ComboBox& c) { return c.getX() == 196 && c.getY() == 162; });
+        if (box == nullptr)
+            throw std::runtime_error ("no section list");
+        return *box;
+    }
+    juce::String status() const { return editor->statusText(); }
+    juce::String playButtonText()
+    {
+        auto* b = findComponent<juce::TextButton> (*editor, [] (juce::TextButton& c) { return c.getBounds() == juce::Rectangle<int> (644, 110, 116, 30); });
+        return b != nullptr ? b->getButtonText() : juce::String();
+    }
+
+    std::vector<juce::String> ideaLabels()
+    {
+        std::vector<juce::String> labels;
+        for (int i = 1; i <= 8; ++i)
+            labels.push_back (ideaButton (i).getButtonText());
+        return labels;
+    }
+    // "3 OLD S", not the tab button "3  EXPORTAR".
+    juce::Button& ideaButton (int number)
+    {
+        for (auto* b : buttonsStartingWith (*editor, juce::String (number) + " "))
+            if (! b->getButtonText().startsWith (juce::String (number) + "  "))
+                return *b;
+        throw std::runtime_error ("no idea button");
+    }
+
+    void createSong()
+    {
+        click (button ("CREAR CANCION"));
+        ASSERT_FALSE (processor.arrangement().sections.empty());
+    }
+
+    // The choosers the window asked for, in order, with the way to answer them.
+    struct AskedChooser
+    {
+        TQEditor::ChooserRequest request;
+        std::function<void (const juce::File&)> answer;
+    };
+    std::vector<AskedChooser> choosers;
+
+    // Clicks a button that opens a chooser and returns what it asked for.
+    AskedChooser& ask (const juce::String& buttonText)
+    {
+        const auto before = choosers.size();
+        click (button (buttonText));
+        if (choosers.size() != before + 1)
+            throw std::runtime_error (("no chooser from " + buttonText).toStdString());
+        return choosers.back();
+    }
+
+    TQProcessor processor;
+    std::unique_ptr<TQEditor> editor;
+};
+
+} // namespace tqtest
