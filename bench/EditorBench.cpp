@@ -34,17 +34,44 @@ void refreshWithSong (benchmark::State& state)
 }
 BENCHMARK (refreshWithSong)->Unit (benchmark::kMicrosecond);
 
-void paintSongTab (benchmark::State& state)
+// The song tab while the whole song plays, every layer on: what the 15 Hz
+// timer repaints. The whole window (the canvas drawing and every control on
+// it), and the canvas drawing alone.
+struct PlayingSong : OpenWindow
 {
-    OpenWindow w;
-    w.editor->showTab (1);
-    juce::Image image (juce::Image::ARGB, TQEditor::designWidth, TQEditor::designHeight, true);
+    PlayingSong()
+    {
+        for (auto& layer : processor.layers)
+            layer = true;
+        processor.setScope (2);
+        processor.playing = true;
+        processor.position = 100.0;
+        editor->showTab (1);
+    }
+    juce::Image image { juce::Image::ARGB, TQEditor::designWidth, TQEditor::designHeight, true };
+};
+
+void repaintWindowSongPlaying (benchmark::State& state)
+{
+    PlayingSong w;
     for (auto _ : state)
     {
-        juce::Graphics g (image);
+        juce::Graphics g (w.image);
         w.editor->paintEntireComponent (g, true);
     }
 }
-BENCHMARK (paintSongTab)->Unit (benchmark::kMicrosecond);
+BENCHMARK (repaintWindowSongPlaying)->Unit (benchmark::kMicrosecond);
+
+void drawCanvasSongPlaying (benchmark::State& state)
+{
+    PlayingSong w;
+    auto* canvas = w.editor->getChildComponent (0);
+    for (auto _ : state)
+    {
+        juce::Graphics g (w.image);
+        canvas->paint (g);
+    }
+}
+BENCHMARK (drawCanvasSongPlaying)->Unit (benchmark::kMicrosecond);
 
 } // namespace

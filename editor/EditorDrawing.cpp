@@ -32,6 +32,18 @@ juce::Font boldFont (float height)
     return juce::Font (juce::FontOptions (height, juce::Font::bold));
 }
 
+// One-unit lines along the axes, as rectangles: the same pixels as a stroked
+// line, without building a path for each of the roll's many lines.
+void verticalLine (juce::Graphics& g, float x, float top, float bottom)
+{
+    g.fillRect (juce::Rectangle<float> (x - 0.5f, top, 1.0f, bottom - top));
+}
+
+void horizontalLine (juce::Graphics& g, float y, float left, float right)
+{
+    g.fillRect (juce::Rectangle<float> (left, y - 0.5f, right - left, 1.0f));
+}
+
 // One line of dim text, squeezed or shortened rather than wrapped.
 void caption (juce::Graphics& g, const juce::String& text, int x, int y, int width)
 {
@@ -150,12 +162,9 @@ void TQEditor::drawRoll (juce::Graphics& g)
 
     g.setColour (gridColour);
     for (int i = 0; i <= (int) length; ++i)
-    {
-        const auto x = (float) (int) ((float) i * gridWidth / (float) length + gridLeft);
-        g.drawLine (x, gridTop, x, gridBottom);
-    }
+        verticalLine (g, (float) (int) ((float) i * gridWidth / (float) length + gridLeft), gridTop, gridBottom);
     for (const float y : { 364.0f, 384.0f, 405.0f, 425.0f, 446.0f, 467.0f })
-        g.drawLine (gridLeft, y, gridLeft + gridWidth, y);
+        horizontalLine (g, y, gridLeft, gridLeft + gridWidth);
 
     // The four-bar drum pattern, repeated every 16 beats of what is shown.
     if (length > 0.0)
@@ -166,19 +175,25 @@ void TQEditor::drawRoll (juce::Graphics& g)
             for (double k = 0.0; k < length; k += 16.0)
             {
                 const auto x = (float) (int) ((float) ((h.beat + k) / length) * gridWidth + gridLeft);
-                g.drawLine (x, 459.0f - 7.0f * h.strength, x, gridBottom);
+                verticalLine (g, x, 459.0f - 7.0f * h.strength, gridBottom);
             }
     }
 
+    // One path per layer, filled once: a song section holds hundreds of notes.
+    std::array<juce::Path, tq::numLayers> layerNotes;
     for (const auto& n : shown.notes)
     {
         if (! juce::isPositiveAndBelow (n.layer, tq::numLayers) || ! processor.layers[(size_t) n.layer].load())
             continue;
-        g.setColour (layerColours[(size_t) n.layer].withAlpha (0.86f));
         const auto x = (float) (n.beat / length) * gridWidth + gridLeft;
         const auto y = (float) (n.pitch - 24) / -72.0f * gridHeight + gridBottom;
         const auto w = juce::jmax ((float) (n.duration / length) * gridWidth - 1.0f, 2.0f);
-        g.fillRoundedRectangle (x, y, w, 3.5f, 1.0f);
+        layerNotes[(size_t) n.layer].addRoundedRectangle (x, y, w, 3.5f, 1.0f);
+    }
+    for (size_t layer = 0; layer < layerNotes.size(); ++layer)
+    {
+        g.setColour (layerColours[layer].withAlpha (0.86f));
+        g.fillPath (layerNotes[layer]);
     }
 
     if (playing)
@@ -187,8 +202,7 @@ void TQEditor::drawRoll (juce::Graphics& g)
         if (d >= 0.0 && d < length)
         {
             g.setColour (juce::Colours::white.withAlpha (0.7f));
-            const auto x = (float) (int) (d / length * gridWidth + gridLeft);
-            g.drawLine (x, gridTop, x, gridBottom);
+            verticalLine (g, (float) (int) (d / length * gridWidth + gridLeft), gridTop, gridBottom);
         }
     }
 

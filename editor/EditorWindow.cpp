@@ -113,6 +113,11 @@ void TQEditor::addControlsToCanvas()
         canvas.addAndMakeVisible (layerToggles[(size_t) k]);
         attachRowHandler (layerToggles[(size_t) k], [this, k] { onLayerToggle (k); });
     }
+
+    // The canvas repaints 15 times a second for the cursor; the controls on it
+    // keep their last picture until they change themselves.
+    for (auto* control : canvas.getChildren())
+        control->setBufferedToImage (true);
 }
 
 void TQEditor::fillChoiceLists()

@@ -114,7 +114,11 @@ private:
 
     //==============================================================================
     Canvas canvas;
+    // Hides the base class's plain AudioProcessor reference on purpose: every
+    // command the window sends needs the processor's own interface.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     TQProcessor& processor;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     juce::LookAndFeel_V4 lookAndFeel;
     int tab = 0;
     bool updating = false;
