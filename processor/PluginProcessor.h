@@ -159,7 +159,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // One program, named: VST3 validators and hosts list it by name.
+    const juce::String getProgramName (int) override { return "Predeterminado"; }
     void changeProgramName (int, const juce::String&) override {}
 
     // The whole state as one wrapped "VLOOM" document; project files carry the

@@ -129,6 +129,10 @@ juce::String wrappedText (const void* data, int size)
     const auto length = (juce::uint32) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length == 0 || (juce::int64) length > (juce::int64) size - 8)
         return {};
+    // Our documents are valid UTF-8; the XML reader trusts that it is, and
+    // would read past the text's end on a broken multi-byte sequence.
+    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes + 8), (int) length))
+        return {};
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
 }
 

@@ -206,7 +206,7 @@ TEST (Processor, Identity)
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Predeterminado");
     EXPECT_TRUE (processor.getParameters().isEmpty());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);

@@ -351,6 +351,15 @@ TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
         out.flush();
         bad.push_back (block);
     }
+    {
+        // A real document with a run of broken UTF-8 inside an element: the
+        // text decoder would read past the end of the parser's buffer.
+        auto broken = before;
+        auto* bytes = static_cast<juce::uint8*> (broken.getData());
+        for (size_t j = 700; j < 706 && j < broken.getSize() - 1; ++j)
+            bytes[j] = 0xee;
+        bad.push_back (broken);
+    }
     std::mt19937 random (7);
     for (int i = 0; i < 200; ++i)
     {
