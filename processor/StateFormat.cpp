@@ -117,6 +117,59 @@ tq::Song readNotes (const juce::XmlElement& element)
     return song;
 }
 
+// Whether the bytes are well-formed UTF-8: every lead byte followed by exactly
+// its continuation bytes, no overlong forms, no surrogates, nothing above
+// U+10FFFF. The framework's XML reader trusts its text to be UTF-8 and, on a
+// broken sequence, reads past the end of it.
+bool isWellFormedUtf8 (const juce::uint8* text, size_t size)
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        const auto lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        juce::uint32 codePoint = 0;
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            extra = 1;
+            codePoint = lead & 0x1fu;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            codePoint = lead & 0x0fu;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            codePoint = lead & 0x07u;
+        }
+        else
+        {
+            return false;
+        }
+        if (size - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = text[i + k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+        const juce::uint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
+        if (codePoint < smallest[extra] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // The XML text of a wrapped state, or an empty string when the bytes are not
 // wrapped as the framework wraps them.
 juce::String wrappedText (const void* data, int size)
@@ -129,9 +182,7 @@ juce::String wrappedText (const void* data, int size)
     const auto length = (juce::uint32) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length == 0 || (juce::int64) length > (juce::int64) size - 8)
         return {};
-    // Our documents are valid UTF-8; the XML reader trusts that it is, and
-    // would read past the text's end on a broken multi-byte sequence.
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes + 8), (int) length))
+    if (! isWellFormedUtf8 (bytes + 8, length))
         return {};
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
 }

@@ -371,9 +371,10 @@ TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
         bad.push_back (noise);
     }
 
-    for (const auto& block : bad)
+    for (size_t i = 0; i < bad.size(); ++i)
     {
-        EXPECT_FALSE (p.loadState (block.getData(), (int) block.getSize()));
+        const auto& block = bad[i];
+        EXPECT_FALSE (p.loadState (block.getData(), (int) block.getSize())) << "case " << i;
         p.setStateInformation (block.getData(), (int) block.getSize());
     }
     EXPECT_EQ (saved (p), before);
