@@ -28,8 +28,8 @@ endforeach()
 target_compile_definitions(tq_juce_headers INTERFACE ${TQ_JUCE_CONFIG_DEFINITIONS})
 
 # The JUCE modules as one static library for everything that is not the plug-in.
-# VST3 hosting is on here so that the tests and the host check can load the
-# built bundle exactly as a DAW does.
+# VST3 and LV2 hosting are on here so that the tests and the host check can
+# load the built bundles exactly as a DAW does.
 add_library(tq_juce STATIC)
 target_link_libraries(tq_juce
     PRIVATE
@@ -38,7 +38,7 @@ target_link_libraries(tq_juce
         tq_juce_headers
         PkgConfig::TQ_SYSTEM_CODECS
         juce::juce_recommended_config_flags)
-target_compile_definitions(tq_juce PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1)
+target_compile_definitions(tq_juce PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_STANDALONE_APPLICATION=1)
 set_target_properties(tq_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 find_package(Threads REQUIRED)
 target_link_libraries(tq_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})

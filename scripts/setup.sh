@@ -19,7 +19,7 @@ PACKAGES=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth openbox x11-utils fonts-dejavu-core
+    xvfb xauth openbox x11-utils fonts-dejavu-core lilv-utils lv2-dev lintian
     clang libclang-rt-14-dev
     sox libsox-fmt-all midicsv python3
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds every target and runs the whole test suite:
-# the unit, processor and VST3-host tests, the audio thread under
-# ThreadSanitizer, and a bounded fuzzing run of the drum import.
+# the unit, processor, window and host tests (VST3 and LV2), the Debian
+# package, the audio thread under ThreadSanitizer, and bounded fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths inside the checkout are hashed relative to it, so every clone shares the compiler cache.
@@ -12,5 +12,7 @@ bash scripts/setup.sh
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
+bash scripts/package.sh
+bash tests/package/check-package.sh build/release/packages/tq-motif-loom_0.3.1_amd64.deb build/release/tests/tq_host_tests
 bash scripts/tsan.sh
 bash scripts/fuzz.sh 60

@@ -1,5 +1,5 @@
 // The host tests run on JUCE's message thread, as a DAW's plug-in scan does.
-// The first argument is the VST3 bundle to load.
+// The first argument is the plug-in bundle to load (.vst3 or .lv2).
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -11,7 +11,7 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: %s <path to the .vst3 bundle>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <path to the .vst3 or .lv2 bundle>\n", argv[0]);
         return 2;
     }
     bundleUnderTest = juce::File (juce::String::fromUTF8 (argv[1]));

@@ -5,26 +5,64 @@
 namespace tq::host
 {
 
+namespace
+{
+
+// One LV2 world for the whole run, as a host keeps one: the bundles it has
+// scanned stay known to it when instances are created later.
+juce::LV2PluginFormat& lv2()
+{
+    static juce::LV2PluginFormat format;
+    return format;
+}
+
+// JUCE's LV2 scan turns a bundle's path into a file URI without escaping it,
+// so a path with spaces (as the bundle's name has) is never found. The scan
+// goes through a link to the bundle whose path has none, in a folder of this
+// run that is removed at exit.
+juce::File lv2ScanPath (const juce::File& bundle)
+{
+    struct LinkFolder
+    {
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("tq-lv2-scan-" + juce::String (juce::Time::currentTimeMillis()), "", false);
+        ~LinkFolder() { folder.deleteRecursively (false); }
+    };
+    static LinkFolder links;
+    if (! links.folder.createDirectory())
+        return bundle;
+    const auto link = links.folder.getChildFile (bundle.getFileName().replaceCharacter (' ', '-'));
+    return bundle.createSymbolicLink (link, true) ? link : bundle;
+}
+
+juce::AudioPluginFormat& formatNamed (const juce::String& name)
+{
+    static juce::VST3PluginFormat vst3;
+    return name == "LV2" ? static_cast<juce::AudioPluginFormat&> (lv2()) : vst3;
+}
+
+} // namespace
+
 juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    juce::VST3PluginFormat format;
     if (! bundle.exists())
     {
         error = "no plug-in at " + bundle.getFullPathName();
         return found;
     }
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    const bool lv2Bundle = bundle.hasFileExtension ("lv2");
+    auto& format = formatNamed (lv2Bundle ? "LV2" : "VST3");
+    format.findAllTypesForFile (found, (lv2Bundle ? lv2ScanPath (bundle) : bundle).getFullPathName());
     if (found.isEmpty())
-        error = "the VST3 scan found no plug-in in " + bundle.getFullPathName();
+        error = "the " + format.getName() + " scan found no plug-in in " + bundle.getFullPathName();
     return found;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize,
                                                         juce::String& error)
 {
-    juce::VST3PluginFormat format;
-    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    auto instance = formatNamed (description.pluginFormatName).createInstanceFromDescription (description, sampleRate, blockSize, error);
     if (instance == nullptr && error.isEmpty())
         error = "the plug-in could not be instantiated";
     return instance;
@@ -110,6 +148,30 @@ size_t documentSize (const juce::MemoryBlock& componentState)
     return size <= componentState.getSize() ? size : 0;
 }
 
+bool isLv2 (juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().pluginFormatName == "LV2";
+}
+
+// An LV2 host keeps the plug-in's state as Turtle text; JUCE's LV2 wrapper
+// stores its document there as one string property, in the framework's
+// base-64 form. Returns the range of that string's characters, or an empty
+// range.
+juce::Range<int> lv2StateString (const juce::String& turtle)
+{
+    const int property = turtle.indexOf ("StateString>");
+    const int open = property < 0 ? -1 : turtle.indexOfChar (property, '"');
+    const int close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
+    return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
+}
+
+juce::String lv2HostState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state.toString();
+}
+
 std::unique_ptr<juce::XmlElement> hostState (juce::AudioPluginInstance& plugin, juce::MemoryBlock& componentState)
 {
     juce::MemoryBlock state;
@@ -125,6 +187,16 @@ std::unique_ptr<juce::XmlElement> hostState (juce::AudioPluginInstance& plugin, 
 
 juce::MemoryBlock pluginDocument (juce::AudioPluginInstance& plugin)
 {
+    if (isLv2 (plugin))
+    {
+        const auto turtle = lv2HostState (plugin);
+        juce::MemoryBlock document;
+        const auto range = lv2StateString (turtle);
+        if (range.isEmpty() || ! document.fromBase64Encoding (turtle.substring (range.getStart(), range.getEnd())))
+            return {};
+        return document;
+    }
+
     juce::MemoryBlock componentState;
     if (hostState (plugin, componentState) == nullptr)
         return {};
@@ -133,6 +205,17 @@ juce::MemoryBlock pluginDocument (juce::AudioPluginInstance& plugin)
 
 bool loadPluginDocument (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& document)
 {
+    if (isLv2 (plugin))
+    {
+        const auto turtle = lv2HostState (plugin);
+        const auto range = lv2StateString (turtle);
+        if (range.isEmpty())
+            return false;
+        const auto replaced = turtle.replaceSection (range.getStart(), range.getLength(), document.toBase64Encoding());
+        plugin.setStateInformation (replaced.toRawUTF8(), (int) replaced.getNumBytesAsUTF8());
+        return pluginDocument (plugin).getSize() > 0;
+    }
+
     juce::MemoryBlock componentState;
     auto wrapper = hostState (plugin, componentState);
     const auto ownSize = documentSize (componentState);
