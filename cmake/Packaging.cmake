@@ -5,6 +5,11 @@
 
 include(GNUInstallDirs)
 
+# Packaging takes what the build made; it builds nothing. (A build during
+# packaging would also rerun the plug-ins' copy into ~/.vst3 and ~/.lv2 under
+# the package's staging folder.)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 set(_tq_vst3_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:TQMotifLoom_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set(_tq_lv2_bundle "$<TARGET_FILE_DIR:TQMotifLoom_LV2>")
 
@@ -22,15 +27,26 @@ install(TARGETS tq-motif-loom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/tq-motif-loom-pro.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/tq-motif-loom-pro.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Debian's documentation: the copyright file and a changelog compressed
-# reproducibly (no name or time stamp in the gzip header).
+# Debian's documentation: the copyright file, a changelog and the manual pages,
+# compressed reproducibly (no name or time stamp in the gzip header).
 set(_tq_changelog_gz "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
 add_custom_command(OUTPUT "${_tq_changelog_gz}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
     COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${_tq_changelog_gz}"
     DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog"
     VERBATIM)
-add_custom_target(tq_package_docs ALL DEPENDS "${_tq_changelog_gz}")
+set(_tq_manpages)
+foreach(_page tq-motif-loom tq-motif-loom-pro)
+    set(_gz "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz")
+    add_custom_command(OUTPUT "${_gz}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+        COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/packaging/${_page}.1" > "${_gz}"
+        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/${_page}.1"
+        VERBATIM)
+    list(APPEND _tq_manpages "${_gz}")
+endforeach()
+add_custom_target(tq_package_docs ALL DEPENDS "${_tq_changelog_gz}" ${_tq_manpages})
+install(FILES ${_tq_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" "${_tq_changelog_gz}"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tq-motif-loom)
 
