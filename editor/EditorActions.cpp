@@ -138,8 +138,7 @@ void TQEditor::attachHandlers()
     {
         const auto song = processor.arrangement();
         const int index = processor.sectionIndex.load();
-        if (! song.sections.empty() && juce::isPositiveAndBelow (index, (int) song.sections.size())
-            && song.sections[(size_t) index].locked)
+        if (! song.sections.empty() && juce::isPositiveAndBelow (index, (int) song.sections.size()) && song.sections[(size_t) index].locked)
         {
             status = "Seccion bloqueada: desmarca Bloquear para cambiarla.";
             return;

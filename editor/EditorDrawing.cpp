@@ -102,8 +102,8 @@ void TQEditor::draw (juce::Graphics& g)
                 caption (g, "Crea primero una cancion desde IDEAS.", 20, 495, 860);
             else
                 caption (g,
-                         "60 compases | " + juce::String (song.beats * 60.0 / processor.bpm.load())
-                             + " segundos | Cambiar una seccion conserva las demas",
+                         "60 compases | " + juce::String (song.beats * 60.0 / processor.bpm.load()) +
+                             " segundos | Cambiar una seccion conserva las demas",
                          20, 495, 860);
         }
     }
@@ -123,8 +123,8 @@ void TQEditor::draw (juce::Graphics& g)
 
     g.setColour (dimText);
     g.setFont (plainFont (12.0f));
-    g.drawFittedText (processor.isExporting() ? juce::String ("Exportando en segundo plano. Puedes seguir escuchando.") : status, 20,
-                      536, 860, 32, juce::Justification::centredLeft, 2);
+    g.drawFittedText (processor.isExporting() ? juce::String ("Exportando en segundo plano. Puedes seguir escuchando.") : status, 20, 536,
+                      860, 32, juce::Justification::centredLeft, 2);
 }
 
 void TQEditor::drawRoll (juce::Graphics& g)

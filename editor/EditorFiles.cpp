@@ -136,7 +136,8 @@ void TQEditor::chooseExport (int kind)
                          return;
                      const auto target = result.withFileExtension (extension);
                      if (midi)
-                         status = tq::exportMidi (view, tempo, target, layer) ? "MIDI guardado con pistas y marcadores." : "No se pudo guardar MIDI.";
+                         status = tq::exportMidi (view, tempo, target, layer) ? "MIDI guardado con pistas y marcadores."
+                                                                              : "No se pudo guardar MIDI.";
                      else
                          processor.beginExport (target, false, includeDrumsToggle.getToggleState(), layer);
                      canvas.repaint();

@@ -76,12 +76,11 @@ TQEditor::~TQEditor()
 void TQEditor::addControlsToCanvas()
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &importButton,   &analyseButton,  &playButton,        &styleBox,         &flowBox,         &densityBox,
-             &soundBox,       &intentBox,      &rootBox,           &modeBox,          &scopeBox,        &sectionBox,
-             &exportLayerBox, &applyButton,    &createSongButton,  &regenerateButton, &undoButton,      &saveMidiButton,
-             &saveWavButton,  &stemsButton,    &saveProjectButton, &openProjectButton, &dragButton,     &drumsToggle,
-             &ambienceToggle, &syncToggle,     &loopToggle,        &lockToggle,       &includeDrumsToggle, &bpmSlider,
-             &gainSlider,     &progressBar })
+             &importButton,       &analyseButton,    &playButton,  &styleBox,       &flowBox,       &densityBox,     &soundBox,
+             &intentBox,          &rootBox,          &modeBox,     &scopeBox,       &sectionBox,    &exportLayerBox, &applyButton,
+             &createSongButton,   &regenerateButton, &undoButton,  &saveMidiButton, &saveWavButton, &stemsButton,    &saveProjectButton,
+             &openProjectButton,  &dragButton,       &drumsToggle, &ambienceToggle, &syncToggle,    &loopToggle,     &lockToggle,
+             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar })
         canvas.addAndMakeVisible (c);
 
     for (int t = 0; t < (int) tabButtons.size(); ++t)
@@ -127,8 +126,8 @@ void TQEditor::fillChoiceLists()
     addItems (densityBox, { "Espacio para voz", "Equilibrada", "Activa" });
     addItems (soundBox,
               { "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" });
-    addItems (intentBox, { "Desarrollar motivo", "Mas pegajosa", "Mas oscura", "Mas espacio para voz", "Seguir mas mis golpes",
-                           "Energia + gancho" });
+    addItems (intentBox,
+              { "Desarrollar motivo", "Mas pegajosa", "Mas oscura", "Mas espacio para voz", "Seguir mas mis golpes", "Energia + gancho" });
     for (int root = 0; root < 12; ++root)
         rootBox.addItem (tq::noteName (root), root + 1);
     addItems (modeBox, { "Menor natural", "Mayor" });
@@ -245,7 +244,6 @@ void TQEditor::applyVisibility()
     show (tab != 2, { &intentBox, &applyButton, &rootBox, &modeBox, &drumsToggle, &gainSlider });
     showAll (tab != 2, keyButtons);
     showAll (tab != 2, layerToggles);
-    show (tab == 2, { &exportLayerBox, &includeDrumsToggle, &saveMidiButton, &dragButton, &saveWavButton, &stemsButton,
-                      &saveProjectButton, &openProjectButton, &progressBar });
+    show (tab == 2, { &exportLayerBox, &includeDrumsToggle, &saveMidiButton, &dragButton, &saveWavButton, &stemsButton, &saveProjectButton,
+                      &openProjectButton, &progressBar });
 }
-

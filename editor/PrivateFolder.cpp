@@ -17,7 +17,9 @@ juce::File ownPrivateFolder (const juce::File& parent, const juce::String& name)
     if (::mkdir (path.toRawUTF8(), S_IRWXU) != 0 && errno != EEXIST)
         return {};
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat (path.toRawUTF8(), &info) != 0)
         return {};
     if (! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())

@@ -16,8 +16,8 @@ const juce::Colour background = tq::palette::background;
 
 bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 class Drawing : public Window
@@ -81,7 +81,8 @@ TEST_F (Drawing, BackgroundAndTheMarkOfTheChosenIdea)
     // The chosen idea's button wears the violet accent, the others a grey fill
     // (the look shades both a little for focus and hover).
     const auto violet = [] (juce::Colour c) { return c.getBlue() > c.getGreen() + 60 && c.getRed() > c.getGreen() + 20; };
-    const auto grey = [] (juce::Colour c) { return std::abs (c.getRed() - c.getGreen()) < 16 && std::abs (c.getBlue() - c.getGreen()) < 24; };
+    const auto grey = [] (juce::Colour c)
+    { return std::abs (c.getRed() - c.getGreen()) < 16 && std::abs (c.getBlue() - c.getGreen()) < 24; };
     EXPECT_TRUE (violet (image.getPixelAt (30, 236))) << image.getPixelAt (30, 236).toDisplayString (false);
     EXPECT_TRUE (grey (image.getPixelAt (138, 236))) << image.getPixelAt (138, 236).toDisplayString (false);
 

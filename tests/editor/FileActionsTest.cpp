@@ -50,9 +50,14 @@ public:
 TEST_F (Files, OnlyOneDrumFileOfAKnownKindMayBeDropped)
 {
     const std::vector<std::pair<juce::StringArray, bool>> cases {
-        { { "/tmp/Loop.MID" }, true },         { { "/tmp/loop.wav" }, true },       { { "/tmp/loop.midi" }, true },
-        { { "/tmp/LOOP.WAV" }, true },         { { "/tmp/a.wav", "/tmp/b.wav" }, false }, { { "/tmp/loop.aif" }, false },
-        { { "/tmp/loop.wav.txt" }, false },    { {}, false },
+        { { "/tmp/Loop.MID" }, true },
+        { { "/tmp/loop.wav" }, true },
+        { { "/tmp/loop.midi" }, true },
+        { { "/tmp/LOOP.WAV" }, true },
+        { { "/tmp/a.wav", "/tmp/b.wav" }, false },
+        { { "/tmp/loop.aif" }, false },
+        { { "/tmp/loop.wav.txt" }, false },
+        { {}, false },
     };
     for (const auto& [files, accepted] : cases)
         EXPECT_EQ (editor->isInterestedInFileDrag (files), accepted) << files.joinIntoString (", ");
@@ -383,8 +388,8 @@ public:
 
     juce::Array<juce::File> dragFiles() const
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("tq-motif-loom-" + juce::String ((int) ::geteuid()));
+        const auto folder =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-motif-loom-" + juce::String ((int) ::geteuid()));
         return folder.findChildFiles (juce::File::findFiles, false, "TQ-Motif-*.mid");
     }
 
@@ -421,7 +426,9 @@ TEST_F (DragOut, AShortJitterWritesNothingAndALongDragOneFile)
     ASSERT_EQ (dragged.size(), 2u);
     EXPECT_EQ (noteChannels (dragged[1]), (std::set<int> { 5 }));
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::lstat (dragged[1].getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
     EXPECT_EQ (info.st_uid, ::geteuid());
@@ -435,7 +442,9 @@ TEST (PrivateFolder, IsMadePrivateOrRefused)
 {
     ScratchFolder scratch;
     const auto parent = scratch.file ("");
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     const auto fresh = tq::ownPrivateFolder (parent, "fresh");
     ASSERT_TRUE (fresh.isDirectory());

@@ -41,8 +41,9 @@ public:
         editor.reset (dynamic_cast<TQEditor*> (processor.createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         // No dialog ever opens in a test: the test answers each chooser.
-        editor->presentChooser = [this] (const TQEditor::ChooserRequest& request, std::function<void (const juce::File&)> answer)
-        { choosers.push_back ({ request, std::move (answer) }); };
+        editor->presentChooser = [this] (const TQEditor::ChooserRequest& request, std::function<void (const juce::File&)> answer) {
+            choosers.push_back ({ request, std::move (answer) });
+        };
         // Without a frame, as a host embeds it: the window's size is the editor's.
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -70,7 +71,8 @@ public:
     juce::String status() const { return editor->statusText(); }
     juce::String playButtonText()
     {
-        auto* b = findComponent<juce::TextButton> (*editor, [] (juce::TextButton& c) { return c.getBounds() == juce::Rectangle<int> (644, 110, 116, 30); });
+        auto* b = findComponent<juce::TextButton> (*editor, [] (juce::TextButton& c)
+                                                   { return c.getBounds() == juce::Rectangle<int> (644, 110, 116, 30); });
         return b != nullptr ? b->getButtonText() : juce::String();
     }
 

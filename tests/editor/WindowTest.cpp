@@ -14,8 +14,8 @@ TEST_F (Window, OpensOnTheIdeasTabWithTheStartUpIdeas)
 {
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), 580);
-    EXPECT_EQ (ideaLabels(), (std::vector<juce::String> { "1 NOC S", "2 NOC R", "3 OLD S", "4 OLD R", "5 TRAP S", "6 TRAP R",
-                                                          "7 RAP S", "8 RAP R" }));
+    EXPECT_EQ (ideaLabels(),
+               (std::vector<juce::String> { "1 NOC S", "2 NOC R", "3 OLD S", "4 OLD R", "5 TRAP S", "6 TRAP R", "7 RAP S", "8 RAP R" }));
     EXPECT_TRUE (ideaButton (1).getToggleState());
     for (int i = 2; i <= 8; ++i)
         EXPECT_FALSE (ideaButton (i).getToggleState()) << i;
@@ -393,8 +393,8 @@ TEST_F (Window, TheExportTabShowsItsControlsAndMovesTheAmbienceSwitch)
     EXPECT_EQ (ambience.getBounds(), juce::Rectangle<int> (700, 314, 106, 28));
 
     click (button ("3  EXPORTAR"));
-    for (const auto* text : { "GUARDAR MIDI", "ARRASTRAR MIDI A FL", "GUARDAR WAV", "PAQUETE DE STEMS", "GUARDAR PROYECTO", "ABRIR PROYECTO",
-                              "Incluir drums en WAV", "Ambiente FX", "Seguir host", "ESCUCHAR" })
+    for (const auto* text : { "GUARDAR MIDI", "ARRASTRAR MIDI A FL", "GUARDAR WAV", "PAQUETE DE STEMS", "GUARDAR PROYECTO",
+                              "ABRIR PROYECTO", "Incluir drums en WAV", "Ambiente FX", "Seguir host", "ESCUCHAR" })
         EXPECT_TRUE (button (text).isVisible()) << text;
     for (const auto* text : { "APLICAR", "C menor", "Motivo", "Oir mis drums", "INTRO", "CREAR CANCION", "Bloquear" })
         EXPECT_FALSE (button (text).isVisible()) << text;
@@ -465,8 +465,8 @@ TEST_F (Window, TheWindowScalesAsAWholeWithinItsLimits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.requestedWidth) + " x " + juce::String (c.requestedHeight));
-        constrainer->setBoundsForComponent (editor.get(), editor->getBounds().withSize (c.requestedWidth, c.requestedHeight), false,
-                                            false, true, true);
+        constrainer->setBoundsForComponent (editor.get(), editor->getBounds().withSize (c.requestedWidth, c.requestedHeight), false, false,
+                                            true, true);
         settleSize (*editor);
         const int w = editor->getWidth(), h = editor->getHeight();
         if (c.width > 0)
@@ -493,11 +493,12 @@ TEST_F (Window, ControlsSitAtTheirScaledPlaces)
         const auto expected = [&] (float x, float y, float w, float h) { return juce::Rectangle<float> (x, y, w, h) * scale; };
         const auto near = [] (juce::Rectangle<float> a, juce::Rectangle<float> b)
         {
-            return std::abs (a.getX() - b.getX()) < 0.01f && std::abs (a.getY() - b.getY()) < 0.01f
-                   && std::abs (a.getWidth() - b.getWidth()) < 0.01f && std::abs (a.getHeight() - b.getHeight()) < 0.01f;
+            return std::abs (a.getX() - b.getX()) < 0.01f && std::abs (a.getY() - b.getY()) < 0.01f &&
+                   std::abs (a.getWidth() - b.getWidth()) < 0.01f && std::abs (a.getHeight() - b.getHeight()) < 0.01f;
         };
 
-        EXPECT_TRUE (near (placed (button ("IMPORTAR DRUMS")), expected (20, 62, 150, 32))) << placed (button ("IMPORTAR DRUMS")).toString();
+        EXPECT_TRUE (near (placed (button ("IMPORTAR DRUMS")), expected (20, 62, 150, 32)))
+            << placed (button ("IMPORTAR DRUMS")).toString();
         EXPECT_TRUE (near (placed (button ("1  IDEAS")), expected (20, 110, 140, 30)));
         EXPECT_TRUE (near (placed (button ("2  CANCION")), expected (170, 110, 140, 30)));
         EXPECT_TRUE (near (placed (button ("3  EXPORTAR")), expected (320, 110, 140, 30)));

@@ -20,8 +20,8 @@ struct ProgramList final : juce::ExtensionsVisitor
     {
         auto* component = client.getIComponentPtr();
         Steinberg::Vst::IUnitInfo* units = nullptr;
-        if (component == nullptr
-            || component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk)
+        if (component == nullptr ||
+            component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk)
             return;
         for (Steinberg::int32 i = 0; i < units->getProgramListCount(); ++i)
         {

@@ -157,4 +157,3 @@ TEST (PluginBundle, StateTravelsBetweenHostedInstances)
 }
 
 } // namespace
-

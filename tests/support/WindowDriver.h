@@ -99,7 +99,9 @@ inline juce::ComboBox& list (juce::Component& root, const juce::String& firstIte
 
 inline juce::Slider& slider (juce::Component& root, double minimum, double maximum)
 {
-    auto* s = findComponent<juce::Slider> (root, [&] (juce::Slider& c) { return juce::exactlyEqual (c.getMinimum(), minimum) && juce::exactlyEqual (c.getMaximum(), maximum); });
+    auto* s = findComponent<juce::Slider> (
+        root,
+        [&] (juce::Slider& c) { return juce::exactlyEqual (c.getMinimum(), minimum) && juce::exactlyEqual (c.getMaximum(), maximum); });
     if (s == nullptr)
         throw std::runtime_error ("no such slider");
     return *s;

@@ -55,8 +55,8 @@ juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle, juce::
     auto& format = formatNamed (lv2Bundle ? "LV2" : "VST3");
     format.findAllTypesForFile (found, (lv2Bundle ? lv2ScanPath (bundle) : bundle).getFullPathName());
     if (found.isEmpty())
-        error = "the " + format.getName() + " scan found no plug-in in " + bundle.getFullPathName()
-                + (lv2Bundle ? " (an LV2 host keeps the first bundle of a URI: is a copy in ~/.lv2 or /usr/lib/lv2?)" : "");
+        error = "the " + format.getName() + " scan found no plug-in in " + bundle.getFullPathName() +
+                (lv2Bundle ? " (an LV2 host keeps the first bundle of a URI: is a copy in ~/.lv2 or /usr/lib/lv2?)" : "");
     return found;
 }
 
