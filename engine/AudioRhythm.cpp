@@ -50,6 +50,8 @@ void addBlock (const float* const* channels, int start, int count, double smooth
     envelopes.low.push_back (lowTotal / samples);
 }
 
+} // namespace
+
 // A damaged float file may hold infinities or NaNs; they are silence here, so
 // neither the analysis nor the playback of the kept loop ever sees them.
 void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count)
@@ -108,8 +110,6 @@ Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, j
     }
     return envelopes;
 }
-
-} // namespace
 
 void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
 {

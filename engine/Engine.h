@@ -102,6 +102,32 @@ int suggestStyle (const Rhythm& rhythm);
 // carrying the message for the user when the file cannot be used.
 Rhythm importRhythm (const juce::File& file, double bpm);
 
+// Which evidence settled a loop's tempo, most trusted first: a tempo the file
+// carries (a WAV's ACID chunk, a MIDI tempo event), the length of the loop in
+// whole bars, the plain estimate of the import, or (MIDI without a tempo event)
+// the default of 140.
+enum class TempoRule
+{
+    metadata,
+    loopLength,
+    estimate,
+    defaultTempo
+};
+
+struct LoopTempo
+{
+    double bpm = 0.0;
+    TempoRule rule = TempoRule::estimate;
+    double runnerUp = 0.0; // another tempo the loop fitted nearly as well, or 0
+    double bars = 0.0;     // the loop's length in bars of 4/4 at bpm, after its lead-in
+    double leadIn = 0.0;   // where an audio loop starts: the silence before its first stroke, in seconds
+};
+
+// Finds the tempo of a drum loop, for callers that do not know it, to pass to
+// importRhythm as the stated tempo. An audio loop's tempo lies within 60...200.
+// Throws std::runtime_error with the import's message for a file it would refuse.
+LoopTempo detectTempo (const juce::File& file);
+
 // Writes one four-bar idea in five layers. Pure and deterministic.
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);
 

@@ -6,6 +6,8 @@
 
 #include "Engine.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <vector>
 
 namespace tq::detail
@@ -53,6 +55,14 @@ struct Envelopes
     std::vector<double> low;
 };
 
+// Zeroes the infinities and NaNs of a damaged float file: silence here.
+void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
+
+// Reads an audio file once, in pieces, into the envelopes of `hop`-sample
+// blocks of its first head.getNumChannels() channels, and copies the file's
+// first samples into `head` as far as it reaches (an empty head copies none).
+Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head);
+
 // Attacks of the envelopes: blocks that rise clearly above the eight before
 // them, grouped so that kept attacks lie more than 65 ms apart.
 std::vector<Attack> findAttacks (const Envelopes& envelopes, double peak, int hop, double sampleRate);
@@ -74,5 +84,19 @@ double estimateTempo (const std::vector<Attack>& attacks);
 // what there is when that is under a bar; a loop within 0.15 beats of whole
 // bars is taken as those bars.
 double loopBeats (double seconds, double bpm);
+
+//==============================================================================
+// The loop tempo detector.
+
+// The tempo the file's metadata states, folded by octaves into 60...200: the
+// ACID chunk's tempo, else its (or an Apple loop's) beat count over
+// `loopSeconds`. 0 when it states none, or for a one-shot.
+double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds);
+
+// The tempo of `seconds` of audio with these attacks (at least two), whose
+// first stroke starts `leadIn` seconds in: the one whose grid the attacks fit
+// well and at which the audio from the first stroke spans 1, 2, 4 or 8 whole
+// bars, else the plain estimate.
+LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn);
 
 } // namespace tq::detail

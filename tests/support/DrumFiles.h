@@ -117,6 +117,53 @@ inline juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& audio, double
     return bytes;
 }
 
+// A bar of drums written in beats, to be played at any tempo.
+struct Step
+{
+    double beat = 0.0;
+    float gain = 0.8f;
+    bool kick = false;
+};
+
+// The bar played `bars` times at `bpm`, its first beat `start` seconds in.
+inline std::vector<Stroke> playBars (const std::vector<Step>& bar, double bpm, int bars, double start = 0.0)
+{
+    std::vector<Stroke> strokes;
+    for (int b = 0; b < bars; ++b)
+        for (const auto& step : bar)
+            strokes.push_back ({ start + (4.0 * b + step.beat) * 60.0 / bpm, step.gain, step.kick });
+    return strokes;
+}
+
+// The metadata of an ACID chunk that marks a loop of `beats` beats at `bpm`.
+inline juce::StringPairArray acidLoop (double bpm, int beats)
+{
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::acidTempo, juce::String (bpm));
+    metadata.set (juce::WavAudioFormat::acidBeats, juce::String (beats));
+    metadata.set (juce::WavAudioFormat::acidNumerator, "4");
+    metadata.set (juce::WavAudioFormat::acidDenominator, "4");
+    return metadata;
+}
+
+// 16-bit WAV bytes carrying metadata chunks, through the framework's writer.
+inline juce::MemoryBlock wavBytesWith (const juce::StringPairArray& metadata, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    juce::MemoryBlock bytes;
+    {
+        auto* stream = new juce::MemoryOutputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream, sampleRate, (unsigned int) audio.getNumChannels(), 16, metadata, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    return bytes;
+}
+
 inline void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     file.replaceWithData (bytes.getData(), bytes.getSize());

@@ -1,7 +1,9 @@
 // tq-motif-loom: the plug-in's own processor driven from a terminal, for batch
 // work and for trying the ideas without a DAW.
 
+#include "Analyse.h"
 #include "Arguments.h"
+#include "DrumLoop.h"
 #include "HostCheck.h"
 #include "PluginProcessor.h"
 
@@ -28,10 +30,13 @@ Uso:
   tq-motif-loom render PROYECTO.vloom --wav F     la vista del proyecto como WAV
   tq-motif-loom render PROYECTO.vloom --stems DIR la cancion del proyecto como paquete de stems
   tq-motif-loom host-check [--bundle B] [--wav F] lo que ve un host VST3 del plug-in
+  tq-motif-loom analyse LOOP [--bpm N] [--json]   lo que oye el plug-in en tu loop: tempo,
+                                                  compases y golpes (--json para scripts)
 
 Opciones:
   --drums ARCHIVO   tu loop de drums (WAV o MIDI); sin el, el ritmo DEMO interno
-  --bpm N           tempo del loop (sin el, se estima del archivo)
+  --bpm N           tempo del loop; sin el se detecta: el que indica el archivo, el que
+                    da compases enteros con la duracion del loop, o una estimacion
   --key NOTA        tonalidad: C, C#, D ... B (por defecto C)
   --major/--minor   modo (por defecto menor)
   --style X         direccion: numero 0-4 o nombre (AUTO, Urbano, Regueton, Trap, Rap)
@@ -84,10 +89,15 @@ juce::String prepare (TQProcessor& p, const Arguments& a)
 
     if (const auto drums = a.value ("--drums"); drums.isNotEmpty())
     {
-        p.bpm = bpmText.isNotEmpty() ? bpm : 0.0; // 0: the loop's own tempo, or an estimate
+        const auto loop =
+            tq::cli::openDrumLoop (juce::File::getCurrentWorkingDirectory().getChildFile (drums), bpmText.isNotEmpty() ? bpm : 0.0);
+        if (loop.error.isNotEmpty())
+            return loop.error;
+        std::cout << "Tempo del loop: " << tq::cli::tempoText (loop) << "\n";
+        p.bpm = loop.bpm;
         try
         {
-            p.importFile (juce::File::getCurrentWorkingDirectory().getChildFile (drums));
+            p.importFile (loop.file);
         }
         catch (const std::exception& e)
         {
@@ -256,5 +266,7 @@ int main (int argc, char** argv)
         return renderCommand (a);
     if (a.command == "host-check")
         return hostCheckCommand (a);
+    if (a.command == "analyse")
+        return tq::cli::analyseCommand (a);
     return fail ("Comando desconocido: " + a.command + " (prueba --help)", 2);
 }

@@ -1,0 +1,348 @@
+#include "DrumAudioFile.h"
+#include "RhythmImport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+namespace tq
+{
+namespace detail
+{
+namespace
+{
+
+constexpr double slowestLoop = 60.0;
+constexpr double fastestLoop = 200.0;
+
+double foldIntoRange (double bpm)
+{
+    while (bpm < slowestLoop)
+        bpm *= 2.0;
+    while (bpm > fastestLoop)
+        bpm /= 2.0;
+    return bpm;
+}
+
+// Where the first stroke starts, to the sample: the first sample near the
+// first attack's block that reaches a fifth of the loudest one around it.
+double firstSound (juce::AudioFormatReader& reader, int frames, double attackTime, int hop)
+{
+    const auto block = (int) std::llround (attackTime * reader.sampleRate);
+    const int from = std::max (0, block - hop);
+    const int count = std::min (3 * hop, frames - from);
+    juce::AudioBuffer<float> around ((int) std::min (reader.numChannels, 2u), count);
+    around.clear();
+    if (! reader.read (around.getArrayOfWritePointers(), around.getNumChannels(), from, count))
+        return attackTime;
+    silenceNonFinite (around, count);
+
+    const auto loudness = [&] (int i)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < around.getNumChannels(); ++c)
+            sum += std::abs (around.getSample (c, i));
+        return sum;
+    };
+    float loudest = 0.0f;
+    for (int i = 0; i < count; ++i)
+        loudest = std::max (loudest, loudness (i));
+    for (int i = 0; i < count; ++i)
+        if (loudness (i) >= 0.2f * loudest && loudest > 0.0f)
+            return (double) (from + i) / reader.sampleRate;
+    return attackTime;
+}
+
+// The checks every import makes before it opens a file.
+void refuseUnusableFile (const juce::File& file)
+{
+    std::error_code error;
+    if (std::filesystem::status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::regular)
+        refuseImport (file.hasFileExtension ("mid;midi") ? importMessage::badMidi : importMessage::badAudio);
+    if (file.getSize() > 100'000'000)
+        refuseImport (importMessage::tooLarge);
+}
+
+LoopTempo midiTempo (const juce::File& file)
+{
+    // The MIDI reader leaves the tempo alone when the file has no tempo event.
+    Rhythm rhythm;
+    rhythm.sourceBpm = 0.0;
+    readMidiRhythm (file, 0.0, rhythm);
+    finishHits (rhythm);
+
+    LoopTempo tempo;
+    tempo.rule = rhythm.sourceBpm > 0.0 ? TempoRule::metadata : TempoRule::defaultTempo;
+    tempo.bpm = rhythm.sourceBpm > 0.0 ? rhythm.sourceBpm : Rhythm().sourceBpm;
+    tempo.bars = rhythm.beats / 4.0;
+    return tempo;
+}
+
+LoopTempo audioTempo (const juce::File& file)
+{
+    auto opened = openDrumAudio (file);
+    auto* reader = opened.reader.get();
+    if (reader == nullptr || opened.frames < 512 || reader->sampleRate * 120.0 < (double) opened.frames)
+        refuseImport (importMessage::badAudio);
+
+    const auto frames = (int) opened.frames;
+    const double seconds = frames / reader->sampleRate;
+    const int hop = std::max (1, (int) (reader->sampleRate * 0.005));
+    // The same envelopes as the import's, so that the detector weighs exactly
+    // the attacks the import will place.
+    juce::AudioBuffer<float> noHead ((int) std::min (reader->numChannels, 2u), 0);
+    const auto envelopes = readEnvelopes (*reader, frames, hop, noHead);
+
+    const double peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
+    if (peak < 0.0001)
+        refuseImport (importMessage::silent);
+    const auto attacks = findAttacks (envelopes, peak, hop, reader->sampleRate);
+    if (attacks.size() < 2)
+        refuseImport (importMessage::fewAttacks);
+
+    const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
+    LoopTempo tempo;
+    if (const double stated = metadataTempo (reader->metadataValues, seconds - leadIn); stated > 0.0)
+        tempo = { stated, TempoRule::metadata, 0.0, (seconds - leadIn) * stated / 240.0, leadIn };
+    else
+        tempo = tempoOfLoop (attacks, seconds, leadIn);
+
+    // The import at this tempo would find no stroke inside its loop.
+    if (attacks.front().time * tempo.bpm / 60.0 >= loopBeats (seconds, tempo.bpm))
+        refuseImport (importMessage::noHits);
+    return tempo;
+}
+
+//==============================================================================
+// The loop-length rule.
+
+// How well the attacks sit on the grid of sixteenths at `bpm`, counted from
+// `origin`, louder strokes weighing more: 1 when every attack lies on it. A
+// stroke on a sixteenth triplet counts 0.7: a swung groove still fits its own
+// tempo, while a reading that holds a straight groove only on triplets (100
+// BPM read as 166.7) falls behind the straight one.
+double gridFit (const std::vector<Attack>& attacks, double origin, double bpm)
+{
+    double fit = 0.0, weight = 0.0;
+    for (const auto& attack : attacks)
+    {
+        const double sixteenths = (attack.time - origin) * bpm / 15.0;
+        const double triplets = 1.5 * sixteenths;
+        const double straightOff = sixteenths - std::round (sixteenths);
+        const double tripletOff = triplets - std::round (triplets);
+        fit += attack.strength * std::max (std::exp (-32.0 * straightOff * straightOff), 0.7 * std::exp (-32.0 * tripletOff * tripletOff));
+        weight += attack.strength;
+    }
+    return weight > 0.0 ? fit / weight : 0.0;
+}
+
+struct Best
+{
+    double bpm = 0.0;
+    double score = -1.0e9;
+};
+
+// The highest score over [low, high]: steps of 0.1 %, then of 0.01 % around
+// the best step. A grid fit peak is about 1 % wide for a one-bar loop.
+template <typename Score>
+Best bestIn (double low, double high, const Score& score)
+{
+    Best best;
+    const auto scan = [&] (double from, double to, double ratio)
+    {
+        for (double bpm = from; bpm <= to; bpm *= ratio)
+            if (const double s = score (bpm); s > best.score)
+                best = { bpm, s };
+    };
+    scan (low, high, 1.001);
+    scan (std::max (low, best.bpm / 1.001), std::min (high, best.bpm * 1.001), 1.0001);
+    return best;
+}
+
+// Where the backbeat falls at `bpm`: +1 when the snares and claps (the
+// loudest strokes with little low end) all sit on the beat, -1 when all sit on
+// the off-beat eighths, 0 when they are split or there are none. Read at half
+// speed, a backbeat lands on the off-beats; kicks say little, as they sit on
+// the beat at either speed.
+double backbeat (const std::vector<Attack>& attacks, double origin, double bpm)
+{
+    const auto snareLike = [] (const Attack& a) { return a.low < 0.5f; };
+    float loudest = 0.0f;
+    for (const auto& attack : attacks)
+        if (snareLike (attack))
+            loudest = std::max (loudest, attack.strength);
+
+    double on = 0.0, off = 0.0;
+    for (const auto& attack : attacks)
+    {
+        const double sixteenths = (attack.time - origin) * bpm / 15.0;
+        const auto nearest = std::llround (sixteenths);
+        if (! snareLike (attack) || attack.strength < 0.5f * loudest || std::abs (sixteenths - (double) nearest) > 0.3)
+            continue;
+        if (nearest % 4 == 0)
+            on += attack.strength;
+        else if (nearest % 4 == 2)
+            off += attack.strength;
+    }
+    return on + off > 0.0 ? (on - off) / (on + off) : 0.0;
+}
+
+// Of a tempo and the one an octave below, both fitting the loop: the slower
+// when its backbeat is clearly on the beat, the faster when its own is and
+// the slower one's is not; else the one nearer the middle of the range.
+bool slowerReads (const std::vector<Attack>& attacks, double origin, double faster, double slower)
+{
+    constexpr double clearly = 1.0 / 3.0; // two thirds of the backbeat on one side
+    if (backbeat (attacks, origin, slower) > clearly)
+        return true;
+    if (backbeat (attacks, origin, faster) > clearly)
+        return false;
+    return std::abs (std::log2 (slower / 100.0)) < std::abs (std::log2 (faster / 100.0));
+}
+
+struct Candidate
+{
+    double bpm = 0.0;
+    double fit = 0.0;
+    double score = 0.0; // the fit, less what the length is off whole bars
+    int bars = 0;
+};
+
+// Tempi at which the audio from `origin` spans whole bars and the attacks fit
+// the grid nearly as well as at any tempo: at most one per bar count, the
+// fastest first.
+std::vector<Candidate> wholeBarTempi (const std::vector<Attack>& attacks, double origin, double seconds)
+{
+    // A loop may be cut a little short of its bars, or ring on past them for
+    // a moment (in seconds, as a ring does, so that a tempo and its octave
+    // are judged alike); it must outlast its last stroke.
+    constexpr double cutShort = 0.1, ringsOn = 0.5;
+    const double length = seconds - origin;
+    const double lastStroke = attacks.back().time - origin;
+
+    const auto fit = [&] (double bpm) { return gridFit (attacks, origin, bpm); };
+    const double bestFit = bestIn (slowestLoop, fastestLoop, fit).score;
+
+    std::vector<Candidate> candidates;
+    for (const int bars : { 8, 4, 2, 1 })
+    {
+        const double beats = 4.0 * bars;
+        const double low = std::max (slowestLoop, beats * 60.0 / (length + cutShort));
+        const double high = std::min (fastestLoop, beats * 60.0 / std::max (length - ringsOn, lastStroke + 0.03));
+        if (low > high)
+            continue;
+
+        const auto score = [&] (double bpm) { return fit (bpm) - 0.2 * std::abs (length - beats * 60.0 / bpm); };
+        double bpm = bestIn (low, high, score).bpm;
+
+        // The attacks, on 5 ms blocks, place the tempo within a few tenths of
+        // a BPM. A loop cut exactly at the bar line gives it precisely; else a
+        // whole tempo that fits as well is the likelier one.
+        for (const double likelier : { beats * 60.0 / length, std::round (bpm) })
+            if (likelier >= low && likelier <= high && fit (likelier) >= 0.97 * fit (bpm))
+            {
+                bpm = likelier;
+                break;
+            }
+
+        if (const double f = fit (bpm); f >= 0.5 && f >= 0.88 * bestFit)
+            candidates.push_back ({ bpm, f, score (bpm), bars });
+    }
+    return candidates;
+}
+
+// Of the candidates (the fastest first), the most likely tempo of the loop.
+// The best scoring one and its octaves that fit about as well are a choice
+// between the pulse and its double: step down from the fastest of them while
+// the reading an octave slower is the better.
+const Candidate& likeliest (const std::vector<Candidate>& candidates, const std::vector<Attack>& attacks, double origin)
+{
+    const auto& best =
+        *std::max_element (candidates.begin(), candidates.end(), [] (const auto& a, const auto& b) { return a.score < b.score; });
+    std::vector<const Candidate*> octaves;
+    for (const auto& c : candidates)
+    {
+        const double octavesAway = std::log2 (c.bpm / best.bpm);
+        if (std::abs (octavesAway - std::round (octavesAway)) < 0.03 && c.fit >= 0.93 * best.fit)
+            octaves.push_back (&c);
+    }
+
+    const auto* chosen = octaves.front();
+    for (size_t i = 1; i < octaves.size() && octaves[i]->bars * 2 == chosen->bars; ++i)
+    {
+        if (! slowerReads (attacks, origin, chosen->bpm, octaves[i]->bpm))
+            break;
+        chosen = octaves[i];
+    }
+    return *chosen;
+}
+
+} // namespace
+
+double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
+{
+    if (metadata[juce::WavAudioFormat::acidOneShot] == "1" || metadata[juce::AiffAudioFormat::appleOneShot] == "1")
+        return 0.0;
+
+    const auto usable = [] (double bpm) { return bpm >= 20.0 && bpm <= 300.0; };
+    if (const double tempo = metadata[juce::WavAudioFormat::acidTempo].getDoubleValue(); usable (tempo))
+        return foldIntoRange (tempo);
+
+    for (const auto* key : { juce::WavAudioFormat::acidBeats, juce::AiffAudioFormat::appleBeats })
+        if (const int beats = metadata[key].getIntValue(); beats > 0 && loopSeconds > 0.0)
+            if (const double tempo = beats * 60.0 / loopSeconds; usable (tempo))
+                return foldIntoRange (tempo);
+    return 0.0;
+}
+
+LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
+{
+    jassert (attacks.size() >= 2);
+    LoopTempo tempo;
+    tempo.leadIn = leadIn;
+
+    // Counted from the first stroke, past any silence before it; then, for a
+    // loop that starts on a rest, from the start of the file.
+    std::vector<double> origins { leadIn };
+    if (leadIn > 0.01)
+        origins.push_back (0.0);
+
+    for (const double origin : origins)
+    {
+        const auto candidates = wholeBarTempi (attacks, origin, seconds);
+        if (candidates.empty())
+            continue;
+
+        const auto& chosen = likeliest (candidates, attacks, origin);
+        double runnerUpScore = -1.0;
+        for (const auto& c : candidates)
+            if (&c != &chosen && c.fit >= 0.93 * chosen.fit && c.score > runnerUpScore)
+            {
+                tempo.runnerUp = c.bpm;
+                runnerUpScore = c.score;
+            }
+
+        // Within a twentieth of a BPM, a producer's loop is at a whole tempo.
+        tempo.bpm = std::abs (chosen.bpm - std::round (chosen.bpm)) < 0.05 ? std::round (chosen.bpm) : chosen.bpm;
+        tempo.rule = TempoRule::loopLength;
+        tempo.bars = chosen.bars;
+        tempo.leadIn = origin;
+        return tempo;
+    }
+
+    tempo.bpm = estimateTempo (attacks);
+    tempo.rule = TempoRule::estimate;
+    tempo.bars = (seconds - tempo.leadIn) * tempo.bpm / 240.0;
+    return tempo;
+}
+
+} // namespace detail
+
+LoopTempo detectTempo (const juce::File& file)
+{
+    detail::refuseUnusableFile (file);
+    return file.hasFileExtension ("mid;midi") ? detail::midiTempo (file) : detail::audioTempo (file);
+}
+
+} // namespace tq
