@@ -22,6 +22,7 @@ PACKAGES=(
     xvfb xauth openbox x11-utils fonts-dejavu-core lilv-utils lv2-dev lintian
     clang libclang-rt-14-dev
     sox libsox-fmt-all midicsv python3
+    hydrogen-data aubio-tools
 )
 
 install_packages() {
