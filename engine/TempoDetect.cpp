@@ -79,41 +79,6 @@ LoopTempo midiTempo (const juce::File& file)
     return tempo;
 }
 
-LoopTempo audioTempo (const juce::File& file)
-{
-    auto opened = openDrumAudio (file);
-    auto* reader = opened.reader.get();
-    if (reader == nullptr || opened.frames < 512 || reader->sampleRate * 120.0 < (double) opened.frames)
-        refuseImport (importMessage::badAudio);
-
-    const auto frames = (int) opened.frames;
-    const double seconds = frames / reader->sampleRate;
-    const int hop = std::max (1, (int) (reader->sampleRate * 0.005));
-    // The same envelopes as the import's, so that the detector weighs exactly
-    // the attacks the import will place.
-    juce::AudioBuffer<float> noHead ((int) std::min (reader->numChannels, 2u), 0);
-    const auto envelopes = readEnvelopes (*reader, frames, hop, noHead);
-
-    const double peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
-    if (peak < 0.0001)
-        refuseImport (importMessage::silent);
-    const auto attacks = findAttacks (envelopes, peak, hop, reader->sampleRate);
-    if (attacks.size() < 2)
-        refuseImport (importMessage::fewAttacks);
-
-    const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
-    LoopTempo tempo;
-    if (const double stated = metadataTempo (reader->metadataValues, seconds - leadIn); stated > 0.0)
-        tempo = { stated, TempoRule::metadata, 0.0, (seconds - leadIn) * stated / 240.0, leadIn };
-    else
-        tempo = tempoOfLoop (attacks, seconds, leadIn);
-
-    // The import at this tempo would find no stroke inside its loop.
-    if (attacks.front().time * tempo.bpm / 60.0 >= loopBeats (seconds, tempo.bpm))
-        refuseImport (importMessage::noHits);
-    return tempo;
-}
-
 //==============================================================================
 // The loop-length rule.
 
@@ -161,13 +126,19 @@ Best bestIn (double low, double high, const Score& score)
 }
 
 // Where the backbeat falls at `bpm`: +1 when the snares and claps (the
-// loudest strokes with little low end) all sit on the beat, -1 when all sit on
-// the off-beat eighths, 0 when they are split or there are none. Read at half
-// speed, a backbeat lands on the off-beats; kicks say little, as they sit on
-// the beat at either speed.
+// loudest strokes with less low end than the kicks) all sit on the beat, -1
+// when all sit on the off-beat eighths, 0 when they are split or there are
+// none. Read at half speed, a backbeat lands on the off-beats; kicks say
+// little, as they sit on the beat at either speed.
 double backbeat (const std::vector<Attack>& attacks, double origin, double bpm)
 {
-    const auto snareLike = [] (const Attack& a) { return a.low < 0.5f; };
+    // A snare or a clap carries clearly less of its level below 180 Hz than
+    // the deepest stroke of the loop, though under a ringing kick or a room
+    // it may carry half of it or more.
+    float deepest = 0.0f;
+    for (const auto& attack : attacks)
+        deepest = std::max (deepest, attack.low);
+    const auto snareLike = [&] (const Attack& a) { return a.low < 0.75f * deepest; };
     float loudest = 0.0f;
     for (const auto& attack : attacks)
         if (snareLike (attack))
@@ -201,6 +172,29 @@ bool slowerReads (const std::vector<Attack>& attacks, double origin, double fast
     return std::abs (std::log2 (slower / 100.0)) < std::abs (std::log2 (faster / 100.0));
 }
 
+// The strokes among the attacks. A deep drum, an 808 above all, may swell
+// again as it rings: its envelope rises once more a fraction of a second after
+// the stroke with nothing new above the low end. A listener hears that as the
+// same stroke, and off the grid it would pull the tempo away, so a deep attack
+// much softer than a deep stroke just before it is taken as that stroke's ring.
+std::vector<Attack> strokesOf (const std::vector<Attack>& attacks)
+{
+    constexpr float deep = 0.8f;
+    constexpr double ringing = 0.3;
+    std::vector<Attack> strokes;
+    for (const auto& attack : attacks)
+    {
+        const bool swell = attack.low >= deep && std::any_of (strokes.begin(), strokes.end(),
+                                                              [&] (const Attack& before) {
+                                                                  return before.low >= deep && attack.time - before.time <= ringing &&
+                                                                         attack.strength < 0.5f * before.strength;
+                                                              });
+        if (! swell)
+            strokes.push_back (attack);
+    }
+    return strokes.size() >= 2 ? strokes : attacks;
+}
+
 struct Candidate
 {
     double bpm = 0.0;
@@ -212,14 +206,17 @@ struct Candidate
 // Tempi at which the audio from `origin` spans whole bars and the attacks fit
 // the grid nearly as well as at any tempo: at most one per bar count, the
 // fastest first.
-std::vector<Candidate> wholeBarTempi (const std::vector<Attack>& attacks, double origin, double seconds)
+std::vector<Candidate> wholeBarTempi (const std::vector<Attack>& attacks, double origin, double seconds, double ringsOn)
 {
     // A loop may be cut a little short of its bars, or ring on past them for
-    // a moment (in seconds, as a ring does, so that a tempo and its octave
-    // are judged alike); it must outlast its last stroke.
-    constexpr double cutShort = 0.1, ringsOn = 0.5;
+    // `ringsOn` seconds (in seconds, as a ring does, so that a tempo and its
+    // octave are judged alike); it must outlast its last stroke.
+    constexpr double cutShort = 0.1;
     const double length = seconds - origin;
-    const double lastStroke = attacks.back().time - origin;
+    // The last stroke the loop must hold. A flicker thirty times softer than
+    // the loudest block, such as a ring's own wobble, is no stroke to hold.
+    const auto last = std::find_if (attacks.rbegin(), attacks.rend(), [] (const Attack& a) { return a.strength >= 0.05f; });
+    const double lastStroke = (last != attacks.rend() ? last->time : attacks.back().time) - origin;
 
     const auto fit = [&] (double bpm) { return gridFit (attacks, origin, bpm); };
     const double bestFit = bestIn (slowestLoop, fastestLoop, fit).score;
@@ -278,25 +275,21 @@ const Candidate& likeliest (const std::vector<Candidate>& candidates, const std:
     return *chosen;
 }
 
-} // namespace
+// How long the end of the file may ring on past the loop's bars: half a
+// second, as a short ring does, or the whole stretch at the end that stays
+// 40 dB under the loudest block. A drum's ring fades into that stretch without
+// a new stroke, so the bar line may lie anywhere in it; a loop cut at its bar
+// line still sounds at its end.
+constexpr double shortestRing = 0.5;
 
-double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
+double ringingTail (const Envelopes& envelopes, double peak, int hop, double sampleRate)
 {
-    if (metadata[juce::WavAudioFormat::acidOneShot] == "1" || metadata[juce::AiffAudioFormat::appleOneShot] == "1")
-        return 0.0;
-
-    const auto usable = [] (double bpm) { return bpm >= 20.0 && bpm <= 300.0; };
-    if (const double tempo = metadata[juce::WavAudioFormat::acidTempo].getDoubleValue(); usable (tempo))
-        return foldIntoRange (tempo);
-
-    for (const auto* key : { juce::WavAudioFormat::acidBeats, juce::AiffAudioFormat::appleBeats })
-        if (const int beats = metadata[key].getIntValue(); beats > 0 && loopSeconds > 0.0)
-            if (const double tempo = beats * 60.0 / loopSeconds; usable (tempo))
-                return foldIntoRange (tempo);
-    return 0.0;
+    const auto loud = std::find_if (envelopes.level.rbegin(), envelopes.level.rend(), [&] (double level) { return level >= 0.01 * peak; });
+    const auto quietBlocks = std::distance (envelopes.level.rbegin(), loud);
+    return std::max (shortestRing, (double) quietBlocks * hop / sampleRate);
 }
 
-LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
+LoopTempo tempoOfRingingLoop (const std::vector<Attack>& attacks, double seconds, double leadIn, double ringsOn)
 {
     jassert (attacks.size() >= 2);
     LoopTempo tempo;
@@ -308,13 +301,14 @@ LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, doubl
     if (leadIn > 0.01)
         origins.push_back (0.0);
 
+    const auto strokes = strokesOf (attacks);
     for (const double origin : origins)
     {
-        const auto candidates = wholeBarTempi (attacks, origin, seconds);
+        const auto candidates = wholeBarTempi (strokes, origin, seconds, ringsOn);
         if (candidates.empty())
             continue;
 
-        const auto& chosen = likeliest (candidates, attacks, origin);
+        const auto& chosen = likeliest (candidates, strokes, origin);
         double runnerUpScore = -1.0;
         for (const auto& c : candidates)
             if (&c != &chosen && c.fit >= 0.93 * chosen.fit && c.score > runnerUpScore)
@@ -335,6 +329,64 @@ LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, doubl
     tempo.rule = TempoRule::estimate;
     tempo.bars = (seconds - tempo.leadIn) * tempo.bpm / 240.0;
     return tempo;
+}
+
+LoopTempo audioTempo (const juce::File& file)
+{
+    auto opened = openDrumAudio (file);
+    auto* reader = opened.reader.get();
+    if (reader == nullptr || opened.frames < 512 || reader->sampleRate * 120.0 < (double) opened.frames)
+        refuseImport (importMessage::badAudio);
+
+    const auto frames = (int) opened.frames;
+    const double seconds = frames / reader->sampleRate;
+    const int hop = std::max (1, (int) (reader->sampleRate * 0.005));
+    // The same envelopes as the import's, so that the detector weighs exactly
+    // the attacks the import will place.
+    juce::AudioBuffer<float> noHead ((int) std::min (reader->numChannels, 2u), 0);
+    const auto envelopes = readEnvelopes (*reader, frames, hop, noHead);
+
+    const double peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
+    if (peak < 0.0001)
+        refuseImport (importMessage::silent);
+    const auto attacks = findAttacks (envelopes, peak, hop, reader->sampleRate);
+    if (attacks.size() < 2)
+        refuseImport (importMessage::fewAttacks);
+
+    const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
+    LoopTempo tempo;
+    if (const double stated = metadataTempo (reader->metadataValues, seconds - leadIn); stated > 0.0)
+        tempo = { stated, TempoRule::metadata, 0.0, (seconds - leadIn) * stated / 240.0, leadIn };
+    else
+        tempo = tempoOfRingingLoop (attacks, seconds, leadIn, ringingTail (envelopes, peak, hop, reader->sampleRate));
+
+    // The import at this tempo would find no stroke inside its loop.
+    if (attacks.front().time * tempo.bpm / 60.0 >= loopBeats (seconds, tempo.bpm))
+        refuseImport (importMessage::noHits);
+    return tempo;
+}
+
+} // namespace
+
+double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
+{
+    if (metadata[juce::WavAudioFormat::acidOneShot] == "1" || metadata[juce::AiffAudioFormat::appleOneShot] == "1")
+        return 0.0;
+
+    const auto usable = [] (double bpm) { return bpm >= 20.0 && bpm <= 300.0; };
+    if (const double tempo = metadata[juce::WavAudioFormat::acidTempo].getDoubleValue(); usable (tempo))
+        return foldIntoRange (tempo);
+
+    for (const auto* key : { juce::WavAudioFormat::acidBeats, juce::AiffAudioFormat::appleBeats })
+        if (const int beats = metadata[key].getIntValue(); beats > 0 && loopSeconds > 0.0)
+            if (const double tempo = beats * 60.0 / loopSeconds; usable (tempo))
+                return foldIntoRange (tempo);
+    return 0.0;
+}
+
+LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
+{
+    return tempoOfRingingLoop (attacks, seconds, leadIn, shortestRing);
 }
 
 } // namespace detail

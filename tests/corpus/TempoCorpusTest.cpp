@@ -70,8 +70,7 @@ TEST_P (TempoCorpus, DetectsTheTempoAndTheBars)
 
     // Loops the detector does not read yet. Each stays listed only while it
     // is missed: once it reads right, the list must lose it.
-    static const std::set<std::string> stillMissed { "dembow-96-1bar",    "dembow-100-2bar-tail", "trap-150-4bar-lead",
-                                                     "dnb-172-4bar-tail", "ballad-70-1bar",       "ballad-76-2bar-lead-tail" };
+    static const std::set<std::string> stillMissed { "trap-150-4bar-lead" };
     const bool right = within2Percent (detected.bpm, truth->bpm) && std::lround (detected.bars) == truth->bars;
     if (stillMissed.count (truth->name) > 0)
     {
