@@ -29,21 +29,20 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/tq-motif-loom-pro.svg" DESTINATIO
 
 # Debian's documentation: the copyright file, a changelog and the manual pages,
 # compressed reproducibly (no name or time stamp in the gzip header).
+function(tq_gzip_doc source output)
+    add_custom_command(OUTPUT "${output}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+        COMMAND gzip -9nc "${source}" > "${output}"
+        DEPENDS "${source}"
+        VERBATIM)
+endfunction()
+
 set(_tq_changelog_gz "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
-add_custom_command(OUTPUT "${_tq_changelog_gz}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
-    COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${_tq_changelog_gz}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog"
-    VERBATIM)
+tq_gzip_doc("${PROJECT_SOURCE_DIR}/packaging/changelog" "${_tq_changelog_gz}")
 set(_tq_manpages)
 foreach(_page tq-motif-loom tq-motif-loom-pro)
-    set(_gz "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz")
-    add_custom_command(OUTPUT "${_gz}"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
-        COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/packaging/${_page}.1" > "${_gz}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/${_page}.1"
-        VERBATIM)
-    list(APPEND _tq_manpages "${_gz}")
+    tq_gzip_doc("${PROJECT_SOURCE_DIR}/packaging/${_page}.1" "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz")
+    list(APPEND _tq_manpages "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz")
 endforeach()
 add_custom_target(tq_package_docs ALL DEPENDS "${_tq_changelog_gz}" ${_tq_manpages})
 install(FILES ${_tq_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
