@@ -111,12 +111,37 @@ Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, j
     return envelopes;
 }
 
-void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
+DrumAudio openUsableAudio (const juce::File& file)
 {
     auto opened = openDrumAudio (file);
     const auto* reader = opened.reader.get();
     if (reader == nullptr || opened.frames < 512 || reader->sampleRate * 120.0 < (double) opened.frames)
         refuseImport (importMessage::badAudio);
+    return opened;
+}
+
+int envelopeHop (double sampleRate)
+{
+    // 5 ms blocks: fine enough to place a stroke within a 64th at 180 BPM.
+    return std::max (1, (int) (sampleRate * 0.005));
+}
+
+AttackReading readAttacks (const Envelopes& envelopes, int hop, double sampleRate)
+{
+    AttackReading reading;
+    reading.peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
+    if (reading.peak < 0.0001)
+        refuseImport (importMessage::silent);
+    reading.attacks = findAttacks (envelopes, reading.peak, hop, sampleRate);
+    if (reading.attacks.size() < 2)
+        refuseImport (importMessage::fewAttacks);
+    return reading;
+}
+
+void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
+{
+    auto opened = openUsableAudio (file);
+    const auto* reader = opened.reader.get();
 
     const auto frames = (int) opened.frames;
     const double sampleRate = reader->sampleRate;
@@ -133,18 +158,11 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
     const int numChannels = (int) std::min (reader->numChannels, 2u);
     auto head = std::make_shared<juce::AudioBuffer<float>> (numChannels, framesToHold);
 
-    // 5 ms blocks: fine enough to place a stroke within a 64th at 180 BPM.
-    const int hop = std::max (1, (int) (sampleRate * 0.005));
+    const int hop = envelopeHop (sampleRate);
     const auto envelopes = readEnvelopes (*opened.reader, frames, hop, *head);
     opened.reader.reset();
 
-    const double peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
-    if (peak < 0.0001)
-        refuseImport (importMessage::silent);
-
-    const auto attacks = findAttacks (envelopes, peak, hop, sampleRate);
-    if (attacks.size() < 2)
-        refuseImport (importMessage::fewAttacks);
+    const auto [peak, attacks] = readAttacks (envelopes, hop, sampleRate);
 
     rhythm.sourceBpm = tempoStated ? statedTempo : estimateTempo (attacks);
     rhythm.beats = loopBeats (rhythm.seconds, rhythm.sourceBpm);

@@ -15,6 +15,20 @@ void refuseImport (const char* message)
     throw std::runtime_error (message);
 }
 
+void refuseUnusableFile (const juce::File& file)
+{
+    // Only regular files are opened: a pipe or a device (a path in a project
+    // file can name anything) would block the import or never end.
+    std::error_code error;
+    if (std::filesystem::status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::regular)
+        refuseImport (file.hasFileExtension ("mid;midi") ? importMessage::badMidi : importMessage::badAudio);
+
+    // A drum loop is small; anything bigger was dropped by mistake.
+    constexpr juce::int64 maxFileBytes = 100'000'000;
+    if (file.getSize() > maxFileBytes)
+        refuseImport (importMessage::tooLarge);
+}
+
 void finishHits (Rhythm& rhythm)
 {
     auto& hits = rhythm.hits;
@@ -54,17 +68,7 @@ Rhythm importRhythm (const juce::File& file, double bpm)
     rhythm.imported = true;
     rhythm.source = file.getFullPathName();
 
-    // Only regular files are opened: a pipe or a device (a path in a project
-    // file can name anything) would block the import or never end.
-    std::error_code error;
-    if (std::filesystem::status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::regular)
-        detail::refuseImport (file.hasFileExtension ("mid;midi") ? detail::importMessage::badMidi : detail::importMessage::badAudio);
-
-    // A drum loop is small; anything bigger was dropped by mistake.
-    constexpr juce::int64 maxFileBytes = 100'000'000;
-    if (file.getSize() > maxFileBytes)
-        detail::refuseImport (detail::importMessage::tooLarge);
-
+    detail::refuseUnusableFile (file);
     if (file.hasFileExtension ("mid;midi"))
         detail::readMidiRhythm (file, bpm, rhythm);
     else

@@ -4,6 +4,7 @@
 // readers fill a rhythm's tempo, loop, audio and raw hits; the shared ending
 // sorts and merges the hits.
 
+#include "DrumAudioFile.h"
 #include "Engine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -26,6 +27,10 @@ inline constexpr const char* noHits = "Sin golpes detectados";
 
 // Throws the std::runtime_error that carries a refusal to the caller.
 [[noreturn]] void refuseImport (const char* message);
+
+// Refuses, before opening it, a path that is not a regular file or a file too
+// large to be a drum loop.
+void refuseUnusableFile (const juce::File& file);
 
 // The MIDI and audio readers. Each sets the tempo, the description and its own
 // fields, and appends the hits tiled over 16 beats (unsorted, unmerged).
@@ -55,6 +60,13 @@ struct Envelopes
     std::vector<double> low;
 };
 
+// Opens an audio drum file, refusing one that is not audio or lasts under 512
+// frames or over 120 seconds.
+DrumAudio openUsableAudio (const juce::File& file);
+
+// The envelope block for a sample rate: 5 ms.
+int envelopeHop (double sampleRate);
+
 // Zeroes the infinities and NaNs of a damaged float file: silence here.
 void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
 
@@ -62,6 +74,15 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
 // blocks of its first head.getNumChannels() channels, and copies the file's
 // first samples into `head` as far as it reaches (an empty head copies none).
 Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head);
+
+// The loudest block and the attacks of a file's envelopes; refuses a silent
+// file and one with fewer than two attacks.
+struct AttackReading
+{
+    double peak = 0.0;
+    std::vector<Attack> attacks;
+};
+AttackReading readAttacks (const Envelopes& envelopes, int hop, double sampleRate);
 
 // Attacks of the envelopes: blocks that rise clearly above the eight before
 // them, grouped so that kept attacks lie more than 65 ms apart.

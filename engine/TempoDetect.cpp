@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 
 namespace tq
 {
@@ -52,16 +51,6 @@ double firstSound (juce::AudioFormatReader& reader, int frames, double attackTim
         if (loudness (i) >= 0.2f * loudest && loudest > 0.0f)
             return (double) (from + i) / reader.sampleRate;
     return attackTime;
-}
-
-// The checks every import makes before it opens a file.
-void refuseUnusableFile (const juce::File& file)
-{
-    std::error_code error;
-    if (std::filesystem::status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::regular)
-        refuseImport (file.hasFileExtension ("mid;midi") ? importMessage::badMidi : importMessage::badAudio);
-    if (file.getSize() > 100'000'000)
-        refuseImport (importMessage::tooLarge);
 }
 
 LoopTempo midiTempo (const juce::File& file)
@@ -333,25 +322,18 @@ LoopTempo tempoOfRingingLoop (const std::vector<Attack>& attacks, double seconds
 
 LoopTempo audioTempo (const juce::File& file)
 {
-    auto opened = openDrumAudio (file);
+    auto opened = openUsableAudio (file);
     auto* reader = opened.reader.get();
-    if (reader == nullptr || opened.frames < 512 || reader->sampleRate * 120.0 < (double) opened.frames)
-        refuseImport (importMessage::badAudio);
 
     const auto frames = (int) opened.frames;
     const double seconds = frames / reader->sampleRate;
-    const int hop = std::max (1, (int) (reader->sampleRate * 0.005));
+    const int hop = envelopeHop (reader->sampleRate);
     // The same envelopes as the import's, so that the detector weighs exactly
     // the attacks the import will place.
     juce::AudioBuffer<float> noHead ((int) std::min (reader->numChannels, 2u), 0);
     const auto envelopes = readEnvelopes (*reader, frames, hop, noHead);
 
-    const double peak = *std::max_element (envelopes.level.begin(), envelopes.level.end());
-    if (peak < 0.0001)
-        refuseImport (importMessage::silent);
-    const auto attacks = findAttacks (envelopes, peak, hop, reader->sampleRate);
-    if (attacks.size() < 2)
-        refuseImport (importMessage::fewAttacks);
+    const auto [peak, attacks] = readAttacks (envelopes, hop, reader->sampleRate);
 
     const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
     LoopTempo tempo;
