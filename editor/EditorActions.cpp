@@ -24,16 +24,6 @@ juce::String ideaLabel (int index, int direction, bool follows)
 //==============================================================================
 // Handlers of the button rows, attached while the rows are added.
 
-void TQEditor::attachRowHandler (juce::Button& button, std::function<void()> action)
-{
-    button.onClick = std::move (action);
-}
-
-void TQEditor::onTabButton (int index)
-{
-    showTab (index);
-}
-
 void TQEditor::onIdeaButton (int index)
 {
     processor.select (index);
@@ -293,10 +283,16 @@ void TQEditor::timerCallback()
 // back with the next change. The sliders take the restored values silently.
 void TQEditor::followRestoredState()
 {
-    const int loads = processor.stateLoadCount.load();
-    if (loads == shownStateLoads)
-        return;
-    shownStateLoads = loads;
+    if (processor.stateLoadCount.load() != shownStateLoads)
+        showRestoredState();
+}
+
+// After a load replaced the processor's state: the sliders take the restored
+// tempo and gain without their handlers (no tempo hint, no restart), and
+// every other control is refreshed.
+void TQEditor::showRestoredState()
+{
+    shownStateLoads = processor.stateLoadCount.load();
     bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
     gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
     refresh();

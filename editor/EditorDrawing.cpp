@@ -18,9 +18,8 @@ constexpr float gridBottom = 467.0f;
 constexpr float gridHeight = 103.0f;
 
 const juce::Colour gridColour { 0xff333340 };
-const std::array<juce::Colour, tq::numLayers> layerColours { juce::Colour (0xffa178ff), juce::Colour (0xff5db6d9),
-                                                             juce::Colour (0xffe7a1d8), juce::Colour (0xffe8b76b),
-                                                             juce::Colour (0xff8cdbac) };
+const std::array<juce::Colour, tq::numLayers> layerColours { tq::palette::accent, juce::Colour (0xff5db6d9), juce::Colour (0xffe7a1d8),
+                                                             juce::Colour (0xffe8b76b), juce::Colour (0xff8cdbac) };
 
 juce::Font plainFont (float height)
 {
@@ -137,7 +136,7 @@ void TQEditor::drawRoll (juce::Graphics& g)
     // idea everywhere else.
     tq::Song shown;
     double offset = 0.0;
-    const auto song = processor.arrangement();
+    const auto song = tab == 1 ? processor.arrangement() : tq::Song(); // only the song tab shows it
     const bool playing = processor.playing.load();
     const double position = processor.position.load();
     if (tab == 1 && ! song.sections.empty())

@@ -172,11 +172,8 @@ void TQEditor::projectFile (bool save)
                          canvas.repaint();
                          return;
                      }
-                     shownStateLoads = processor.stateLoadCount.load();
-                     bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
-                     gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
                      status = "Proyecto abierto; comprueba que el WAV siga disponible.";
-                     refresh();
+                     showRestoredState();
                  });
 }
 

@@ -87,30 +87,30 @@ void TQEditor::addControlsToCanvas()
     {
         tabButtons[(size_t) t].setButtonText (tabLabels[(size_t) t]);
         canvas.addAndMakeVisible (tabButtons[(size_t) t]);
-        attachRowHandler (tabButtons[(size_t) t], [this, t] { onTabButton (t); });
+        tabButtons[(size_t) t].onClick = [this, t] { showTab (t); };
     }
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
     {
         canvas.addAndMakeVisible (ideaButtons[(size_t) i]);
-        attachRowHandler (ideaButtons[(size_t) i], [this, i] { onIdeaButton (i); });
+        ideaButtons[(size_t) i].onClick = [this, i] { onIdeaButton (i); };
     }
     for (int j = 0; j < (int) sectionButtons.size(); ++j)
     {
         canvas.addAndMakeVisible (sectionButtons[(size_t) j]);
-        attachRowHandler (sectionButtons[(size_t) j], [this, j] { onSectionButton (j); });
+        sectionButtons[(size_t) j].onClick = [this, j] { onSectionButton (j); };
     }
     for (size_t k = 0; k < keyButtons.size(); ++k)
     {
         const int root = quickKeyRoots[k];
         keyButtons[k].setButtonText (tq::noteName (root) + " menor");
         canvas.addAndMakeVisible (keyButtons[k]);
-        attachRowHandler (keyButtons[k], [this, root] { onKeyButton (root); });
+        keyButtons[k].onClick = [this, root] { onKeyButton (root); };
     }
     for (int k = 0; k < (int) layerToggles.size(); ++k)
     {
         layerToggles[(size_t) k].setButtonText (layerLabels[(size_t) k]);
         canvas.addAndMakeVisible (layerToggles[(size_t) k]);
-        attachRowHandler (layerToggles[(size_t) k], [this, k] { onLayerToggle (k); });
+        layerToggles[(size_t) k].onClick = [this, k] { onLayerToggle (k); };
     }
 
     // The canvas repaints 15 times a second for the cursor; the controls on it

@@ -89,14 +89,13 @@ public:
 private:
     // Construction steps that belong to the actions: the click handlers of the
     // button rows (attached as the rows are added) and everything else after.
-    void attachRowHandler (juce::Button& button, std::function<void()> action);
-    void onTabButton (int index);
     void onIdeaButton (int index);
     void onSectionButton (int index);
     void onKeyButton (int root);
     void onLayerToggle (int layer);
     void attachHandlers();
     void followRestoredState();
+    void showRestoredState();
 
     void addControlsToCanvas();
     void fillChoiceLists();
