@@ -1,6 +1,7 @@
 // The tempo detector, the import's plain estimate and Debian's aubio side by
 // side on the drum loop corpus: how often each gets the tempo, how well the
-// plug-in's hits and aubio's onsets match the strokes, and what each costs.
+// import's hits, the strokes the detector hears and aubio's onsets match the
+// true strokes, and what each costs.
 // Usage: tq_tempo_corpus_bench [CORPUS FOLDER]; without one, the corpus is
 // written afresh into the build folder.
 
@@ -137,10 +138,10 @@ int main (int argc, char* argv[])
 
         const char* names[] = { "aubio tempo", "plain estimate", "detector" };
         std::array<std::array<int, 4>, 3> verdicts {};
-        std::array<double, 5> time {}; // aubio tempo, aubioonset, plain, detector, import at the true tempo
-        Matches plugin, aubio;
+        std::array<double, 6> time {}; // aubio tempo, aubioonset, plain, detector, import at the true tempo, strokes
+        Matches plugin, aubio, strokes;
 
-        std::printf ("%-26s %6s %8s %8s %8s %7s %7s\n", "loop", "true", "aubio", "plain", "detect", "F plug", "F aubio");
+        std::printf ("%-26s %6s %8s %8s %8s %7s %7s %7s\n", "loop", "true", "aubio", "plain", "detect", "F hits", "F heard", "F aubio");
         for (const auto& truth : corpus)
         {
             const auto file = folder.getChildFile (truth.name + ".wav");
@@ -169,9 +170,16 @@ int main (int argc, char* argv[])
                 ++verdicts[i][(size_t) verdict (bpms[i], truth.bpm)];
             const auto p = match (hits, truth.onsets), a = match (aubioFound, truth.onsets);
             plugin.add (p);
+            start = Clock::now();
+            std::vector<double> heard;
+            for (const auto& stroke : tq::findStrokes (file))
+                heard.push_back (stroke.seconds);
+            time[5] += millisecondsSince (start);
+            const auto st = match (heard, truth.onsets);
+            strokes.add (st);
             aubio.add (a);
-            std::printf ("%-26s %6.1f %8.2f %8.2f %8.2f %7.3f %7.3f\n", truth.name.c_str(), truth.bpm, aubioBpm, plain, detected, p.f(),
-                         a.f());
+            std::printf ("%-26s %6.1f %8.2f %8.2f %8.2f %7.3f %7.3f %7.3f\n", truth.name.c_str(), truth.bpm, aubioBpm, plain, detected,
+                         p.f(), st.f(), a.f());
         }
 
         const auto n = (double) corpus.size();
@@ -180,12 +188,13 @@ int main (int argc, char* argv[])
             std::printf ("%-18s %7d %10d %14d %6d\n", names[i], verdicts[i][0], verdicts[i][1], verdicts[i][2], verdicts[i][3]);
 
         std::printf ("\nOnsets at 50 ms             precision  recall  F-measure  (%d true onsets)\n", plugin.truth);
-        std::printf ("%-26s %9.3f %7.3f %10.3f\n", "plug-in hits (true tempo)", plugin.precision(), plugin.recall(), plugin.f());
+        std::printf ("%-26s %9.3f %7.3f %10.3f\n", "import's hits (true tempo)", plugin.precision(), plugin.recall(), plugin.f());
+        std::printf ("%-26s %9.3f %7.3f %10.3f\n", "strokes heard (detector)", strokes.precision(), strokes.recall(), strokes.f());
         std::printf ("%-26s %9.3f %7.3f %10.3f\n", "aubioonset (default hfc)", aubio.precision(), aubio.recall(), aubio.f());
 
         std::printf ("\nTime per loop (ms; aubio as a process, start-up included)\n");
-        const char* timeNames[] = { "aubio tempo", "aubioonset", "plain estimate", "detector", "import at true tempo" };
-        for (size_t i = 0; i < 5; ++i)
+        const char* timeNames[] = { "aubio tempo", "aubioonset", "plain estimate", "detector", "import at true tempo", "strokes heard" };
+        for (size_t i = 0; i < time.size(); ++i)
             std::printf ("%-22s %8.2f\n", timeNames[i], time[i] / n);
         return 0;
     }

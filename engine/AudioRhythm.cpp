@@ -67,7 +67,7 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count)
 
 // Reads the file once, in pieces: builds the envelopes of `hop`-sample blocks
 // and copies the file's first samples into `head` as far as it reaches.
-Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head)
+Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head, StrokeListener* listener)
 {
     const int numChannels = head.getNumChannels();
     const double smoothing = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / reader.sampleRate);
@@ -97,6 +97,8 @@ Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, j
         if (start < head.getNumSamples())
             for (int c = 0; c < numChannels; ++c)
                 head.copyFrom (c, start, piece, c, 0, std::min (count, head.getNumSamples() - start));
+        if (listener != nullptr)
+            listener->listen (piece, count);
 
         const auto* const* channels = piece.getArrayOfReadPointers();
         for (int b = 0; b < count; b += hop)

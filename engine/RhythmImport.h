@@ -9,10 +9,13 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <vector>
 
 namespace tq::detail
 {
+
+class StrokeListener;
 
 // What the user reads when an import is refused.
 namespace importMessage
@@ -73,7 +76,9 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
 // Reads an audio file once, in pieces, into the envelopes of `hop`-sample
 // blocks of its first head.getNumChannels() channels, and copies the file's
 // first samples into `head` as far as it reaches (an empty head copies none).
-Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head);
+// A listener hears the same pieces.
+Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head,
+                         StrokeListener* listener = nullptr);
 
 // The loudest block and the attacks of a file's envelopes; refuses a silent
 // file and one with fewer than two attacks.
@@ -108,6 +113,53 @@ double loopBeats (double seconds, double bpm);
 
 //==============================================================================
 // The loop tempo detector.
+
+// Hears the strokes of an audio file from where its loudness rises sharply
+// in any of a few bands, as an ear does: a hi-hat under a ringing 808 is plain
+// in the highs though the whole signal hardly rises, and a ghost note twenty
+// decibels under the snare still rises clearly in its own band. It listens to
+// the file's pieces in order as the import reads them.
+class StrokeListener
+{
+public:
+    StrokeListener (double sampleRate, juce::int64 frames);
+
+    // The next `count` samples of the file's first one or two channels.
+    void listen (const juce::AudioBuffer<float>& piece, int count);
+
+    // The strokes heard: times in seconds from the file's start, strength
+    // against the loudest frame, low share as the import weighs it; at least
+    // 28 ms apart. Call once, after the last piece.
+    std::vector<Attack> strokes();
+
+    // The band edges (Hz) split kick and 808, the bodies of snares and toms,
+    // the crack of snares and claps, and hats and cymbals.
+    static constexpr std::array<double, 4> bandEdges { 150.0, 600.0, 3000.0, 8000.0 };
+    static constexpr size_t numBands = bandEdges.size() + 1;
+
+    struct Bands
+    {
+        std::array<std::vector<float>, numBands> band; // mean absolute level per frame
+        std::vector<float> level;                      // of the whole signal
+        std::vector<float> low;                        // of its 180 Hz low-pass, as the import weighs lows
+    };
+
+private:
+    void closeFrame();
+
+    // Frames of 2.5 ms: fine enough to part the strokes of a 32nd-triplet
+    // roll (33 ms apart at 150 BPM).
+    static constexpr double frameSeconds = 0.0025;
+
+    double sampleRate;
+    int frame;
+    std::array<float, numBands - 1> smoothing {}, keep {}, lowPass {};
+    float lowSmoothing = 0.0f, lowKeep = 0.0f, importLow = 0.0f;
+    std::array<float, numBands> sum {};
+    float levelSum = 0.0f, lowSum = 0.0f;
+    int inFrame = 0;
+    Bands bands;
+};
 
 // The tempo the file's metadata states, folded by octaves into 60...200: the
 // ACID chunk's tempo, else its (or an Apple loop's) beat count over

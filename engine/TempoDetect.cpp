@@ -148,12 +148,34 @@ double backbeat (const std::vector<Attack>& attacks, double origin, double bpm)
     return on + off > 0.0 ? (on - off) / (on + off) : 0.0;
 }
 
-// Of a tempo and the one an octave below, both fitting the loop: the slower
-// when its backbeat is clearly on the beat, the faster when its own is and
-// the slower one's is not; else the one nearer the middle of the range.
+// The share of the strokes (flickers aside) that the slower reading would put
+// on thirty-second notes, halfway between its sixteenths.
+double onThirtySeconds (const std::vector<Attack>& attacks, double origin, double slower)
+{
+    int between = 0, counted = 0;
+    for (const auto& attack : attacks)
+    {
+        if (attack.strength < 0.05f)
+            continue;
+        ++counted;
+        const double sixteenths = (attack.time - origin) * slower / 15.0;
+        if (std::abs (std::abs (sixteenths - std::round (sixteenths)) - 0.5) < 0.15)
+            ++between;
+    }
+    return counted > 0 ? (double) between / counted : 0.0;
+}
+
+// Of a tempo and the one an octave below, both fitting the loop: the faster
+// when the slower needs thirty-seconds for more than one stroke in twelve (a
+// trap loop's hat rolls in sixteenths, its clap on three reading as a
+// half-time backbeat); else the slower when its backbeat is clearly on the
+// beat, the faster when its own is and the slower one's is not; else the one
+// nearer the middle of the range.
 bool slowerReads (const std::vector<Attack>& attacks, double origin, double faster, double slower)
 {
     constexpr double clearly = 1.0 / 3.0; // two thirds of the backbeat on one side
+    if (onThirtySeconds (attacks, origin, slower) > 1.0 / 12.0)
+        return false;
     if (backbeat (attacks, origin, slower) > clearly)
         return true;
     if (backbeat (attacks, origin, faster) > clearly)
@@ -161,12 +183,12 @@ bool slowerReads (const std::vector<Attack>& attacks, double origin, double fast
     return std::abs (std::log2 (slower / 100.0)) < std::abs (std::log2 (faster / 100.0));
 }
 
-// The strokes among the attacks. A deep drum, an 808 above all, may swell
+// The attacks without a deep drum's swells. A deep drum, an 808 above all, may swell
 // again as it rings: its envelope rises once more a fraction of a second after
 // the stroke with nothing new above the low end. A listener hears that as the
 // same stroke, and off the grid it would pull the tempo away, so a deep attack
 // much softer than a deep stroke just before it is taken as that stroke's ring.
-std::vector<Attack> strokesOf (const std::vector<Attack>& attacks)
+std::vector<Attack> withoutSwells (const std::vector<Attack>& attacks)
 {
     constexpr float deep = 0.8f;
     constexpr double ringing = 0.3;
@@ -278,9 +300,12 @@ double ringingTail (const Envelopes& envelopes, double peak, int hop, double sam
     return std::max (shortestRing, (double) quietBlocks * hop / sampleRate);
 }
 
-LoopTempo tempoOfRingingLoop (const std::vector<Attack>& attacks, double seconds, double leadIn, double ringsOn)
+// The tempo from the strokes heard in the loop (at least two); when no whole
+// bars fit them, the import's plain estimate from its own attacks.
+LoopTempo tempoOfRingingLoop (const std::vector<Attack>& heard, const std::vector<Attack>& importAttacks, double seconds, double leadIn,
+                              double ringsOn)
 {
-    jassert (attacks.size() >= 2);
+    jassert (heard.size() >= 2 && importAttacks.size() >= 2);
     LoopTempo tempo;
     tempo.leadIn = leadIn;
 
@@ -290,7 +315,7 @@ LoopTempo tempoOfRingingLoop (const std::vector<Attack>& attacks, double seconds
     if (leadIn > 0.01)
         origins.push_back (0.0);
 
-    const auto strokes = strokesOf (attacks);
+    const auto strokes = withoutSwells (heard);
     for (const double origin : origins)
     {
         const auto candidates = wholeBarTempi (strokes, origin, seconds, ringsOn);
@@ -314,7 +339,7 @@ LoopTempo tempoOfRingingLoop (const std::vector<Attack>& attacks, double seconds
         return tempo;
     }
 
-    tempo.bpm = estimateTempo (attacks);
+    tempo.bpm = estimateTempo (importAttacks);
     tempo.rule = TempoRule::estimate;
     tempo.bars = (seconds - tempo.leadIn) * tempo.bpm / 240.0;
     return tempo;
@@ -328,19 +353,23 @@ LoopTempo audioTempo (const juce::File& file)
     const auto frames = (int) opened.frames;
     const double seconds = frames / reader->sampleRate;
     const int hop = envelopeHop (reader->sampleRate);
-    // The same envelopes as the import's, so that the detector weighs exactly
-    // the attacks the import will place.
+    // The import's own envelopes and attacks: where the loop starts, the
+    // plain estimate, and whether the import would place any stroke. The
+    // tempo itself is read from the strokes heard band by band in the same
+    // reading, which also holds the hats under a ringing 808 and the ghosts.
     juce::AudioBuffer<float> noHead ((int) std::min (reader->numChannels, 2u), 0);
-    const auto envelopes = readEnvelopes (*reader, frames, hop, noHead);
-
+    StrokeListener listener (reader->sampleRate, opened.frames);
+    const auto envelopes = readEnvelopes (*reader, frames, hop, noHead, &listener);
     const auto [peak, attacks] = readAttacks (envelopes, hop, reader->sampleRate);
+    const auto strokes = listener.strokes();
 
     const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
     LoopTempo tempo;
     if (const double stated = metadataTempo (reader->metadataValues, seconds - leadIn); stated > 0.0)
         tempo = { stated, TempoRule::metadata, 0.0, (seconds - leadIn) * stated / 240.0, leadIn };
     else
-        tempo = tempoOfRingingLoop (attacks, seconds, leadIn, ringingTail (envelopes, peak, hop, reader->sampleRate));
+        tempo = tempoOfRingingLoop (strokes.size() >= 2 ? strokes : attacks, attacks, seconds, leadIn,
+                                    ringingTail (envelopes, peak, hop, reader->sampleRate));
 
     // The import at this tempo would find no stroke inside its loop.
     if (attacks.front().time * tempo.bpm / 60.0 >= loopBeats (seconds, tempo.bpm))
@@ -368,7 +397,7 @@ double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
 
 LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
 {
-    return tempoOfRingingLoop (attacks, seconds, leadIn, shortestRing);
+    return tempoOfRingingLoop (attacks, attacks, seconds, leadIn, shortestRing);
 }
 
 } // namespace detail

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <set>
 
 namespace
 {
@@ -67,17 +66,6 @@ TEST_P (TempoCorpus, DetectsTheTempoAndTheBars)
     plainRight += within2Percent (plain, truth->bpm) ? 1 : 0;
     RecordProperty ("plain_bpm", juce::String (plain, 2).toStdString());
     RecordProperty ("detected_bpm", juce::String (detected.bpm, 2).toStdString());
-
-    // Loops the detector does not read yet. Each stays listed only while it
-    // is missed: once it reads right, the list must lose it.
-    static const std::set<std::string> stillMissed { "trap-150-4bar-lead" };
-    const bool right = within2Percent (detected.bpm, truth->bpm) && std::lround (detected.bars) == truth->bars;
-    if (stillMissed.count (truth->name) > 0)
-    {
-        ASSERT_FALSE (right) << truth->name << " now reads right: take it off the list of misses";
-        GTEST_SKIP() << "still missed: reads " << detected.bpm << " BPM, " << detected.bars << " bars (truth " << truth->bpm << ", "
-                     << truth->bars << ")";
-    }
 
     EXPECT_NEAR (detected.bpm, truth->bpm, 0.02 * truth->bpm)
         << truth->genre << " loop; the plain estimate reads " << plain << ", runner-up " << detected.runnerUp;
