@@ -56,6 +56,7 @@ TEST (AnalyseCommand, ShowsTheDetectedTempoTheLoopAndItsHits)
     EXPECT_TRUE (text.output.contains ("Loop: 2.00 compases (8.00 tiempos)")) << text.output;
     EXPECT_TRUE (text.output.contains ("Descripcion: WAV real: primeros 2.00 compases a 110.0 BPM")) << text.output;
     EXPECT_TRUE (text.output.contains ("Golpes en los cuatro compases: 32")) << text.output;
+    EXPECT_TRUE (text.output.contains ("Golpes oidos en el archivo: 16")) << text.output;
 
     const auto run = runTool ({ "analyse", loop, "--json" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -83,6 +84,19 @@ TEST (AnalyseCommand, ShowsTheDetectedTempoTheLoopAndItsHits)
         EXPECT_GT ((double) hit["strength"], 0.0);
         EXPECT_LE ((double) hit["strength"], 1.0);
         EXPECT_EQ ((double) hit["low"] > 0.5, step.kick);
+    }
+
+    // The file's own strokes: the two bars once, in seconds from its start.
+    const auto* strokes = document["strokes"].getArray();
+    ASSERT_NE (strokes, nullptr);
+    ASSERT_EQ (strokes->size(), 16);
+    for (int i = 0; i < strokes->size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& stroke = strokes->getReference (i);
+        const auto& step = shuffleBar[(size_t) i % shuffleBar.size()];
+        EXPECT_NEAR ((double) stroke["seconds"], (4.0 * (i / 8) + step.beat) * 60.0 / 110.0, 0.004);
+        EXPECT_EQ ((double) stroke["low"] > 0.5, step.kick);
     }
 }
 

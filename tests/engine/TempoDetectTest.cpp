@@ -34,6 +34,26 @@ const std::vector<Step> houseBar { { 0.0, 0.9f, true }, { 0.5, 0.5f }, { 1.0, 0.
 const std::vector<Step> shuffleBar { { 0.0, 0.9f, true }, { 2.0 / 3.0, 0.4f }, { 1.0, 0.75f }, { 5.0 / 3.0, 0.4f },
                                      { 2.0, 0.9f, true }, { 8.0 / 3.0, 0.4f }, { 3.0, 0.75f }, { 11.0 / 3.0, 0.4f } };
 
+// Two trap bars: kicks, a snare on three, eighth hats, and a roll of
+// sixteenths closing the second bar. At half speed the snare would be a
+// backbeat on two and four, and the roll thirty-seconds.
+std::vector<Step> trapBars()
+{
+    std::vector<Step> bars;
+    for (int bar = 0; bar < 2; ++bar)
+    {
+        const double at = 4.0 * bar;
+        for (int i = 0; i < 8; ++i)
+            bars.push_back ({ at + 0.5 * i, 0.3f });
+        bars.push_back ({ at, 0.9f, true });
+        bars.push_back ({ at + 1.5, 0.9f, true });
+        bars.push_back ({ at + 2.0, 0.8f });
+    }
+    for (const double beat : { 7.25, 7.75 })
+        bars.push_back ({ beat, 0.3f });
+    return bars;
+}
+
 struct LoopCase
 {
     const char* name;
@@ -82,6 +102,8 @@ TEST (TempoDetect, ReadsTheTempoOfCraftedLoops)
         // A bar whose first stroke is the and of one counts from the file's start.
         { "starts on a rest", std::vector<Step> (rockBar.begin() + 1, rockBar.end()), 120.0, 1, 0.0, 0.0, 0.0, 120.0, TempoRule::loopLength,
           0.0, 1.0, 0.0 },
+        // Two bars at 150 or one at 75: the roll holds only at 150.
+        { "trap roll", trapBars(), 150.0, 1, 0.0, 3.2, 0.0, 150.0, TempoRule::loopLength, 75.0, 2.0, 0.0 },
         // Two and a half bars: no tempo its strokes fit makes whole bars of it.
         { "no whole bars", rockBar, 100.0, 3, 0.0, 6.0, 0.0, 100.0, TempoRule::estimate, 0.0, 2.5, 100.0 },
     };

@@ -17,7 +17,7 @@ double secondsIntoLoop (const tq::Rhythm& rhythm, const tq::Accent& hit)
     return std::fmod (hit.beat, rhythm.beats) * 60.0 / rhythm.sourceBpm;
 }
 
-juce::String report (const DrumLoop& loop, const tq::Rhythm& rhythm)
+juce::String report (const DrumLoop& loop, const tq::Rhythm& rhythm, const std::vector<tq::Stroke>& strokes)
 {
     juce::String text;
     text << "Archivo: " << loop.file.getFullPathName() << "\n";
@@ -32,10 +32,21 @@ juce::String report (const DrumLoop& loop, const tq::Rhythm& rhythm)
     for (const auto& hit : rhythm.hits)
         text << juce::String (hit.beat, 3).paddedLeft (' ', 7) << juce::String (secondsIntoLoop (rhythm, hit), 3).paddedLeft (' ', 10)
              << juce::String (hit.strength, 2).paddedLeft (' ', 8) << juce::String (hit.low, 2).paddedLeft (' ', 7) << "\n";
+
+    // An audio file's own strokes, before the import places them on the four
+    // bars: the ghosts and rolls it may fold into a neighbour show here.
+    if (! strokes.empty())
+    {
+        text << "\nGolpes oidos en el archivo: " << (int) strokes.size() << "\n\n";
+        text << "  segundo  fuerza  grave\n";
+        for (const auto& stroke : strokes)
+            text << juce::String (stroke.seconds, 3).paddedLeft (' ', 9) << juce::String (stroke.strength, 2).paddedLeft (' ', 8)
+                 << juce::String (stroke.low, 2).paddedLeft (' ', 7) << "\n";
+    }
     return text;
 }
 
-juce::String json (const DrumLoop& loop, const tq::Rhythm& rhythm)
+juce::String json (const DrumLoop& loop, const tq::Rhythm& rhythm, const std::vector<tq::Stroke>& strokes)
 {
     auto* document = new juce::DynamicObject();
     const juce::var result (document);
@@ -59,6 +70,17 @@ juce::String json (const DrumLoop& loop, const tq::Rhythm& rhythm)
         hits.add (juce::var (entry));
     }
     document->setProperty ("hits", hits);
+
+    juce::Array<juce::var> heard;
+    for (const auto& stroke : strokes)
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("seconds", stroke.seconds);
+        entry->setProperty ("strength", stroke.strength);
+        entry->setProperty ("low", stroke.low);
+        heard.add (juce::var (entry));
+    }
+    document->setProperty ("strokes", heard);
     return juce::JSON::toString (result, juce::JSON::FormatOptions {}.withMaxDecimalPlaces (4));
 }
 
@@ -90,9 +112,11 @@ int analyseCommand (const Arguments& a)
     }
 
     tq::Rhythm rhythm;
+    std::vector<tq::Stroke> strokes;
     try
     {
         rhythm = tq::importRhythm (loop.file, loop.bpm);
+        strokes = tq::findStrokes (loop.file);
     }
     catch (const std::exception& e)
     {
@@ -100,7 +124,7 @@ int analyseCommand (const Arguments& a)
         return 1;
     }
 
-    std::cout << (a.has ("--json") ? json (loop, rhythm) : report (loop, rhythm)) << (a.has ("--json") ? "\n" : "");
+    std::cout << (a.has ("--json") ? json (loop, rhythm, strokes) : report (loop, rhythm, strokes)) << (a.has ("--json") ? "\n" : "");
     return 0;
 }
 
