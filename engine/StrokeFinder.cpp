@@ -111,7 +111,9 @@ void StrokeListener::listen (const juce::AudioBuffer<float>& piece, int count)
         {
             // The mean of the sides (a mono file's one channel twice): a
             // stroke is a stroke whichever side it sits on.
-            const float x = 0.5f * (left[i] + right[i]);
+            // A damaged float file may hold samples far past full scale;
+            // 60 dB over it is loud enough to hear and keeps the sums finite.
+            const float x = std::clamp (0.5f * (left[i] + right[i]), -1000.0f, 1000.0f);
             // y = keep * y + (1 - keep) * x: one multiply and one add on each
             // filter's chain from sample to sample. Each band is the
             // difference of two low-passes, so that the bands add up to the signal.

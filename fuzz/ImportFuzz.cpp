@@ -1,7 +1,8 @@
 // libFuzzer target for the drum import. Each input becomes a file on disk, as
 // a user's drop would: a MIDI file when it starts like one, a WAV file
 // otherwise. It is imported with an estimated and with a stated tempo, and
-// every rhythm that comes back must keep the rhythm's invariants.
+// every rhythm that comes back must keep the rhythm's invariants; the loop
+// tempo detector and the strokes it hears must keep theirs.
 
 #include "Engine.h"
 
@@ -68,6 +69,28 @@ void checkRhythm (const tq::Rhythm& rhythm, bool audioFile)
     }
 }
 
+void checkTempo (const tq::LoopTempo& tempo, bool audioFile)
+{
+    require (std::isfinite (tempo.bpm) && tempo.bpm > 0.0);
+    if (audioFile)
+        require (tempo.bpm >= 60.0 && tempo.bpm <= 200.0);
+    require (std::isfinite (tempo.bars) && tempo.bars >= 0.0);
+    require (tempo.leadIn >= 0.0 && tempo.runnerUp >= 0.0);
+}
+
+void checkStrokes (const std::vector<tq::Stroke>& strokes, bool audioFile)
+{
+    require (audioFile || strokes.empty());
+    for (size_t i = 0; i < strokes.size(); ++i)
+    {
+        const auto& stroke = strokes[i];
+        require (stroke.seconds >= 0.0 && stroke.seconds <= 120.0);
+        require (i == 0 || stroke.seconds - strokes[i - 1].seconds >= 0.027);
+        require (stroke.strength >= 0.0f && stroke.strength <= 1.0f);
+        require (stroke.low >= 0.0f && stroke.low <= 1.0f);
+    }
+}
+
 bool isUserMessage (const char* text)
 {
     for (const char* message :
@@ -92,17 +115,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (! file.replaceWithData (data, size))
         std::abort();
 
-    for (const double bpm : { 0.0, 20.0 })
+    // The expected end for most inputs is a refusal: one of the messages for the user.
+    const auto mayRefuse = [] (const auto& step)
     {
         try
         {
-            checkRhythm (tq::importRhythm (file, bpm), ! midi);
+            step();
         }
         catch (const std::runtime_error& refusal)
         {
-            // The expected end for most inputs: one of the messages for the user.
             require (isUserMessage (refusal.what()));
         }
-    }
+    };
+    for (const double bpm : { 0.0, 20.0 })
+        mayRefuse ([&] { checkRhythm (tq::importRhythm (file, bpm), ! midi); });
+    mayRefuse ([&] { checkTempo (tq::detectTempo (file), ! midi); });
+    mayRefuse ([&] { checkStrokes (tq::findStrokes (file), ! midi); });
     return 0;
 }

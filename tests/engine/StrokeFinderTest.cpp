@@ -145,6 +145,23 @@ TEST (StrokeFinder, TellsDeepStrokesFromHighOnes)
     EXPECT_LT (strokes[1].strength, strokes[0].strength);
 }
 
+TEST (StrokeFinder, SamplesFarPastFullScaleStillGiveMeasuredStrokes)
+{
+    // A damaged float file: strokes whose samples reach 2e37, whose sums over a frame would overflow a float.
+    auto audio = render (1.0, { snare (0.1, 0.8f), snare (0.5, 0.8f) });
+    audio.applyGain (3.0e37f);
+    tqtest::ScratchFolder folder;
+    tqtest::writeBytes (folder.file ("huge.wav"), tqtest::wavBytes (audio, 44100.0, 32));
+
+    const auto strokes = tq::findStrokes (folder.file ("huge.wav"));
+    ASSERT_EQ (strokes.size(), 2u);
+    for (const auto& stroke : strokes)
+    {
+        EXPECT_TRUE (stroke.strength > 0.0f && stroke.strength <= 1.0f) << stroke.strength;
+        EXPECT_TRUE (stroke.low >= 0.0f && stroke.low <= 1.0f) << stroke.low;
+    }
+}
+
 TEST (StrokeFinder, AMidiLoopHasNoAudioToHearAndABadFileIsRefusedAsTheImportRefusesIt)
 {
     tqtest::ScratchFolder folder;
