@@ -98,6 +98,10 @@ void StrokeListener::listen (const juce::AudioBuffer<float>& piece, int count)
     const float* left = piece.getReadPointer (0);
     const float* right = piece.getReadPointer (numChannels - 1);
 
+    // A filter ringing down through silence reaches denormal floats, which
+    // the processor handles many times slower.
+    const juce::ScopedNoDenormals noDenormals;
+
     // The filters and sums live in locals through the loop: the samples are
     // floats too, so the compiler could not otherwise keep them in registers.
     auto lp = lowPass;

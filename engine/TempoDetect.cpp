@@ -82,10 +82,16 @@ double gridFit (const std::vector<Attack>& attacks, double origin, double bpm)
     for (const auto& attack : attacks)
     {
         const double sixteenths = (attack.time - origin) * bpm / 15.0;
-        const double triplets = 1.5 * sixteenths;
         const double straightOff = sixteenths - std::round (sixteenths);
-        const double tripletOff = triplets - std::round (triplets);
-        fit += attack.strength * std::max (std::exp (-32.0 * straightOff * straightOff), 0.7 * std::exp (-32.0 * tripletOff * tripletOff));
+        double onGrid = std::exp (-32.0 * straightOff * straightOff);
+        // A stroke this close to a sixteenth fits better than any triplet could.
+        if (onGrid < 0.7)
+        {
+            const double triplets = 1.5 * sixteenths;
+            const double tripletOff = triplets - std::round (triplets);
+            onGrid = std::max (onGrid, 0.7 * std::exp (-32.0 * tripletOff * tripletOff));
+        }
+        fit += attack.strength * onGrid;
         weight += attack.strength;
     }
     return weight > 0.0 ? fit / weight : 0.0;
