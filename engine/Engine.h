@@ -114,16 +114,6 @@ enum class TempoRule
     defaultTempo
 };
 
-// A stroke heard in an audio loop: where it starts, in seconds from the start
-// of the file, how loud it is against the loudest moment (0...1) and how much
-// of it is low end (0...1, 1 for a kick).
-struct Stroke
-{
-    double seconds = 0.0;
-    float strength = 0.0f;
-    float low = 0.0f;
-};
-
 struct LoopTempo
 {
     double bpm = 0.0;
@@ -137,6 +127,16 @@ struct LoopTempo
 // importRhythm as the stated tempo. An audio loop's tempo lies within 60...200.
 // Throws std::runtime_error with the import's message for a file it would refuse.
 LoopTempo detectTempo (const juce::File& file);
+
+// A stroke heard in an audio loop: where it starts, in seconds from the start
+// of the file, how loud it is against the loudest moment (0...1) and how much
+// of it is low end (0...1, 1 for a kick).
+struct Stroke
+{
+    double seconds = 0.0;
+    float strength = 0.0f;
+    float low = 0.0f;
+};
 
 // The strokes heard in a drum file, in time order, as the tempo detector hears
 // them: band by band, so that hats under a ringing 808 and ghost notes count.
