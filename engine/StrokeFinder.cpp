@@ -113,10 +113,10 @@ void StrokeListener::listen (const juce::AudioBuffer<float>& piece, int count)
         float level = levelSum, lows = lowSum;
         for (const int end = i + n; i < end; ++i)
         {
-            // The mean of the sides (a mono file's one channel twice): a
-            // stroke is a stroke whichever side it sits on.
-            // A damaged float file may hold samples far past full scale;
-            // 60 dB over it is loud enough to hear and keeps the sums finite.
+            // The mean of the sides (a mono file's one channel twice), as a
+            // stroke is a stroke whichever side it sits on; held within 60 dB
+            // over full scale, so that the sums of a damaged float file whose
+            // samples reach far past it stay finite.
             const float x = std::clamp (0.5f * (left[i] + right[i]), -1000.0f, 1000.0f);
             // y = keep * y + (1 - keep) * x: one multiply and one add on each
             // filter's chain from sample to sample. Each band is the
@@ -159,11 +159,11 @@ std::vector<Attack> StrokeListener::strokes()
 {
     if (inFrame > 0)
         closeFrame();
-    const auto& envelopes = bands;
-    const float peak = envelopes.level.empty() ? 0.0f : *std::max_element (envelopes.level.begin(), envelopes.level.end());
+    const auto& level = bands.level;
+    const float peak = level.empty() ? 0.0f : *std::max_element (level.begin(), level.end());
     if (peak <= 0.0f)
         return {};
-    const auto rises = risesOf (envelopes);
+    const auto rises = risesOf (bands);
 
     const double seconds = frame / sampleRate;
     const auto framesIn = [&] (double s) { return (size_t) std::lround (s / seconds); };
@@ -189,10 +189,10 @@ std::vector<Attack> StrokeListener::strokes()
         // Its strength and low share are read at its loudest frame in the 20 ms from its start.
         size_t loudest = i;
         for (size_t j = i; j < std::min (n, i + loudnessReach); ++j)
-            if (envelopes.level[j] > envelopes.level[loudest])
+            if (level[j] > level[loudest])
                 loudest = j;
-        const Attack stroke { (double) i * seconds, envelopes.level[loudest] / peak,
-                              std::clamp (envelopes.low[loudest] / std::max (envelopes.level[loudest], 0.00001f), 0.0f, 1.0f) };
+        const Attack stroke { (double) i * seconds, level[loudest] / peak,
+                              std::clamp (bands.low[loudest] / std::max (level[loudest], 0.00001f), 0.0f, 1.0f) };
 
         if (! strokes.empty() && stroke.time - strokes.back().time < closest)
         {
