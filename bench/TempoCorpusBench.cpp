@@ -57,23 +57,9 @@ struct Matches
     double f() const { return precision() + recall() > 0.0 ? 2.0 * precision() * recall() / (precision() + recall()) : 0.0; }
 };
 
-// Each true onset matched by at most one found onset within 50 ms, in time order.
-Matches match (std::vector<double> found, const std::vector<double>& truth)
+Matches match (const std::vector<double>& found, const std::vector<double>& truth)
 {
-    std::sort (found.begin(), found.end());
-    Matches m { 0, (int) found.size(), (int) truth.size() };
-    size_t next = 0;
-    for (const double t : truth)
-    {
-        while (next < found.size() && found[next] < t - 0.05)
-            ++next;
-        if (next < found.size() && found[next] <= t + 0.05)
-        {
-            ++m.hits;
-            ++next;
-        }
-    }
-    return m;
+    return { tqcorpus::matchedOnsets (found, truth), (int) found.size(), (int) truth.size() };
 }
 
 juce::String run (const juce::StringArray& command)

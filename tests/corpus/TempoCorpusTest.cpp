@@ -89,32 +89,23 @@ std::string caseName (const ::testing::TestParamInfo<std::string>& info)
 INSTANTIATE_TEST_SUITE_P (Loops, TempoCorpus, ::testing::ValuesIn (tqcorpus::loopNames()), caseName);
 
 // The strokes the detector hears against every true onset of the corpus
-// (strokes 30 ms apart or less are one onset): each true onset matched by at
-// most one stroke within 50 ms.
+// (strokes 30 ms apart or less are one onset), matched within 50 ms.
 TEST (CorpusStrokes, AreHeardWhereTheyWerePlayed)
 {
     tqtest::ScratchFolder folder;
     int matched = 0, heard = 0, played = 0;
     for (const auto& truth : tqcorpus::writeCorpus (folder.file ("loops")))
     {
-        const auto strokes = tq::findStrokes (folder.file ("loops").getChildFile (truth.name + ".wav"));
-        heard += (int) strokes.size();
+        std::vector<double> heardAt;
+        for (const auto& stroke : tq::findStrokes (folder.file ("loops").getChildFile (truth.name + ".wav")))
+            heardAt.push_back (stroke.seconds);
+        matched += tqcorpus::matchedOnsets (heardAt, truth.onsets);
+        heard += (int) heardAt.size();
         played += (int) truth.onsets.size();
-        size_t next = 0;
-        for (const double onset : truth.onsets)
-        {
-            while (next < strokes.size() && strokes[next].seconds < onset - 0.05)
-                ++next;
-            if (next < strokes.size() && strokes[next].seconds <= onset + 0.05)
-            {
-                ++matched;
-                ++next;
-            }
-        }
     }
     const double precision = (double) matched / heard, recall = (double) matched / played;
     std::cout << "[ corpus   ] strokes heard: precision " << precision << ", recall " << recall << " (" << played << " onsets)\n";
-    // Most of the misses are a dembow loop's ghost shakers, far under its kick.
+    // Most of the misses are the ghost shakers of a dembow and a house loop, far under their kicks.
     EXPECT_GE (precision, 0.98);
     EXPECT_GE (recall, 0.95);
 }

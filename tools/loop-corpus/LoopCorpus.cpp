@@ -504,4 +504,22 @@ std::vector<LoopTruth> readCorpus (const juce::File& folder)
     return corpus;
 }
 
+int matchedOnsets (std::vector<double> found, const std::vector<double>& truth)
+{
+    std::sort (found.begin(), found.end());
+    int matched = 0;
+    size_t next = 0;
+    for (const double onset : truth)
+    {
+        while (next < found.size() && found[next] < onset - 0.05)
+            ++next;
+        if (next < found.size() && found[next] <= onset + 0.05)
+        {
+            ++matched;
+            ++next;
+        }
+    }
+    return matched;
+}
+
 } // namespace tqcorpus

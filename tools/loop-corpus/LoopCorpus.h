@@ -45,4 +45,8 @@ std::vector<LoopTruth> writeCorpus (const juce::File& folder, const juce::File& 
 // The truth of a corpus written earlier, read back from its two CSV files.
 std::vector<LoopTruth> readCorpus (const juce::File& folder);
 
+// How many of the true onsets (ascending) the found ones match: each true
+// onset by at most one found within 50 ms, in time order.
+int matchedOnsets (std::vector<double> found, const std::vector<double>& truth);
+
 } // namespace tqcorpus
