@@ -1,13 +1,11 @@
 // What only a VST3 host reads: the program list of the plug-in's component.
 
-#include "HostCheck.h"
+#include "BundleUnderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
-
-extern juce::File bundleUnderTest;
 
 namespace
 {
@@ -44,9 +42,7 @@ struct ProgramList final : juce::ExtensionsVisitor
 TEST (VST3Host, TheOneProgramHasAName)
 {
     juce::String error;
-    const auto found = tq::host::scan (bundleUnderTest, error);
-    ASSERT_FALSE (found.isEmpty()) << error;
-    auto plugin = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+    auto plugin = tqtest::hostBundleUnderTest (error);
     ASSERT_NE (plugin, nullptr) << error;
 
     ProgramList programs;

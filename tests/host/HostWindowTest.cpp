@@ -1,12 +1,10 @@
 // The plug-in's window as a DAW opens it: the hosted VST3 instance's editor on
 // the virtual display, resized from the host's side, closed and reopened.
 
-#include "HostCheck.h"
+#include "BundleUnderTest.h"
 #include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
-
-extern juce::File bundleUnderTest;
 
 namespace
 {
@@ -32,9 +30,7 @@ public:
     void SetUp() override
     {
         juce::String error;
-        const auto found = tq::host::scan (bundleUnderTest, error);
-        ASSERT_FALSE (found.isEmpty()) << error;
-        plugin = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+        plugin = tqtest::hostBundleUnderTest (error);
         ASSERT_NE (plugin, nullptr) << error;
     }
 

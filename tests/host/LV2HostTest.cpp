@@ -1,12 +1,10 @@
 // The LV2 bundle's window, opened through JUCE's LV2 hosting as an LV2 host
 // (Ardour, Qtractor, Zrythm) opens it.
 
-#include "HostCheck.h"
+#include "BundleUnderTest.h"
 #include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
-
-extern juce::File bundleUnderTest;
 
 namespace
 {
@@ -14,9 +12,7 @@ namespace
 TEST (LV2Host, OpensItsWindow)
 {
     juce::String error;
-    const auto found = tq::host::scan (bundleUnderTest, error);
-    ASSERT_FALSE (found.isEmpty()) << error;
-    auto plugin = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+    auto plugin = tqtest::hostBundleUnderTest (error);
     ASSERT_NE (plugin, nullptr) << error;
     ASSERT_TRUE (plugin->hasEditor());
 

@@ -2,13 +2,11 @@
 // JUCE's hosting of its format, as a DAW loads it: the same instrument, the
 // same notes on a host transport, the same document in the host's project.
 
-#include "HostCheck.h"
+#include "BundleUnderTest.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-
-extern juce::File bundleUnderTest;
 
 namespace
 {
@@ -17,11 +15,6 @@ bool isLv2()
 {
     return bundleUnderTest.hasFileExtension ("lv2");
 }
-
-} // namespace
-
-namespace
-{
 
 TEST (PluginBundle, ScanSeesTheInstrumentAsADawWould)
 {
@@ -129,11 +122,9 @@ TEST (PluginBundle, StateTravelsBetweenHostedInstances)
     local.getStateInformation (project);
 
     juce::String error;
-    const auto found = tq::host::scan (bundleUnderTest, error);
-    ASSERT_FALSE (found.isEmpty()) << error;
-    auto first = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
-    auto second = tq::host::instantiate (*found.getFirst(), 48000.0, 512, error);
+    auto first = tqtest::hostBundleUnderTest (error);
     ASSERT_NE (first, nullptr) << error;
+    auto second = tqtest::hostBundleUnderTest (error);
     ASSERT_NE (second, nullptr) << error;
 
     // The project goes into one instance; the host saves that instance's whole
