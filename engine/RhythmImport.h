@@ -161,6 +161,19 @@ private:
     Bands bands;
 };
 
+// One reading of an audio drum file for the tempo detector: the import's
+// envelopes and attacks, and the strokes heard band by band in the same pass.
+// Refuses what the import refuses.
+struct HeardAudio
+{
+    DrumAudio audio;
+    int hop = 0;
+    Envelopes envelopes;
+    AttackReading reading;
+    std::vector<Attack> strokes;
+};
+HeardAudio hearAudio (const juce::File& file);
+
 // The tempo the file's metadata states, folded by octaves into 60...200: the
 // ACID chunk's tempo, else its (or an Apple loop's) beat count over
 // `loopSeconds`. 0 when it states none, or for a one-shot.

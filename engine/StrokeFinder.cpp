@@ -205,6 +205,20 @@ std::vector<Attack> StrokeListener::strokes()
     return strokes;
 }
 
+HeardAudio hearAudio (const juce::File& file)
+{
+    HeardAudio heard;
+    heard.audio = openUsableAudio (file);
+    auto& reader = *heard.audio.reader;
+    heard.hop = envelopeHop (reader.sampleRate);
+    juce::AudioBuffer<float> noHead ((int) std::min (reader.numChannels, 2u), 0);
+    StrokeListener listener (reader.sampleRate, heard.audio.frames);
+    heard.envelopes = readEnvelopes (reader, (int) heard.audio.frames, heard.hop, noHead, &listener);
+    heard.reading = readAttacks (heard.envelopes, heard.hop, reader.sampleRate);
+    heard.strokes = listener.strokes();
+    return heard;
+}
+
 } // namespace tq::detail
 
 namespace tq
@@ -216,17 +230,8 @@ std::vector<Stroke> findStrokes (const juce::File& file)
     if (file.hasFileExtension ("mid;midi"))
         return {};
 
-    // Refused as the import refuses: not audio, silent, or without two clear
-    // attacks. The strokes are heard in the same reading.
-    auto opened = detail::openUsableAudio (file);
-    const int hop = detail::envelopeHop (opened.reader->sampleRate);
-    juce::AudioBuffer<float> noHead ((int) std::min (opened.reader->numChannels, 2u), 0);
-    detail::StrokeListener listener (opened.reader->sampleRate, opened.frames);
-    const auto envelopes = detail::readEnvelopes (*opened.reader, (int) opened.frames, hop, noHead, &listener);
-    detail::readAttacks (envelopes, hop, opened.reader->sampleRate);
-
     std::vector<Stroke> strokes;
-    for (const auto& stroke : listener.strokes())
+    for (const auto& stroke : detail::hearAudio (file).strokes)
         strokes.push_back ({ stroke.time, stroke.strength, stroke.low });
     return strokes;
 }

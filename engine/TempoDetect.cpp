@@ -353,21 +353,17 @@ LoopTempo tempoOfRingingLoop (const std::vector<Attack>& heard, const std::vecto
 
 LoopTempo audioTempo (const juce::File& file)
 {
-    auto opened = openUsableAudio (file);
-    auto* reader = opened.reader.get();
-
-    const auto frames = (int) opened.frames;
+    // The import's own attacks give where the loop starts, the plain
+    // estimate, and whether the import would place any stroke. The tempo
+    // itself is read from the strokes heard band by band, which also hold the
+    // hats under a ringing 808 and the ghosts.
+    const auto heard = hearAudio (file);
+    auto* reader = heard.audio.reader.get();
+    const auto frames = (int) heard.audio.frames;
     const double seconds = frames / reader->sampleRate;
-    const int hop = envelopeHop (reader->sampleRate);
-    // The import's own envelopes and attacks: where the loop starts, the
-    // plain estimate, and whether the import would place any stroke. The
-    // tempo itself is read from the strokes heard band by band in the same
-    // reading, which also holds the hats under a ringing 808 and the ghosts.
-    juce::AudioBuffer<float> noHead ((int) std::min (reader->numChannels, 2u), 0);
-    StrokeListener listener (reader->sampleRate, opened.frames);
-    const auto envelopes = readEnvelopes (*reader, frames, hop, noHead, &listener);
-    const auto [peak, attacks] = readAttacks (envelopes, hop, reader->sampleRate);
-    const auto strokes = listener.strokes();
+    const int hop = heard.hop;
+    const auto& [peak, attacks] = heard.reading;
+    const auto& strokes = heard.strokes;
 
     const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
     LoopTempo tempo;
@@ -375,7 +371,7 @@ LoopTempo audioTempo (const juce::File& file)
         tempo = { stated, TempoRule::metadata, 0.0, (seconds - leadIn) * stated / 240.0, leadIn };
     else
         tempo = tempoOfRingingLoop (strokes.size() >= 2 ? strokes : attacks, attacks, seconds, leadIn,
-                                    ringingTail (envelopes, peak, hop, reader->sampleRate));
+                                    ringingTail (heard.envelopes, peak, hop, reader->sampleRate));
 
     // The import at this tempo would find no stroke inside its loop.
     if (attacks.front().time * tempo.bpm / 60.0 >= loopBeats (seconds, tempo.bpm))
