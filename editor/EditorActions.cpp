@@ -59,6 +59,7 @@ void TQEditor::attachHandlers()
         processor.rewindRequested = true;
         processor.flushRequested = true;
         status = "Usa el BPM original para que el WAV conserve su tono.";
+        userSetTempo (bpmSlider.getValue());
     };
     gainSlider.onValueChange = [this] { processor.gain = (float) gainSlider.getValue(); };
 
@@ -293,6 +294,7 @@ void TQEditor::followRestoredState()
 void TQEditor::showRestoredState()
 {
     shownStateLoads = processor.stateLoadCount.load();
+    withdrawTempoOffer();
     bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
     gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
     refresh();

@@ -52,8 +52,9 @@ void TQEditor::filesDropped (const juce::StringArray& files, int, int)
         load (juce::File (files[0]));
 }
 
-void TQEditor::load (const juce::File& file)
+bool TQEditor::load (const juce::File& file)
 {
+    withdrawTempoOffer();
     const auto before = processor.idea (processor.selected.load());
     try
     {
@@ -62,12 +63,15 @@ void TQEditor::load (const juce::File& file)
         status = "Drums analizados a " + juce::String (processor.bpm.load()) + " BPM. Compara motivos y direcciones.";
         tab = 0;
         refresh();
+        detectTempoOf (file, processor.bpm.load());
+        return true;
     }
     catch (const std::exception& e)
     {
         status = "Importacion: " + juce::String::fromUTF8 (e.what());
     }
     canvas.repaint();
+    return false;
 }
 
 //==============================================================================

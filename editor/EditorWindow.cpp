@@ -69,6 +69,10 @@ TQEditor::TQEditor (TQProcessor& owner) : AudioProcessorEditor (owner), processo
 
 TQEditor::~TQEditor()
 {
+    // A tempo detection still running finishes first; its answer then finds
+    // no window and is dropped.
+    if (detection != nullptr)
+        detection->removeAllJobs (true, -1);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -82,6 +86,12 @@ void TQEditor::addControlsToCanvas()
              &openProjectButton,  &dragButton,       &drumsToggle, &ambienceToggle, &syncToggle,    &loopToggle,     &lockToggle,
              &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar })
         canvas.addAndMakeVisible (c);
+
+    // Shown in every tab once the loop's own tempo is heard to differ: a plain
+    // button with the accent in its text, so it is not taken for a marked tab.
+    canvas.addChildComponent (tempoOfferButton);
+    tempoOfferButton.setColour (juce::TextButton::textColourOffId, tq::palette::accent.brighter (0.35f));
+    tempoOfferButton.onClick = [this] { useOfferedTempo(); };
 
     for (int t = 0; t < (int) tabButtons.size(); ++t)
     {
@@ -151,12 +161,11 @@ void TQEditor::setUpSliders()
     gainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     gainSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
-    // The change handlers are attached after this, and the notifications are
-    // asynchronous: each handler runs once, soon after the window opens,
-    // whenever the processor's value is not the slider's bottom value. For the
-    // tempo that restarts the playhead on the tempo and shows the tempo hint.
-    bpmSlider.setValue (processor.bpm.load(), juce::sendNotificationAsync);
-    gainSlider.setValue ((double) processor.gain.load(), juce::sendNotificationAsync);
+    // Opening the window changes nothing: the sliders show the processor's
+    // values without their handlers, which act only on the user's changes. The
+    // field steps by whole tempos, so 92.5 shows as 93 and stays 92.5.
+    bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
+    gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -170,6 +179,7 @@ void TQEditor::resized()
     analyseButton.setBounds (692, 62, 188, 32);
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t].setBounds (20 + 150 * t, 110, 140, 30);
+    tempoOfferButton.setBounds (472, 110, 160, 30);
     playButton.setBounds (644, 110, 116, 30);
     syncToggle.setBounds (772, 110, 108, 30);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The plug-in window: three tabs of controls on one 900 x 580 design surface
 // that is scaled as a whole to the window's size. It holds only view state
@@ -76,8 +77,10 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
-    // Imports a drum file and recomposes the ideas on it in the same key.
-    void load (const juce::File& file);
+    // Imports a drum file and recomposes the ideas on it in the same key, then
+    // listens for the loop's own tempo in the background. False when the
+    // import refused the file.
+    bool load (const juce::File& file);
     // 0 MIDI, 1 WAV, 2 stems package: asks where, then writes or starts the export.
     void chooseExport (int kind);
     // Saves (true) or opens (false) a project file.
@@ -102,6 +105,15 @@ private:
     void setUpSliders();
     void applyVisibility();
     void layOutExportTab();
+
+    // The loop's own tempo, offered with one click when the file was imported
+    // at another: detection runs off the message thread after each import, and
+    // only the answer for the latest import is shown.
+    void detectTempoOf (const juce::File& file, double importedAt);
+    void tempoDetected (int forImport, const juce::File& file, double importedAt, const std::optional<tq::LoopTempo>& found);
+    void useOfferedTempo();
+    void withdrawTempoOffer();
+    void userSetTempo (double bpm);
 
     void chooseImport();
     void openChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onResult);
@@ -152,6 +164,13 @@ private:
     double progress = 0.0;
     juce::ProgressBar progressBar { progress };
     std::unique_ptr<juce::FileChooser> chooser;
+
+    juce::TextButton tempoOfferButton;
+    juce::TooltipWindow tooltips { this };
+    juce::File offeredFile;
+    double offeredBpm = 0.0;
+    int importCount = 0; // the import a detection answer must belong to
+    std::unique_ptr<juce::ThreadPool> detection; // made on the first import
     juce::String status { "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap." };
 
     // The processor's count of accepted state loads that this window has shown.

@@ -128,6 +128,11 @@ struct LoopTempo
 // Throws std::runtime_error with the import's message for a file it would refuse.
 LoopTempo detectTempo (const juce::File& file);
 
+// How a detected tempo was found, in the user's words, without the tempo
+// itself: "detectado por la duracion del loop (2 compases); alternativa
+// cercana: 220.0 BPM".
+juce::String tempoEvidence (const LoopTempo& tempo);
+
 // A stroke heard in an audio loop: where it starts, in seconds from the start
 // of the file, how loud it is against the loudest moment (0...1) and how much
 // of it is low end (0...1, 1 for a kick).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the real-time tests with ThreadSanitizer and runs the two-thread
-# snapshot hand-off under it. Any data race fails the run.
+# Builds the real-time and window tests with ThreadSanitizer and runs under it
+# the two-thread snapshot hand-off and the window's background tempo
+# detection (on the virtual display). Any data race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$(pwd)"
@@ -10,3 +11,5 @@ cmake --preset tsan
 cmake --build --preset tsan
 TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" \
     ./build/tsan/tests/tq_realtime_tests --gtest_filter='AudioThread.SnapshotHandOffBetweenTwoThreads'
+TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" \
+    bash scripts/with-display.sh ./build/tsan/tests/tq_window_tests --gtest_filter='TempoOffer.*:Window.OpeningTheWindowChangesNothing-TempoOffer.PictureOfTheWindowWithAnImportedLoop'

@@ -52,38 +52,39 @@ TEST_F (Window, OpensOnTheIdeasTabWithTheStartUpIdeas)
     EXPECT_EQ (progressBarText (*findComponent<juce::ProgressBar> (*editor, [] (auto&) { return true; })), "Preparado");
 }
 
-TEST_F (Window, OpeningTheWindowRestartsThePlayheadOnTheTempoAndShowsTheTempoHint)
+// Hosts open and close plug-in windows all the time: a window that opens
+// leaves the song's tempo, the gain and the playhead exactly as they were,
+// even where the tempo field cannot show the tempo as it is.
+TEST_F (Window, OpeningTheWindowChangesNothing)
 {
-    editor.reset();
-    processor.bpm = 92.0;
-    processor.gain = 0.3f;
-    processor.rewindRequested = false;
-    processor.flushRequested = false;
+    for (const double bpm : { 92.5, 20.0, 140.0, 300.0 })
+    {
+        SCOPED_TRACE (bpm);
+        editor.reset();
+        processor.bpm = bpm;
+        processor.gain = 0.3f;
+        processor.playing = true;
+        processor.rewindRequested = false;
+        processor.flushRequested = false;
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
 
-    open (false);
-    EXPECT_EQ (status(), initialStatus);
-    pumpMessages (150);
+        open (false);
+        pumpMessages (300);
 
-    EXPECT_EQ (status(), tempoHint);
-    EXPECT_TRUE (processor.rewindRequested.load());
-    EXPECT_TRUE (processor.flushRequested.load());
-    EXPECT_DOUBLE_EQ (processor.bpm.load(), 92.0);
-    EXPECT_FLOAT_EQ (processor.gain.load(), 0.3f);
-    EXPECT_DOUBLE_EQ (tempo().getValue(), 92.0);
-    EXPECT_NEAR (gain().getValue(), 0.3, 1e-6);
-}
-
-TEST_F (Window, AtTheSlidersBottomTempoNothingRestarts)
-{
-    editor.reset();
-    processor.bpm = 20.0;
-    processor.rewindRequested = false;
-    processor.flushRequested = false;
-
-    open();
-    EXPECT_EQ (status(), initialStatus);
-    EXPECT_FALSE (processor.rewindRequested.load());
-    EXPECT_FALSE (processor.flushRequested.load());
+        EXPECT_EQ (status(), initialStatus);
+        EXPECT_DOUBLE_EQ (processor.bpm.load(), bpm);
+        EXPECT_FLOAT_EQ (processor.gain.load(), 0.3f);
+        EXPECT_TRUE (processor.playing.load());
+        EXPECT_FALSE (processor.rewindRequested.load());
+        EXPECT_FALSE (processor.flushRequested.load());
+        EXPECT_NEAR (tempo().getValue(), bpm, 0.5);
+        EXPECT_NEAR (gain().getValue(), 0.3, 1e-6);
+        juce::MemoryBlock after;
+        processor.getStateInformation (after);
+        EXPECT_EQ (before, after);
+    }
+    processor.playing = false;
 }
 
 TEST_F (Window, MovingTheSlidersSetsTempoAndGain)

@@ -1,6 +1,5 @@
 #include "DrumLoop.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace tq::cli
@@ -41,32 +40,8 @@ DrumLoop openDrumLoop (const juce::File& file, double statedBpm)
 
 juce::String tempoText (const DrumLoop& loop)
 {
-    auto text = juce::String (loop.bpm, 1) + " BPM, ";
-    if (! loop.detected)
-        return text + "indicado con --bpm";
-
-    const auto& tempo = *loop.detected;
-    switch (tempo.rule)
-    {
-    case tq::TempoRule::metadata:
-        text << "leido del propio archivo";
-        break;
-    case tq::TempoRule::loopLength:
-    {
-        const auto bars = (int) std::lround (tempo.bars);
-        text << "detectado por la duracion del loop (" << bars << (bars == 1 ? " compas)" : " compases)");
-        break;
-    }
-    case tq::TempoRule::estimate:
-        text << "estimado de los golpes (la duracion no da compases enteros)";
-        break;
-    case tq::TempoRule::defaultTempo:
-        text << "por defecto (el MIDI no indica tempo)";
-        break;
-    }
-    if (tempo.runnerUp > 0.0)
-        text << "; alternativa cercana: " << juce::String (tempo.runnerUp, 1) << " BPM";
-    return text;
+    const auto text = juce::String (loop.bpm, 1) + " BPM, ";
+    return text + (loop.detected ? tq::tempoEvidence (*loop.detected) : juce::String ("indicado con --bpm"));
 }
 
 juce::String tempoSource (const DrumLoop& loop)
