@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -39,14 +40,35 @@ int readInt (const juce::XmlElement& e, const char* name, int fallback, int lo, 
     return std::clamp (e.getIntAttribute (name, fallback), lo, hi);
 }
 
+// The framework writes a double with sixteen significant digits at most, which
+// does not always read back as the same double: a note at 15.489999999999998
+// comes back at 15.49, and one that ended exactly at the idea's end then
+// reaches a hair past it and is cut on loading. Such a value is written with
+// the shortest digits that read back exactly; every other one as the
+// framework writes it, so the documents stay as they were.
+juce::String exactly (double value)
+{
+    const auto written = juce::var (value).toString();
+    if (! std::isfinite (value) || juce::exactlyEqual (written.getDoubleValue(), value))
+        return written;
+    char digits[32];
+    const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
+    return juce::String (digits, (size_t) (end - digits));
+}
+
+void setDouble (juce::XmlElement& e, const char* name, double value)
+{
+    e.setAttribute (name, exactly (value));
+}
+
 void writeNotes (juce::XmlElement& element, const tq::Song& song)
 {
     element.setAttribute ("root", song.root);
     element.setAttribute ("minor", song.minor ? 1 : 0);
     element.setAttribute ("seed", (int) song.seed);
-    element.setAttribute ("beats", song.beats);
+    setDouble (element, "beats", song.beats);
     element.setAttribute ("direction", song.direction);
-    element.setAttribute ("fit", song.fit);
+    setDouble (element, "fit", song.fit);
 
     // Children are put in front, last first: appending would walk the whole
     // child list for every note of a long song.
@@ -55,8 +77,8 @@ void writeNotes (juce::XmlElement& element, const tq::Song& song)
         auto* s = new juce::XmlElement ("section");
         s->setAttribute ("name", section->name);
         s->setAttribute ("kind", section->kind);
-        s->setAttribute ("start", section->start);
-        s->setAttribute ("beats", section->beats);
+        setDouble (*s, "start", section->start);
+        setDouble (*s, "beats", section->beats);
         s->setAttribute ("locked", section->locked ? 1 : 0);
         s->setAttribute ("revision", section->revision);
         element.prependChildElement (s);
@@ -64,8 +86,8 @@ void writeNotes (juce::XmlElement& element, const tq::Song& song)
     for (auto note = song.notes.rbegin(); note != song.notes.rend(); ++note)
     {
         auto* n = new juce::XmlElement ("n");
-        n->setAttribute ("b", note->beat);
-        n->setAttribute ("d", note->duration);
+        setDouble (*n, "b", note->beat);
+        setDouble (*n, "d", note->duration);
         n->setAttribute ("p", note->pitch);
         n->setAttribute ("v", note->velocity);
         n->setAttribute ("l", note->layer);
@@ -256,9 +278,9 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("flow", settings.flow);
     root.setAttribute ("density", settings.density);
     root.setAttribute ("intent", settings.intent);
-    root.setAttribute ("bpm", bpm.load());
+    setDouble (root, "bpm", bpm.load());
     root.setAttribute ("preset", preset.load());
-    root.setAttribute ("gain", (double) gain.load());
+    setDouble (root, "gain", (double) gain.load());
     root.setAttribute ("sync", sync.load() ? 1 : 0);
     root.setAttribute ("loop", loop.load() ? 1 : 0);
     root.setAttribute ("drums", drums.load() ? 1 : 0);
@@ -266,7 +288,7 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("scope", scope.load());
     root.setAttribute ("sectionIndex", sectionIndex.load());
     root.setAttribute ("source", currentRhythm.source);
-    root.setAttribute ("sourceBpm", currentRhythm.sourceBpm);
+    setDouble (root, "sourceBpm", currentRhythm.sourceBpm);
     root.setAttribute ("description", currentRhythm.description);
     for (int layer = 0; layer < tq::numLayers; ++layer)
         root.setAttribute ("layer" + juce::String (layer), layers[(size_t) layer].load() ? 1 : 0);
@@ -274,9 +296,9 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (const auto& hit : currentRhythm.hits)
     {
         auto* h = root.createNewChildElement ("hit");
-        h->setAttribute ("beat", hit.beat);
-        h->setAttribute ("strength", (double) hit.strength);
-        h->setAttribute ("low", (double) hit.low);
+        setDouble (*h, "beat", hit.beat);
+        setDouble (*h, "strength", (double) hit.strength);
+        setDouble (*h, "low", (double) hit.low);
     }
     for (const auto& idea : ideas)
         writeNotes (*root.createNewChildElement ("idea"), idea);

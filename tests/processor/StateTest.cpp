@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -197,6 +199,39 @@ TEST (State, MalformedNotesAndSectionsAreSkippedOneByOne)
     EXPECT_DOUBLE_EQ (first.notes[2].duration, 1.0);
     EXPECT_EQ (first.notes[2].velocity, 127);
     EXPECT_TRUE (first.sections.empty());
+}
+
+// A state saved, loaded and saved again is the same bytes: every double reads
+// back as the same double, also where sixteen digits do not hold it (a note
+// a hair before beat 15.49 that ends exactly at the idea's end, as the
+// composer writes one).
+TEST (State, SavedAgainAfterLoadingItIsTheSameBytes)
+{
+    const double beat = std::nextafter (15.49, 0.0);
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.17g", beat);
+
+    TQProcessor p;
+    auto xml = documentOf (p);
+    auto* idea = xml->getChildByName ("idea");
+    ASSERT_NE (idea, nullptr);
+    idea->deleteAllChildElements();
+    addNote (*idea, text, "0.6", "71", "80", "0");
+    addNote (*idea, "0.1", "0.30000000000000004", "60", "80", "1");
+    ASSERT_TRUE (load (p, *xml));
+    ASSERT_EQ (p.idea (0).notes.size(), 2u);
+    const double end = p.idea (0).notes[0].beat + p.idea (0).notes[0].duration;
+    ASSERT_LE (end, 16.0);
+
+    const auto first = saved (p);
+    TQProcessor q;
+    ASSERT_TRUE (q.loadState (first.getData(), (int) first.getSize()));
+    EXPECT_EQ (saved (q), first);
+    const auto reloaded = q.idea (0);
+    ASSERT_EQ (reloaded.notes.size(), 2u);
+    EXPECT_EQ (reloaded.notes[0].beat, beat);
+    EXPECT_EQ (reloaded.notes[0].duration, p.idea (0).notes[0].duration);
+    EXPECT_EQ (reloaded.notes[1].duration, 0.30000000000000004);
 }
 
 std::unique_ptr<juce::XmlElement> tenSectionSong()
