@@ -15,4 +15,5 @@ ctest --preset ci
 bash scripts/package.sh
 bash tests/package/check-package.sh build/release/packages/tq-motif-loom_0.3.1_amd64.deb build/release/tests/tq_host_tests
 bash scripts/tsan.sh
+bash scripts/asan.sh
 bash scripts/fuzz.sh 60
