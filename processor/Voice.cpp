@@ -1,5 +1,8 @@
 #include "Voice.h"
 
+#include "FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace tq::voice
@@ -161,12 +164,88 @@ struct Decay
     double value, step;
 };
 
+
+// The raw oscillator of a kind over a stretch of samples, in float: the sine
+// and cosine of the phase from the fast forms, the harmonics from them by
+// their multiple-angle identities. `turns` holds the phase in cycles within
+// [-0.5, 0.5), `decay` the kind's decaying partial (or the bass's drop) and
+// `drift` the pad's slow sine. Each kind is its own loop, so that it vectorises.
+void oscillate (int kind, bool bass, const float* turns, const float* decay, const float* drift, float* y, int n) noexcept
+{
+    constexpr float perRadian = 1.0f / fast::twoPi;
+    const auto each = [&] (auto&& sample)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float s1 = fast::sinTurns (turns[i]);
+            const float c1 = fast::cosTurns (turns[i]);
+            y[i] = sample (i, s1, c1, 2.0f * s1 * c1, s1 * (3.0f - 4.0f * s1 * s1));
+        }
+    };
+
+    if (bass)
+    {
+        each ([] (int, float s1, float, float s2, float) { return fast::tanh (1.15f * (s1 + 0.12f * s2)); });
+        return;
+    }
+    switch (kind)
+    {
+    case 0:
+        each ([decay] (int i, float s1, float, float s2, float s3) { return 0.8f * s1 + 0.22f * s2 + 0.12f * decay[i] * s3; });
+        break;
+    case 1:
+        each ([turns, decay] (int i, float, float, float s2, float s3)
+              { return fast::sinTurns (turns[i] + 0.7f * perRadian * decay[i] * s2) + 0.15f * s3; });
+        break;
+    case 2:
+        each (
+            [drift] (int i, float s1, float c1, float s2, float s3)
+            {
+                // sin (2 th + p) with the small p = 0.03 sin 4t, by its series.
+                const float p = 0.03f * drift[i];
+                const float p2 = p * p;
+                const float sinP = p * (1.0f - p2 / 6.0f);
+                const float cosP = 1.0f - p2 / 2.0f * (1.0f - p2 / 12.0f);
+                const float c2 = 1.0f - 2.0f * s1 * s1;
+                juce::ignoreUnused (c1);
+                return 0.65f * s1 + 0.22f * (s2 * cosP + c2 * sinP) + 0.12f * s3;
+            });
+        break;
+    case 3:
+        each ([turns, decay] (int i, float, float, float s2, float s3)
+              { return 0.8f * fast::sinTurns (turns[i] + 1.6f * perRadian * decay[i] * s3) + 0.15f * s2; });
+        break;
+    case 4:
+        each (
+            [] (int, float s1, float c1, float s2, float s3)
+            {
+                const float c2 = 1.0f - 2.0f * s1 * s1;
+                const float s4 = 2.0f * s2 * c2;
+                const float c4 = 1.0f - 2.0f * s2 * s2;
+                const float s5 = s4 * c1 + c4 * s1;
+                return s1 + 0.28f * s2 + 0.15f * s3 + 0.07f * s5;
+            });
+        break;
+    case 5:
+        each (
+            [decay] (int i, float s1, float, float s2, float)
+            {
+                const float c2 = 1.0f - 2.0f * s1 * s1;
+                return s1 + 0.35f * decay[i] * (2.0f * s2 * c2);
+            });
+        break;
+    default:
+        each ([] (int, float s1, float, float s2, float) { return 0.85f * s1 + 0.12f * s2; });
+        break;
+    }
+}
+
 } // namespace
 
-// The same timbres as `oscillator`, computed per sample from one sine and
-// cosine of the phase (the harmonics by their multiple-angle identities) and
-// with the slow envelopes and the vibrato advanced by recurrence: the render
-// loop then costs one or two library sines per voice and sample.
+// The same timbres as `oscillator`, a stretch of samples at a time: first the
+// phase, the slow envelopes and the vibrato by recurrence in double (the
+// phase must not drift over a long note), then the oscillator in float for
+// the whole stretch, then the envelope, the smoothing and the mix.
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (! isVoiceActive())
@@ -179,24 +258,12 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const float rightGain = 1.0f + mix.pan;
     const double dt = 1.0 / getSampleRate();
     const int channels = output.getNumChannels();
-    float* const left = output.getWritePointer (0, startSample);
-    float* const right = channels > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
     // The decaying partial of each kind, and the bass's pitch drop.
     const double decayRate = bass ? 110.0 : k == 0 ? 5.0 : k == 1 ? 8.0 : k == 3 ? 4.0 : k == 5 ? 12.0 : 0.0;
     Decay decay (decayRate, elapsed, dt);
     Rotor vibrato (20.0 * elapsed, 20.0 * dt);
     Rotor drift (4.0 * elapsed, 4.0 * dt); // the pad's slow second-partial phase
-
-    // The oscillator's own sine and cosine turn by the phase step each sample.
-    // The step is the note's base step times a bend within a few percent (or
-    // up to half of it for the 808's drop), so its sine and cosine come from the
-    // base step's and a short series in the small difference.
-    const double baseStep = twoPi * increment;
-    const double sinBase = std::sin (baseStep);
-    const double cosBase = std::cos (baseStep);
-    double s1 = std::sin (twoPi * phase);
-    double c1 = std::cos (twoPi * phase);
 
     // The loop state lives in locals: the compiler cannot keep members in
     // registers while it writes through the output pointers.
@@ -207,94 +274,64 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const float gain = velocity * mix.level;
     bool finished = false;
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int stretch = 128;
+    float turns[stretch], decays[stretch], drifts[stretch], raw[stretch], amplitude[stretch];
+
+    for (int done = 0; done < numSamples && ! finished;)
     {
-        const double th = twoPi * ph;
-        const double s2 = 2.0 * s1 * c1;
-        const double c2 = 1.0 - 2.0 * s1 * s1;
-        const double s3 = s1 * (3.0 - 4.0 * s1 * s1);
+        const int n = std::min (stretch, numSamples - done);
 
-        double y;
-        if (bass)
+        for (int i = 0; i < n; ++i)
         {
-            y = std::tanh (1.15 * (s1 + 0.12 * s2));
+            turns[i] = (float) (ph < 0.5 ? ph : ph - 1.0);
+            decays[i] = (float) decay.value;
+            drifts[i] = (float) drift.s;
+
+            // The 808 drops quickly from a fifth above; everything else has a
+            // slight vibrato. The phase stays below 2, so one subtraction wraps it.
+            const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
+            ph += increment * bend;
+            if (ph >= 1.0)
+                ph -= 1.0;
+            t += dt;
+            decay.advance();
+            if (! bass)
+                vibrato.advance();
+            if (k == 2)
+                drift.advance();
         }
-        else
+
+        oscillate (k, bass, turns, decays, drifts, raw, n);
+
+        // The envelope's own steps; the voice ends on the sample where it goes idle.
+        int count = n;
+        for (int i = 0; i < n; ++i)
         {
-            switch (k)
+            amplitude[i] = env.getNextSample();
+            if (! env.isActive())
             {
-            case 0:
-                y = 0.8 * s1 + 0.22 * s2 + 0.12 * decay.value * s3;
-                break;
-            case 1:
-                y = std::sin (th + 0.7 * decay.value * s2) + 0.15 * s3;
-                break;
-            case 2:
-            {
-                // sin (2 th + p) with the small p = 0.03 sin 4t, by its series.
-                const double p = 0.03 * drift.s;
-                const double p2 = p * p;
-                const double sinP = p * (1.0 - p2 / 6.0 * (1.0 - p2 / 20.0));
-                const double cosP = 1.0 - p2 / 2.0 * (1.0 - p2 / 12.0);
-                y = 0.65 * s1 + 0.22 * (s2 * cosP + c2 * sinP) + 0.12 * s3;
-                break;
-            }
-            case 3:
-                y = 0.8 * std::sin (th + 1.6 * decay.value * s3) + 0.15 * s2;
-                break;
-            case 4:
-            {
-                const double s4 = 2.0 * s2 * c2;
-                const double c4 = 1.0 - 2.0 * s2 * s2;
-                const double s5 = s4 * c1 + c4 * s1;
-                y = s1 + 0.28 * s2 + 0.15 * s3 + 0.07 * s5;
-                break;
-            }
-            case 5:
-                y = s1 + 0.35 * decay.value * (2.0 * s2 * c2);
-                break;
-            default:
-                y = 0.85 * s1 + 0.12 * s2;
+                count = i + 1;
+                finished = true;
                 break;
             }
         }
 
-        sm += 0.3f * ((float) y - sm);
-        const float out = sm * env.getNextSample() * gain;
-
-        left[i] += out * leftGain;
-        if (right != nullptr)
-            right[i] += out * rightGain;
-        for (int c = 2; c < channels; ++c)
-            output.getWritePointer (c, startSample)[i] += out * rightGain;
-
-        // The 808 drops quickly from a fifth above; everything else has a
-        // slight vibrato.
-        const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
-        ph += increment * bend;
-        ph -= std::floor (ph);
-
-        const double d = baseStep * (bend - 1.0);
-        const double d2 = d * d;
-        const double sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
-        const double cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0);
-        const double sinStep = sinBase * cosD + cosBase * sinD;
-        const double cosStep = cosBase * cosD - sinBase * sinD;
-        const double nextSin = s1 * cosStep + c1 * sinStep;
-        c1 = c1 * cosStep - s1 * sinStep;
-        s1 = nextSin;
-        t += dt;
-        decay.advance();
-        if (! bass)
-            vibrato.advance();
-        if (k == 2)
-            drift.advance();
-
-        if (! env.isActive())
+        float* const left = output.getWritePointer (0, startSample + done);
+        float* const right = channels > 1 ? output.getWritePointer (1, startSample + done) : nullptr;
+        for (int i = 0; i < count; ++i)
         {
-            finished = true;
-            break;
+            sm += 0.3f * (raw[i] - sm);
+            raw[i] = sm * amplitude[i] * gain;
         }
+        for (int i = 0; i < count; ++i)
+            left[i] += raw[i] * leftGain;
+        for (int c = 1; c < channels; ++c)
+        {
+            float* const other = c == 1 ? right : output.getWritePointer (c, startSample + done);
+            for (int i = 0; i < count; ++i)
+                other[i] += raw[i] * rightGain;
+        }
+        done += count;
     }
 
     phase = ph;

@@ -202,6 +202,7 @@ Stereo afterLongSilence (bool fromTransport)
     h.render (24000, 512);
     h.block (512, { { 300, juce::MidiMessage::noteOff (1, 67) } });
     h.render ((juce::int64) (40.0 * rate), 512);
+    EXPECT_TRUE (p.ambienceAsleep());
     h.forget();
 
     if (fromTransport)
@@ -270,6 +271,7 @@ TEST (GoldenSound, RendersMatchTheKeptOnesWithinMinus96Dbfs)
                 }
             }
         }
+        testing::Test::RecordProperty (c.name, juce::String (juce::Decibels::gainToDecibels (worst, -200.0f), 1).toStdString());
         EXPECT_GT (loudest, 0.01f);
         EXPECT_LT (worst, tolerance) << "worst difference " << juce::Decibels::gainToDecibels (worst, -200.0f) << " dBFS at sample "
                                      << worstAt;
