@@ -6,8 +6,13 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -173,21 +178,48 @@ bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
         return false;
 
     // Dry stems, one layer each, then the drums alone as a level reference.
-    for (int stem = 0; stem < 6; ++stem)
+    // Every stem is a render of its own on a private processor, so they run
+    // side by side, one per core; the first failure stops the others.
+    constexpr int numStems = 6;
+    std::array<std::atomic<double>, numStems> stemDone {};
+    std::atomic<int> nextStem { 0 };
+    std::atomic<bool> failed { false };
+    const auto renderStems = [&]
     {
-        auto spec = request;
-        for (int k = 0; k < tq::numLayers; ++k)
-            spec.layers[(size_t) k] = k == stem;
-        spec.effects = false;
-        spec.drums = stem == 5;
-        const auto done = [this, stem] (double fraction)
+        for (int stem = nextStem++; stem < numStems && ! failed.load(); stem = nextStem++)
         {
-            exportProgress = (float) ((fraction + stem) / 6.0);
-            return ! threadShouldExit();
-        };
-        if (! render (spec, folder.getChildFile (stemName (stem)), done))
-            return false;
-    }
+            auto spec = request;
+            for (int k = 0; k < tq::numLayers; ++k)
+                spec.layers[(size_t) k] = k == stem;
+            spec.effects = false;
+            spec.drums = stem == 5;
+            const auto done = [&, stem] (double fraction)
+            {
+                stemDone[(size_t) stem] = fraction;
+                double total = 0.0;
+                for (const auto& d : stemDone)
+                    total += d.load();
+                // Several stems report at once: the bar only ever moves forward.
+                const auto shown = (float) (total / numStems);
+                for (float seen = exportProgress.load(); seen < shown && ! exportProgress.compare_exchange_weak (seen, shown);)
+                {
+                }
+                return ! threadShouldExit() && ! failed.load();
+            };
+            if (! render (spec, folder.getChildFile (stemName (stem)), done))
+                failed = true;
+        }
+    };
+
+    const int helpers = std::clamp ((int) std::thread::hardware_concurrency(), 1, numStems) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back (renderStems);
+    renderStems();
+    for (auto& thread : threads)
+        thread.join();
+    if (failed.load())
+        return false;
 
     // A package reported as saved is complete: the read-me too.
     return folder.getChildFile ("LEEME.txt").replaceWithText (readMe (request.song, request.bpm), false, false, "\r\n");
