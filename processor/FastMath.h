@@ -64,7 +64,8 @@ inline float cosTurns (float turns) noexcept
 inline float tanh (float x) noexcept
 {
     constexpr float limit = 7.90531110763549805f;
-    x = std::clamp (x, -limit, limit);
+    const float magnitude = std::abs (x) > limit ? limit : std::abs (x);
+    x = std::copysign (magnitude, x);
     const float x2 = x * x;
     float p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
     p = x2 * p + -8.60467152213735e-11f;
