@@ -18,6 +18,13 @@ inline float nearest (float x) noexcept
     return (x + shift) - shift;
 }
 
+// The nearest whole number, for |x| below 2^51.
+inline double nearest (double x) noexcept
+{
+    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
+    return (x + shift) - shift;
+}
+
 // sin x and cos x for |x| <= pi/2, by their Taylor series to x^11 and x^12.
 inline float sinQuarter (float x) noexcept
 {

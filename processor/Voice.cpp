@@ -240,12 +240,35 @@ void oscillate (int kind, bool bass, const float* turns, const float* decay, con
     }
 }
 
+// The one-pole smoothing y += 0.3 (x - y) over a stretch, then the envelope
+// and the gain: out = y * amplitude * gain, in place. Written four samples
+// ahead, y[n] = a^4 y[n-4] + b (x[n] + a x[n-1] + a^2 x[n-2] + a^3 x[n-3]) with
+// a = 0.7 and b = 0.3, the recurrence runs as four independent chains.
+void smoothAndScale (float* x, const float* amplitude, float gain, float& state, int n) noexcept
+{
+    constexpr float b = 0.3f, a = 1.0f - b, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+    float y[4 + 128];
+    const int head = std::min (n, 4);
+    float previous = state;
+    for (int i = 0; i < head; ++i)
+    {
+        previous += b * (x[i] - previous);
+        y[4 + i] = previous;
+    }
+    for (int i = 4; i < n; ++i)
+        y[4 + i] = a4 * y[i] + b * (x[i] + a * x[i - 1] + a2 * x[i - 2] + a3 * x[i - 3]);
+    if (n > 0)
+        state = y[3 + n];
+    for (int i = 0; i < n; ++i)
+        x[i] = y[4 + i] * amplitude[i] * gain;
+}
+
 } // namespace
 
 // The same timbres as `oscillator`, a stretch of samples at a time: first the
-// phase, the slow envelopes and the vibrato by recurrence in double (the
-// phase must not drift over a long note), then the oscillator in float for
-// the whole stretch, then the envelope, the smoothing and the mix.
+// envelope, then the phase, the slow envelopes and the vibrato by recurrence
+// in double (the phase must not drift over a long note), then the oscillator
+// in float for the whole stretch, the smoothing and the mix.
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (! isVoiceActive())
@@ -262,8 +285,11 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     // The decaying partial of each kind, and the bass's pitch drop.
     const double decayRate = bass ? 110.0 : k == 0 ? 5.0 : k == 1 ? 8.0 : k == 3 ? 4.0 : k == 5 ? 12.0 : 0.0;
     Decay decay (decayRate, elapsed, dt);
-    Rotor vibrato (20.0 * elapsed, 20.0 * dt);
-    Rotor drift (4.0 * elapsed, 4.0 * dt); // the pad's slow second-partial phase
+    // The vibrato and the pad's slow second-partial phase each advance by two
+    // rotors, one for the even and one for the odd samples, so that two steps
+    // of their recurrence overlap.
+    Rotor vibrato (20.0 * elapsed, 40.0 * dt), vibratoNext (20.0 * (elapsed + dt), 40.0 * dt);
+    Rotor drift (4.0 * elapsed, 8.0 * dt), driftNext (4.0 * (elapsed + dt), 8.0 * dt);
 
     // The loop state lives in locals: the compiler cannot keep members in
     // registers while it writes through the output pointers.
@@ -275,63 +301,67 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     bool finished = false;
 
     constexpr int stretch = 128;
+    double phases[stretch];
     float turns[stretch], decays[stretch], drifts[stretch], raw[stretch], amplitude[stretch];
 
     for (int done = 0; done < numSamples && ! finished;)
     {
-        const int n = std::min (stretch, numSamples - done);
-
-        for (int i = 0; i < n; ++i)
-        {
-            turns[i] = (float) (ph < 0.5 ? ph : ph - 1.0);
-            decays[i] = (float) decay.value;
-            drifts[i] = (float) drift.s;
-
-            // The 808 drops quickly from a fifth above; everything else has a
-            // slight vibrato. The phase stays below 2, so one subtraction wraps it.
-            const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
-            ph += increment * bend;
-            if (ph >= 1.0)
-                ph -= 1.0;
-            t += dt;
-            decay.advance();
-            if (! bass)
-                vibrato.advance();
-            if (k == 2)
-                drift.advance();
-        }
-
-        oscillate (k, bass, turns, decays, drifts, raw, n);
+        int n = std::min (stretch, numSamples - done);
 
         // The envelope's own steps; the voice ends on the sample where it goes idle.
-        int count = n;
         for (int i = 0; i < n; ++i)
         {
             amplitude[i] = env.getNextSample();
             if (! env.isActive())
             {
-                count = i + 1;
+                n = i + 1;
                 finished = true;
                 break;
             }
         }
 
-        float* const left = output.getWritePointer (0, startSample + done);
-        float* const right = channels > 1 ? output.getWritePointer (1, startSample + done) : nullptr;
-        for (int i = 0; i < count; ++i)
+        // The phase runs on unwrapped through the stretch (less than a cycle a
+        // sample) and loses its whole cycles afterwards.
+        for (int i = 0; i < n; ++i)
         {
-            sm += 0.3f * (raw[i] - sm);
-            raw[i] = sm * amplitude[i] * gain;
+            phases[i] = ph;
+            decays[i] = (float) decay.value;
+            drifts[i] = (float) drift.s;
+
+            // The 808 drops quickly from a fifth above; everything else has a
+            // slight vibrato.
+            const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
+            ph += increment * bend;
+            t += dt;
+            decay.advance();
+            if (! bass)
+            {
+                vibrato.advance();
+                std::swap (vibrato, vibratoNext);
+            }
+            if (k == 2)
+            {
+                drift.advance();
+                std::swap (drift, driftNext);
+            }
         }
-        for (int i = 0; i < count; ++i)
+        ph -= std::floor (ph);
+        for (int i = 0; i < n; ++i)
+            turns[i] = (float) (phases[i] - fast::nearest (phases[i])); // within [-0.5, 0.5]
+
+        oscillate (k, bass, turns, decays, drifts, raw, n);
+        smoothAndScale (raw, amplitude, gain, sm, n);
+
+        float* const left = output.getWritePointer (0, startSample + done);
+        for (int i = 0; i < n; ++i)
             left[i] += raw[i] * leftGain;
         for (int c = 1; c < channels; ++c)
         {
-            float* const other = c == 1 ? right : output.getWritePointer (c, startSample + done);
-            for (int i = 0; i < count; ++i)
+            float* const other = output.getWritePointer (c, startSample + done);
+            for (int i = 0; i < n; ++i)
                 other[i] += raw[i] * rightGain;
         }
-        done += count;
+        done += n;
     }
 
     phase = ph;
