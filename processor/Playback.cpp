@@ -7,6 +7,7 @@
 #include "Voice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -168,6 +169,7 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
+    double passStart = std::numeric_limits<double>::infinity();
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         double p = head + i * beatsPerSample;
@@ -180,7 +182,15 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
         const float level = drumLevelAt (data.song, beat) * 0.19f;
 
         // The loop is addressed in beats, so it follows the playback tempo.
-        const double x = std::fmod (beat, loopBeats) / loopBeats * frames;
+        // Its position is the beat less the start of the current pass, found
+        // by a division only when the pass changes.
+        double inLoop = beat - passStart;
+        if (! (inLoop >= 0.0 && inLoop < loopBeats))
+        {
+            inLoop = std::fmod (beat, loopBeats);
+            passStart = beat - inLoop;
+        }
+        const double x = inLoop / loopBeats * frames;
         const int i0 = juce::jlimit (0, frames - 1, (int) x);
         const int i1 = (i0 + 1) % frames;
         const float frac = (float) (x - i0);
