@@ -153,52 +153,76 @@ void RoomReverb::processStereo (float* left, float* right, int numSamples) noexc
     }
 }
 
-// Four combs of one channel at a time, their damping filters side by side in
-// one vector. `sum` gathers the comb outputs in the combs' order.
-void RoomReverb::runCombs (int channel, const float* input, const float* damp, const float* feedbackLevel, float* sum,
+// All sixteen combs at once, as four vectors of four (a channel's first and
+// last four): the four damping recurrences are independent and overlap. The
+// sums gather the comb outputs of each channel in the combs' order.
+void RoomReverb::runCombs (const float* input, const float* damp, const float* feedbackLevel, float* sumL, float* sumR,
                            int numSamples) noexcept
 {
-    auto& lines = combs[(size_t) channel];
-    auto& lasts = combLast[(size_t) channel];
-    std::fill (sum, sum + numSamples, 0.0f);
+    Line* line[16];
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < numCombs; ++j)
+            line[c * numCombs + j] = &combs[(size_t) c][(size_t) j];
 
-    for (int group = 0; group < numCombs; group += 4)
+    const auto lanes = [this] (int c, int first)
     {
-        Four last = { lasts[(size_t) group], lasts[(size_t) group + 1], lasts[(size_t) group + 2], lasts[(size_t) group + 3] };
-        Line* line[4] = { &lines[(size_t) group], &lines[(size_t) group + 1], &lines[(size_t) group + 2], &lines[(size_t) group + 3] };
+        const auto& l = combLast[(size_t) c];
+        return Four { l[(size_t) first], l[(size_t) first + 1], l[(size_t) first + 2], l[(size_t) first + 3] };
+    };
+    Four lastL0 = lanes (0, 0), lastL1 = lanes (0, 4), lastR0 = lanes (1, 0), lastR1 = lanes (1, 4);
 
-        for (int i = 0; i < numSamples;)
+    for (int i = 0; i < numSamples;)
+    {
+        // A stretch over which no line wraps.
+        int run = numSamples - i;
+        for (auto* l : line)
+            run = std::min (run, l->size() - l->index);
+        float* p[16];
+        for (int k = 0; k < 16; ++k)
+            p[k] = line[k]->buffer.data() + line[k]->index - i;
+
+        const auto step = [] (Four& last, Four out, float d, float in, float fb)
         {
-            // A stretch over which no line of the group wraps.
-            int run = numSamples - i;
-            for (auto* l : line)
-                run = std::min (run, l->size() - l->index);
-            float* const p0 = line[0]->buffer.data() + line[0]->index - i;
-            float* const p1 = line[1]->buffer.data() + line[1]->index - i;
-            float* const p2 = line[2]->buffer.data() + line[2]->index - i;
-            float* const p3 = line[3]->buffer.data() + line[3]->index - i;
+            last = undenormalise ((out * (1.0f - d)) + (last * d));
+            return undenormalise (in + (last * fb));
+        };
+        const auto store = [] (float* const* q, int at, Four v)
+        {
+            q[0][at] = v[0];
+            q[1][at] = v[1];
+            q[2][at] = v[2];
+            q[3][at] = v[3];
+        };
 
-            for (const int end = i + run; i < end; ++i)
-            {
-                const Four out = { p0[i], p1[i], p2[i], p3[i] };
-                sum[i] = (((sum[i] + out[0]) + out[1]) + out[2]) + out[3];
-                const float d = damp[i];
-                last = undenormalise ((out * (1.0f - d)) + (last * d));
-                const Four next = undenormalise (input[i] + (last * feedbackLevel[i]));
-                p0[i] = next[0];
-                p1[i] = next[1];
-                p2[i] = next[2];
-                p3[i] = next[3];
-            }
-
-            for (auto* l : line)
-                if ((l->index += run) == l->size())
-                    l->index = 0;
+        for (const int end = i + run; i < end; ++i)
+        {
+            const Four outL0 = { p[0][i], p[1][i], p[2][i], p[3][i] };
+            const Four outL1 = { p[4][i], p[5][i], p[6][i], p[7][i] };
+            const Four outR0 = { p[8][i], p[9][i], p[10][i], p[11][i] };
+            const Four outR1 = { p[12][i], p[13][i], p[14][i], p[15][i] };
+            sumL[i] = (((((((0.0f + outL0[0]) + outL0[1]) + outL0[2]) + outL0[3]) + outL1[0]) + outL1[1]) + outL1[2]) + outL1[3];
+            sumR[i] = (((((((0.0f + outR0[0]) + outR0[1]) + outR0[2]) + outR0[3]) + outR1[0]) + outR1[1]) + outR1[2]) + outR1[3];
+            const float d = damp[i], in = input[i], fb = feedbackLevel[i];
+            store (p, i, step (lastL0, outL0, d, in, fb));
+            store (p + 4, i, step (lastL1, outL1, d, in, fb));
+            store (p + 8, i, step (lastR0, outR0, d, in, fb));
+            store (p + 12, i, step (lastR1, outR1, d, in, fb));
         }
 
-        for (int k = 0; k < 4; ++k)
-            lasts[(size_t) (group + k)] = last[k];
+        for (auto* l : line)
+            if ((l->index += run) == l->size())
+                l->index = 0;
     }
+
+    const auto keep = [this] (int c, int first, Four last)
+    {
+        for (int k = 0; k < 4; ++k)
+            combLast[(size_t) c][(size_t) (first + k)] = last[k];
+    };
+    keep (0, 0, lastL0);
+    keep (0, 4, lastL1);
+    keep (1, 0, lastR0);
+    keep (1, 4, lastR1);
 }
 
 void RoomReverb::processChunk (float* left, float* right, int n) noexcept
@@ -214,8 +238,7 @@ void RoomReverb::processChunk (float* left, float* right, int n) noexcept
     fill (wetGain1, wet1, n);
     fill (wetGain2, wet2, n);
 
-    runCombs (0, input, damp, feedbackLevel, outL, n);
-    runCombs (1, input, damp, feedbackLevel, outR, n);
+    runCombs (input, damp, feedbackLevel, outL, outR, n);
 
     // The allpasses in series; within a chunk each reads only what an earlier
     // chunk wrote.

@@ -10,7 +10,7 @@
 // time. A chunk is never longer than the shortest delay line, so every value a
 // chunk reads was written before it: the comb outputs, the allpasses and the
 // mix then run as plain loops over the chunk, and only the combs' damping
-// filters recur from sample to sample (four combs side by side). Every sample
+// filters recur from sample to sample (all sixteen side by side). Every sample
 // is computed with the same float operations in the same order as the
 // framework's reverb, so the sound is the same to the bit.
 class RoomReverb final
@@ -57,7 +57,7 @@ private:
     };
 
     void processChunk (float* left, float* right, int numSamples) noexcept;
-    void runCombs (int channel, const float* input, const float* damp, const float* feedback, float* sum, int numSamples) noexcept;
+    void runCombs (const float* input, const float* damp, const float* feedback, float* sumL, float* sumR, int numSamples) noexcept;
 
     std::array<std::array<Line, numCombs>, 2> combs;
     std::array<std::array<float, numCombs>, 2> combLast {};
