@@ -266,9 +266,9 @@ void smoothAndScale (float* x, const float* amplitude, float gain, float& state,
 } // namespace
 
 // The same timbres as `oscillator`, a stretch of samples at a time: first the
-// envelope, then the phase, the slow envelopes and the vibrato by recurrence
-// in double (the phase must not drift over a long note), then the oscillator
-// in float for the whole stretch, the smoothing and the mix.
+// envelope, the phase, the slow envelopes and the vibrato by recurrence in
+// double (the phase must not drift over a long note), then the oscillator in
+// float for the whole stretch, the smoothing and the mix.
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (! isVoiceActive())
@@ -308,22 +308,13 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     {
         int n = std::min (stretch, numSamples - done);
 
-        // The envelope's own steps; the voice ends on the sample where it goes idle.
+        // The envelope's own steps, the phase, the slow envelopes and the
+        // vibrato. The voice ends on the sample where the envelope goes idle.
+        // The phase runs on unwrapped through the stretch (less than a cycle
+        // a sample) and loses its whole cycles afterwards.
         for (int i = 0; i < n; ++i)
         {
             amplitude[i] = env.getNextSample();
-            if (! env.isActive())
-            {
-                n = i + 1;
-                finished = true;
-                break;
-            }
-        }
-
-        // The phase runs on unwrapped through the stretch (less than a cycle a
-        // sample) and loses its whole cycles afterwards.
-        for (int i = 0; i < n; ++i)
-        {
             phases[i] = ph;
             decays[i] = (float) decay.value;
             drifts[i] = (float) drift.s;
@@ -343,6 +334,13 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
             {
                 drift.advance();
                 std::swap (drift, driftNext);
+            }
+
+            if (! env.isActive())
+            {
+                n = i + 1;
+                finished = true;
+                break;
             }
         }
         ph -= std::floor (ph);
