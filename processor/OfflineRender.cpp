@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -50,6 +51,62 @@ juce::String stemName (int stem)
         return juce::String::formatted ("%02d-", stem + 1) + tq::layerName (stem) + ".wav";
     return "06-Drums-referencia.wav";
 }
+
+// Rendered blocks on their way to the file, as the writer's integers: a block
+// becomes integers exactly as the framework's float writing makes them
+// (clipped to full scale, rounded to nearest), and the writer receives a
+// stretch of blocks at a time instead of one small write per block.
+class PendingSamples
+{
+public:
+    explicit PendingSamples (juce::AudioFormatWriter& w) : writer (w) {}
+
+    bool add (const juce::AudioBuffer<float>& block, int numSamples)
+    {
+        for (int done = 0; done < numSamples;)
+        {
+            const int n = std::min (numSamples - done, capacity - count);
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* in = block.getReadPointer (c, done);
+                int* out = samples[(size_t) c].data() + count;
+                for (int i = 0; i < n; ++i)
+                    out[i] = toInteger (in[i]);
+            }
+            count += n;
+            done += n;
+            if (count == capacity && ! flush())
+                return false;
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        if (count == 0)
+            return true;
+        const int* channels[] = { samples[0].data(), samples[1].data(), nullptr };
+        const bool written = writer.write (channels, count);
+        count = 0;
+        return written;
+    }
+
+private:
+    static int toInteger (float sample) noexcept
+    {
+        const double x = sample;
+        if (x <= -1.0)
+            return std::numeric_limits<int>::min();
+        if (x >= 1.0)
+            return std::numeric_limits<int>::max();
+        return juce::roundToInt (std::numeric_limits<int>::max() * x);
+    }
+
+    static constexpr int capacity = 16384;
+    juce::AudioFormatWriter& writer;
+    std::array<std::vector<int>, 2> samples { std::vector<int> (capacity), std::vector<int> (capacity) };
+    int count = 0;
+};
 
 } // namespace
 
@@ -117,6 +174,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
     const auto total = music + tailSamples;
     juce::AudioBuffer<float> buffer (2, renderBlock);
     juce::MidiBuffer midi;
+    PendingSamples pending (*writer);
     for (juce::int64 pos = 0; pos < total;)
     {
         auto len = (int) std::min<juce::int64> (renderBlock, total - pos);
@@ -129,7 +187,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
         midi.clear();
         p.processBlock (buffer, midi);
         buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, len))
+        if (! pending.add (buffer, len))
             return false;
 
         pos += len;
@@ -137,6 +195,8 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
             return false;
     }
 
+    if (! pending.flush())
+        return false;
     writer.reset(); // completes the header
     return temporary.overwriteTargetFileWithTemporary();
 }

@@ -135,9 +135,9 @@ void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& mid
 
     for (const auto& note : data.song.notes)
     {
-        if (! catchUp && ! near (note.beat - start) && ! near (note.beat + note.duration - start))
-            continue;
         if (note.layer < 0 || note.layer >= tq::numLayers || ! layers[(size_t) note.layer].load())
+            continue;
+        if (! catchUp && ! near (note.beat - start) && ! near (note.beat + note.duration - start))
             continue;
 
         const int channel = note.layer + 1;
