@@ -308,13 +308,32 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     {
         int n = std::min (stretch, numSamples - done);
 
-        // The envelope's own steps, the phase, the slow envelopes and the
-        // vibrato. The voice ends on the sample where the envelope goes idle.
-        // The phase runs on unwrapped through the stretch (less than a cycle
-        // a sample) and loses its whole cycles afterwards.
+        // The envelope's own steps; the voice ends on the sample where it goes
+        // idle. Held at its sustain level it only repeats that level (no
+        // other stage takes the same level twice running), so from there the
+        // rest of the stretch is that level.
+        const float sustain = env.getParameters().sustain;
         for (int i = 0; i < n; ++i)
         {
             amplitude[i] = env.getNextSample();
+            if (! env.isActive())
+            {
+                n = i + 1;
+                finished = true;
+                break;
+            }
+            if (i > 0 && juce::exactlyEqual (amplitude[i], sustain) && juce::exactlyEqual (amplitude[i - 1], sustain))
+            {
+                std::fill (amplitude + i + 1, amplitude + n, sustain);
+                break;
+            }
+        }
+
+        // The phase, the slow envelopes and the vibrato. The phase runs on
+        // unwrapped through the stretch (less than a cycle a sample) and
+        // loses its whole cycles afterwards.
+        for (int i = 0; i < n; ++i)
+        {
             phases[i] = ph;
             decays[i] = (float) decay.value;
             drifts[i] = (float) drift.s;
@@ -336,12 +355,6 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
                 std::swap (drift, driftNext);
             }
 
-            if (! env.isActive())
-            {
-                n = i + 1;
-                finished = true;
-                break;
-            }
         }
         ph -= std::floor (ph);
         for (int i = 0; i < n; ++i)
