@@ -178,25 +178,20 @@ namespace
 {
 
 // The framework's integer to float step: the sample as a left-aligned 32-bit
-// integer, times 1 / (2^31 - 1).
+// integer, times 1 / (2^31 - 1). A sample is read as the little-endian word
+// that ends with it, its lower bytes masked off: `in` has a byte before it.
 template <int bytes>
 void decodePcm (const unsigned char* in, int fileChannels, float* const* dest, int numChannels, int count)
 {
     constexpr float scale = 1.0f / static_cast<float> (0x7fffffff);
+    constexpr juce::uint32 mask = bytes == 3 ? 0xffffff00u : 0xffff0000u;
     const int frameBytes = fileChannels * bytes;
     for (int c = 0; c < numChannels; ++c)
     {
-        const unsigned char* p = in + c * bytes;
+        const unsigned char* p = in + c * bytes + bytes - 4;
         float* const out = dest[c];
         for (int i = 0; i < count; ++i, p += frameBytes)
-        {
-            juce::uint32 word;
-            if constexpr (bytes == 3)
-                word = (juce::uint32) p[0] << 8 | (juce::uint32) p[1] << 16 | (juce::uint32) p[2] << 24;
-            else
-                word = (juce::uint32) p[0] << 16 | (juce::uint32) p[1] << 24;
-            out[i] = (float) (juce::int32) word * scale;
-        }
+            out[i] = (float) (juce::int32) (juce::ByteOrder::littleEndianInt (p) & mask) * scale;
     }
 }
 
@@ -216,14 +211,17 @@ bool readDrumAudio (DrumAudio& audio, float* const* dest, int numChannels, juce:
 
     const int fileChannels = (int) reader.numChannels;
     const auto frameBytes = (size_t) (fileChannels * audio.pcmBytesPerSample);
+    // Two bytes ahead of the samples, so that the first one's word lies
+    // within the buffer.
+    constexpr size_t ahead = 2;
     auto& bytes = audio.pcmBytes;
-    bytes.resize ((size_t) count * frameBytes);
+    bytes.resize (ahead + (size_t) count * frameBytes);
     if (! audio.pcm->setPosition (audio.pcmFirstByte + start * (juce::int64) frameBytes))
         return false;
-    const auto got = std::max (0, audio.pcm->read (bytes.data(), (int) bytes.size()));
-    std::fill (bytes.begin() + got, bytes.end(), 0); // past the end of a file cut short: silence
+    const auto got = std::max (0, audio.pcm->read (bytes.data() + ahead, (int) (bytes.size() - ahead)));
+    std::fill (bytes.begin() + (long) ahead + got, bytes.end(), 0); // past the end of a file cut short: silence
 
-    const auto* in = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto* in = reinterpret_cast<const unsigned char*> (bytes.data() + ahead);
     if (audio.pcmBytesPerSample == 3)
         decodePcm<3> (in, fileChannels, dest, numChannels, count);
     else
