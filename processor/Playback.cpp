@@ -192,7 +192,7 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
         }
         const double x = inLoop / loopBeats * frames;
         const int i0 = juce::jlimit (0, frames - 1, (int) x);
-        const int i1 = (i0 + 1) % frames;
+        const int i1 = i0 + 1 < frames ? i0 + 1 : 0;
         const float frac = (float) (x - i0);
         left[i] += level * (sourceLeft[i0] + frac * (sourceLeft[i1] - sourceLeft[i0]));
         right[i] += level * (sourceRight[i0] + frac * (sourceRight[i1] - sourceRight[i0]));
