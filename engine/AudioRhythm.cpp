@@ -20,10 +20,17 @@ int keptFrames (double sampleRate, double beats, double bpm, int frames)
 
 using Pair = double __attribute__ ((vector_size (16)));
 
-template <typename Lane>
-Lane magnitude (Lane x) noexcept
+// |x|, lane by lane: the sign bits cleared.
+inline Pair magnitude (Pair x) noexcept
 {
-    return x < 0.0 ? -x : x;
+    using Bits = long long __attribute__ ((vector_size (16)));
+    constexpr long long noSign = 0x7fffffffffffffffLL;
+    return (Pair) ((Bits) x & Bits { noSign, noSign });
+}
+
+inline double magnitude (double x) noexcept
+{
+    return std::abs (x);
 }
 
 // Adds one block of samples to the envelopes: mean absolute level of the
