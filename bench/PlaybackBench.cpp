@@ -102,7 +102,29 @@ void BM_FortyVoicesWithAmbience (benchmark::State& state)
     reportLoad (state);
 }
 
+// A loaded instance that is not playing, the most common state in a session:
+// stopped, the last note's release and the ambience's tails long decayed,
+// ambience still on.
+void BM_IdleStoppedTailsDecayed (benchmark::State& state)
+{
+    Session s;
+    s.processor.effects = true;
+    s.block();
+    s.midi.clear();
+    s.midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    s.processor.processBlock (s.buffer, s.midi);
+    s.midi.clear();
+    s.midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+    s.processor.processBlock (s.buffer, s.midi);
+    for (int i = 0; i < (int) (30.0 * rate / blockSize); ++i)
+        s.block();
+    for (auto _ : state)
+        s.block();
+    reportLoad (state);
+}
+
 BENCHMARK (BM_DemoIdeaAllLayers)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_IdleStoppedTailsDecayed)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_FortyVoicesWithAmbience)->Unit (benchmark::kMicrosecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace tq::detail
 {
@@ -17,33 +18,94 @@ int keptFrames (double sampleRate, double beats, double bpm, int frames)
     return (int) std::clamp<long long> (wanted, 0, frames);
 }
 
+using Pair = double __attribute__ ((vector_size (16)));
+
+// |x|, lane by lane: the sign bits cleared.
+inline Pair magnitude (Pair x) noexcept
+{
+    using Bits = long long __attribute__ ((vector_size (16)));
+    constexpr long long noSign = 0x7fffffffffffffffLL;
+    return (Pair) ((Bits) x & Bits { noSign, noSign });
+}
+
+inline double magnitude (double x) noexcept
+{
+    return std::abs (x);
+}
+
 // Adds one block of samples to the envelopes: mean absolute level of the
 // signal and of its one-pole low-pass, whose state runs on across blocks.
-// The channels are interleaved in one loop so that their filters overlap.
+// Stereo runs as a pair of doubles, one lane a channel. The low-pass
+// y = (1 - s) y + s x is stepped two samples at a time,
+// y[n] = a^2 y[n-2] + s (x[n] + a x[n-1]) with a = 1 - s, so that two
+// chains of it overlap.
 template <size_t numChannels>
 void addBlock (const float* const* channels, int start, int count, double smoothing, std::array<double, 2>& lowPass, Envelopes& envelopes)
 {
-    std::array<double, numChannels> sum {}, lowSum {}, y {};
-    for (size_t c = 0; c < numChannels; ++c)
-        y[c] = lowPass[c];
-
-    for (int i = start; i < start + count; ++i)
+    using Lane = std::conditional_t<numChannels == 2, Pair, double>;
+    const auto input = [channels] (int i) -> Lane
     {
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            const double x = channels[c][i];
-            sum[c] += std::abs (x);
-            y[c] += smoothing * (x - y[c]);
-            lowSum[c] += std::abs (y[c]);
-        }
+        if constexpr (numChannels == 2)
+            return Pair { channels[0][i], channels[1][i] };
+        else
+            return (double) channels[0][i];
+    };
+
+    const double a = 1.0 - smoothing, a2 = a * a;
+    Lane before;
+    if constexpr (numChannels == 2)
+        before = Pair { lowPass[0], lowPass[1] };
+    else
+        before = lowPass[0];
+
+    Lane sum {}, lowSum {}, sumOdd {}, lowSumOdd {};
+    const int end = start + count;
+    Lane u = smoothing * input (start);
+    Lane last = a * before + u;
+    sum += magnitude (input (start));
+    lowSum += magnitude (last);
+
+    Lane previous = before; // y[n-2] for the first pair
+    int i = start + 1;
+    for (; i + 1 < end; i += 2)
+    {
+        const Lane x0 = input (i), x1 = input (i + 1);
+        const Lane u0 = smoothing * x0, u1 = smoothing * x1;
+        const Lane y0 = a2 * previous + (u0 + a * u);
+        const Lane y1 = a2 * last + (u1 + a * u0);
+        sum += magnitude (x0);
+        sumOdd += magnitude (x1);
+        lowSum += magnitude (y0);
+        lowSumOdd += magnitude (y1);
+        previous = y0;
+        last = y1;
+        u = u1;
     }
+    if (i < end)
+    {
+        const Lane x = input (i);
+        last = a * last + smoothing * x;
+        sum += magnitude (x);
+        lowSum += magnitude (last);
+    }
+    sum += sumOdd;
+    lowSum += lowSumOdd;
 
     double total = 0.0, lowTotal = 0.0;
     for (size_t c = 0; c < numChannels; ++c)
     {
-        total += sum[c];
-        lowTotal += lowSum[c];
-        lowPass[c] = y[c];
+        if constexpr (numChannels == 2)
+        {
+            total += sum[c];
+            lowTotal += lowSum[c];
+            lowPass[c] = last[c];
+        }
+        else
+        {
+            total = sum;
+            lowTotal = lowSum;
+            lowPass[0] = last;
+        }
     }
     const double samples = (double) numChannels * count;
     envelopes.level.push_back (total / samples);
@@ -67,8 +129,9 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count)
 
 // Reads the file once, in pieces: builds the envelopes of `hop`-sample blocks
 // and copies the file's first samples into `head` as far as it reaches.
-Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head, StrokeListener* listener)
+Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffer<float>& head, StrokeListener* listener)
 {
+    auto& reader = *audio.reader;
     const int numChannels = head.getNumChannels();
     const double smoothing = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / reader.sampleRate);
     std::array<double, 2> lowPass {};
@@ -86,10 +149,7 @@ Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, j
     {
         const int count = std::min (pieceFrames, frames - start);
 
-        // Cleared first: a reader that cannot decode its samples leaves them
-        // untouched, and they then count as silence.
-        piece.clear();
-        if (! reader.read (piece.getArrayOfWritePointers(), numChannels, start, count))
+        if (! readDrumAudio (audio, piece.getArrayOfWritePointers(), numChannels, start, count))
             refuseImport (importMessage::badAudio);
         if (reader.usesFloatingPointData)
             silenceNonFinite (piece, count);
@@ -161,7 +221,7 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
     auto head = std::make_shared<juce::AudioBuffer<float>> (numChannels, framesToHold);
 
     const int hop = envelopeHop (sampleRate);
-    const auto envelopes = readEnvelopes (*opened.reader, frames, hop, *head);
+    const auto envelopes = readEnvelopes (opened, frames, hop, *head);
     opened.reader.reset();
 
     const auto [peak, attacks] = readAttacks (envelopes, hop, sampleRate);

@@ -1,5 +1,6 @@
 #include "DrumAudioFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -27,6 +28,7 @@ struct RiffLayout
 {
     bool damaged = false;
     juce::int64 firstAudioByte = 0; // where the first data chunk's samples start
+    int audioChunks = 0;
 };
 
 RiffLayout walkRiffChunks (juce::InputStream& in)
@@ -79,6 +81,7 @@ RiffLayout walkRiffChunks (juce::InputStream& in)
             if (! audioFound)
                 layout.firstAudioByte = position + 8;
             audioFound = true;
+            ++layout.audioChunks;
             if (rf64 && rf64AudioBytes > 0)
                 bytes = (juce::uint64) rf64AudioBytes;
             // A recording cut short keeps what it has; the walk ends with the file.
@@ -117,12 +120,14 @@ DrumAudio openDrumAudio (const juce::File& file)
     DrumAudio audio;
 
     juce::int64 firstAudioByte = 0;
+    int audioChunks = 0;
     if (juce::FileInputStream in (file); in.openedOk())
     {
         const auto layout = walkRiffChunks (in);
         if (layout.damaged)
             return audio;
         firstAudioByte = layout.firstAudioByte;
+        audioChunks = layout.audioChunks;
     }
 
     juce::AudioFormatManager formats;
@@ -149,9 +154,79 @@ DrumAudio openDrumAudio (const juce::File& file)
         frames = std::min (frames, audioBytes / frameBytes);
     }
 
+    // Integer PCM whose one data chunk the walk found where the reader reads
+    // it: decoded here without the framework's round trip.
+    const auto bits = reader->bitsPerSample;
+    if (reader->getFormatName() == juce::WavAudioFormat().getFormatName() && ! reader->usesFloatingPointData && (bits == 16 || bits == 24) &&
+        audioChunks == 1 && firstAudioByte > 0)
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (stream->openedOk())
+        {
+            audio.pcm = std::move (stream);
+            audio.pcmFirstByte = firstAudioByte;
+            audio.pcmBytesPerSample = (int) bits / 8;
+        }
+    }
+
     audio.reader = std::move (reader);
     audio.frames = frames;
     return audio;
+}
+
+namespace
+{
+
+// The framework's integer to float step: the sample as a left-aligned 32-bit
+// integer, times 1 / (2^31 - 1). A sample is read as the little-endian word
+// that ends with it, its lower bytes masked off: `in` has a byte before it.
+template <int bytes>
+void decodePcm (const unsigned char* in, int fileChannels, float* const* dest, int numChannels, int count)
+{
+    constexpr float scale = 1.0f / static_cast<float> (0x7fffffff);
+    constexpr juce::uint32 mask = bytes == 3 ? 0xffffff00u : 0xffff0000u;
+    const int frameBytes = fileChannels * bytes;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const unsigned char* p = in + c * bytes + bytes - 4;
+        float* const out = dest[c];
+        for (int i = 0; i < count; ++i, p += frameBytes)
+            out[i] = (float) (juce::int32) (juce::ByteOrder::littleEndianInt (p) & mask) * scale;
+    }
+}
+
+} // namespace
+
+bool readDrumAudio (DrumAudio& audio, float* const* dest, int numChannels, juce::int64 start, int count)
+{
+    auto& reader = *audio.reader;
+    if (audio.pcm == nullptr || numChannels > (int) reader.numChannels)
+    {
+        // Cleared first: a reader that cannot decode its samples leaves them
+        // untouched, and they then count as silence.
+        for (int c = 0; c < numChannels; ++c)
+            std::fill (dest[c], dest[c] + count, 0.0f);
+        return reader.read (dest, numChannels, start, count);
+    }
+
+    const int fileChannels = (int) reader.numChannels;
+    const auto frameBytes = (size_t) (fileChannels * audio.pcmBytesPerSample);
+    // Two bytes ahead of the samples, so that the first one's word lies
+    // within the buffer.
+    constexpr size_t ahead = 2;
+    auto& bytes = audio.pcmBytes;
+    bytes.resize (ahead + (size_t) count * frameBytes);
+    if (! audio.pcm->setPosition (audio.pcmFirstByte + start * (juce::int64) frameBytes))
+        return false;
+    const auto got = std::max (0, audio.pcm->read (bytes.data() + ahead, (int) (bytes.size() - ahead)));
+    std::fill (bytes.begin() + (long) ahead + got, bytes.end(), 0); // past the end of a file cut short: silence
+
+    const auto* in = reinterpret_cast<const unsigned char*> (bytes.data() + ahead);
+    if (audio.pcmBytesPerSample == 3)
+        decodePcm<3> (in, fileChannels, dest, numChannels, count);
+    else
+        decodePcm<2> (in, fileChannels, dest, numChannels, count);
+    return true;
 }
 
 } // namespace tq::detail

@@ -77,7 +77,7 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
 // blocks of its first head.getNumChannels() channels, and copies the file's
 // first samples into `head` as far as it reaches (an empty head copies none).
 // A listener hears the same pieces.
-Envelopes readEnvelopes (juce::AudioFormatReader& reader, int frames, int hop, juce::AudioBuffer<float>& head,
+Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffer<float>& head,
                          StrokeListener* listener = nullptr);
 
 // The loudest block and the attacks of a file's envelopes; refuses a silent

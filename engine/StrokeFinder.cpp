@@ -213,7 +213,7 @@ HeardAudio hearAudio (const juce::File& file)
     heard.hop = envelopeHop (reader.sampleRate);
     juce::AudioBuffer<float> noHead ((int) std::min (reader.numChannels, 2u), 0);
     StrokeListener listener (reader.sampleRate, heard.audio.frames);
-    heard.envelopes = readEnvelopes (reader, (int) heard.audio.frames, heard.hop, noHead, &listener);
+    heard.envelopes = readEnvelopes (heard.audio, (int) heard.audio.frames, heard.hop, noHead, &listener);
     heard.reading = readAttacks (heard.envelopes, heard.hop, reader.sampleRate);
     heard.strokes = listener.strokes();
     return heard;

@@ -6,32 +6,43 @@ namespace
 {
 constexpr float echoFeedback = 0.21f; // crossed between the channels: ping-pong
 constexpr float echoLevel = 0.14f;
+
+// Tails below -120 dBFS are taken as rung out: what they would still add to
+// the output stays below -100 dBFS.
+constexpr float silenceThreshold = 1.0e-6f;
+
+float peakOf (const float* samples, int numSamples) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
 } // namespace
 
 void Ambience::prepare (double sampleRate)
 {
     reverb.setSampleRate (sampleRate);
     reverb.reset();
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = 0.68f;
-    parameters.damping = 0.60f;
-    parameters.wetLevel = 0.12f;
-    parameters.dryLevel = 0.88f;
-    parameters.width = 0.80f;
-    parameters.freezeMode = 0.0f;
-    reverb.setParameters (parameters);
+    reverb.setParameters ({ 0.68f, 0.60f, 0.12f, 0.88f, 0.80f });
 
     const int length = std::max (2, (int) (2.0 * sampleRate));
     if (echo.getNumChannels() != 2 || echo.getNumSamples() != length)
         echo.setSize (2, length);
     echo.clear();
     echoWrite = 0;
+    asleep = false;
+    quietSamples = 0;
 }
 
 void Ambience::reset()
 {
     echo.clear();
     reverb.reset();
+    quietSamples = 0;
+    // Cleared, it has nothing left to say; but while the reverb's parameters
+    // still glide to their targets it keeps running, so that they arrive on time.
+    asleep = ! reverb.isRamping();
 }
 
 int Ambience::echoDelay (double sampleRate, double tempo) const noexcept
@@ -47,11 +58,17 @@ int Ambience::echoDelay (double sampleRate, double tempo) const noexcept
     return (int) delay;
 }
 
-void Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo) noexcept
+bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo, bool silentInput) noexcept
 {
     const int length = echo.getNumSamples();
     if (length <= 1 || buffer.getNumChannels() < 2)
-        return;
+        return false;
+    if (asleep)
+    {
+        if (silentInput)
+            return false;
+        asleep = false;
+    }
 
     const int delay = echoDelay (sampleRate, tempo);
     auto* left = buffer.getWritePointer (0);
@@ -63,22 +80,52 @@ void Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double
     int r = w - delay;
     if (r < 0)
         r += length;
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        const float dL = echoLeft[r];
-        const float dR = echoRight[r];
-        const float inL = left[i];
-        const float inR = right[i];
-        echoLeft[w] = inL + echoFeedback * dR;
-        echoRight[w] = inR + echoFeedback * dL;
-        left[i] = inL + echoLevel * dL;
-        right[i] = inR + echoLevel * dR;
-        if (++w == length)
+        // A stretch in which neither the write nor the read position wraps.
+        const int run = std::min ({ numSamples - i, length - w, length - r });
+        for (int k = 0; k < run; ++k)
+        {
+            const float dL = echoLeft[r + k];
+            const float dR = echoRight[r + k];
+            const float inL = left[i + k];
+            const float inR = right[i + k];
+            echoLeft[w + k] = inL + echoFeedback * dR;
+            echoRight[w + k] = inR + echoFeedback * dL;
+            left[i + k] = inL + echoLevel * dL;
+            right[i + k] = inR + echoLevel * dR;
+        }
+        i += run;
+        if ((w += run) == length)
             w = 0;
-        if (++r == length)
+        if ((r += run) == length)
             r = 0;
     }
     echoWrite = w;
 
     reverb.processStereo (left, right, numSamples);
+    listenForSilence (buffer, numSamples, silentInput);
+    return true;
+}
+
+// Counts the samples since the ambience last made or received a sound; after
+// two seconds of that, looks at everything it holds, and falls asleep when
+// all of it has died away.
+void Ambience::listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput) noexcept
+{
+    if (! silentInput || peakOf (buffer.getReadPointer (0), numSamples) >= silenceThreshold ||
+        peakOf (buffer.getReadPointer (1), numSamples) >= silenceThreshold)
+    {
+        quietSamples = 0;
+        return;
+    }
+    quietSamples += numSamples;
+    if (quietSamples < echo.getNumSamples() || reverb.isRamping())
+        return;
+
+    quietSamples = 0;
+    const int length = echo.getNumSamples();
+    if (peakOf (echo.getReadPointer (0), length) < silenceThreshold && peakOf (echo.getReadPointer (1), length) < silenceThreshold &&
+        ! reverb.holdsAbove (silenceThreshold))
+        reset();
 }

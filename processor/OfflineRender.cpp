@@ -6,8 +6,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -45,6 +51,62 @@ juce::String stemName (int stem)
         return juce::String::formatted ("%02d-", stem + 1) + tq::layerName (stem) + ".wav";
     return "06-Drums-referencia.wav";
 }
+
+// Rendered blocks on their way to the file, as the writer's integers: a block
+// becomes integers exactly as the framework's float writing makes them
+// (clipped to full scale, rounded to nearest), and the writer receives a
+// stretch of blocks at a time instead of one small write per block.
+class PendingSamples
+{
+public:
+    explicit PendingSamples (juce::AudioFormatWriter& w) : writer (w) {}
+
+    bool add (const juce::AudioBuffer<float>& block, int numSamples)
+    {
+        for (int done = 0; done < numSamples;)
+        {
+            const int n = std::min (numSamples - done, capacity - count);
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* in = block.getReadPointer (c, done);
+                int* out = samples[(size_t) c].data() + count;
+                for (int i = 0; i < n; ++i)
+                    out[i] = toInteger (in[i]);
+            }
+            count += n;
+            done += n;
+            if (count == capacity && ! flush())
+                return false;
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        if (count == 0)
+            return true;
+        const int* channels[] = { samples[0].data(), samples[1].data(), nullptr };
+        const bool written = writer.write (channels, count);
+        count = 0;
+        return written;
+    }
+
+private:
+    static int toInteger (float sample) noexcept
+    {
+        const double x = sample;
+        if (x <= -1.0)
+            return std::numeric_limits<int>::min();
+        if (x >= 1.0)
+            return std::numeric_limits<int>::max();
+        return juce::roundToInt (std::numeric_limits<int>::max() * x);
+    }
+
+    static constexpr int capacity = 16384;
+    juce::AudioFormatWriter& writer;
+    std::array<std::vector<int>, 2> samples { std::vector<int> (capacity), std::vector<int> (capacity) };
+    int count = 0;
+};
 
 } // namespace
 
@@ -112,6 +174,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
     const auto total = music + tailSamples;
     juce::AudioBuffer<float> buffer (2, renderBlock);
     juce::MidiBuffer midi;
+    PendingSamples pending (*writer);
     for (juce::int64 pos = 0; pos < total;)
     {
         auto len = (int) std::min<juce::int64> (renderBlock, total - pos);
@@ -124,7 +187,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
         midi.clear();
         p.processBlock (buffer, midi);
         buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, len))
+        if (! pending.add (buffer, len))
             return false;
 
         pos += len;
@@ -132,6 +195,8 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
             return false;
     }
 
+    if (! pending.flush())
+        return false;
     writer.reset(); // completes the header
     return temporary.overwriteTargetFileWithTemporary();
 }
@@ -173,21 +238,48 @@ bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
         return false;
 
     // Dry stems, one layer each, then the drums alone as a level reference.
-    for (int stem = 0; stem < 6; ++stem)
+    // Every stem is a render of its own on a private processor, so they run
+    // side by side, one per core; the first failure stops the others.
+    constexpr int numStems = 6;
+    std::array<std::atomic<double>, numStems> stemDone {};
+    std::atomic<int> nextStem { 0 };
+    std::atomic<bool> failed { false };
+    const auto renderStems = [&]
     {
-        auto spec = request;
-        for (int k = 0; k < tq::numLayers; ++k)
-            spec.layers[(size_t) k] = k == stem;
-        spec.effects = false;
-        spec.drums = stem == 5;
-        const auto done = [this, stem] (double fraction)
+        for (int stem = nextStem++; stem < numStems && ! failed.load(); stem = nextStem++)
         {
-            exportProgress = (float) ((fraction + stem) / 6.0);
-            return ! threadShouldExit();
-        };
-        if (! render (spec, folder.getChildFile (stemName (stem)), done))
-            return false;
-    }
+            auto spec = request;
+            for (int k = 0; k < tq::numLayers; ++k)
+                spec.layers[(size_t) k] = k == stem;
+            spec.effects = false;
+            spec.drums = stem == 5;
+            const auto done = [&, stem] (double fraction)
+            {
+                stemDone[(size_t) stem] = fraction;
+                double total = 0.0;
+                for (const auto& d : stemDone)
+                    total += d.load();
+                // Several stems report at once: the bar only ever moves forward.
+                const auto shown = (float) (total / numStems);
+                for (float seen = exportProgress.load(); seen < shown && ! exportProgress.compare_exchange_weak (seen, shown);)
+                {
+                }
+                return ! threadShouldExit() && ! failed.load();
+            };
+            if (! render (spec, folder.getChildFile (stemName (stem)), done))
+                failed = true;
+        }
+    };
+
+    const int helpers = std::clamp ((int) std::thread::hardware_concurrency(), 1, numStems) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back (renderStems);
+    renderStems();
+    for (auto& thread : threads)
+        thread.join();
+    if (failed.load())
+        return false;
 
     // A package reported as saved is complete: the read-me too.
     return folder.getChildFile ("LEEME.txt").replaceWithText (readMe (request.song, request.bpm), false, false, "\r\n");

@@ -3,9 +3,11 @@
 // prepareToPlay has run (the host's MIDI buffer aside, which hosts reserve).
 
 #include "PluginProcessor.h"
+#include "SoftClip.h"
 #include "Voice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -62,10 +64,17 @@ void TQProcessor::pushPreset()
     const int wanted = preset.load();
     if (wanted == appliedPreset)
         return;
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<tq::voice::Voice*> (synth.getVoice (i)))
-            voice->preset = wanted;
+    for (auto* voice : voices)
+        voice->preset = wanted;
     appliedPreset = wanted;
+}
+
+bool TQProcessor::anyVoiceSounding() const noexcept
+{
+    for (const auto* voice : voices)
+        if (voice->isVoiceActive())
+            return true;
+    return false;
 }
 
 // Silences every channel: the voice at once (a flush) or with its release (a
@@ -115,9 +124,20 @@ void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& mid
         return offsetInBlock (ahead, numSamples);
     };
 
+    // Most notes have no event anywhere near this block: a look at their beats
+    // against the block's span (and, when the loop wraps, the span of the next
+    // pass), with a margin of two samples, passes them by before any division.
+    const double margin = 2.0 * beatsPerSample;
+    const double spanStart = head - margin;
+    const double spanEnd = head + (numSamples + 2) * beatsPerSample;
+    const auto near = [&] (double rel)
+    { return (rel >= spanStart && rel <= spanEnd) || (wraps && rel >= spanStart - length && rel <= spanEnd - length); };
+
     for (const auto& note : data.song.notes)
     {
         if (note.layer < 0 || note.layer >= tq::numLayers || ! layers[(size_t) note.layer].load())
+            continue;
+        if (! catchUp && ! near (note.beat - start) && ! near (note.beat + note.duration - start))
             continue;
 
         const int channel = note.layer + 1;
@@ -149,20 +169,30 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
+    double passStart = std::numeric_limits<double>::infinity();
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         double p = head + i * beatsPerSample;
         if (! wraps && p >= data.length)
             break;
-        p = std::fmod (p, data.length);
+        if (p >= data.length)
+            p = std::fmod (p, data.length);
 
         const double beat = data.start + p;
         const float level = drumLevelAt (data.song, beat) * 0.19f;
 
         // The loop is addressed in beats, so it follows the playback tempo.
-        const double x = std::fmod (beat, loopBeats) / loopBeats * frames;
+        // Its position is the beat less the start of the current pass, found
+        // by a division only when the pass changes.
+        double inLoop = beat - passStart;
+        if (! (inLoop >= 0.0 && inLoop < loopBeats))
+        {
+            inLoop = std::fmod (beat, loopBeats);
+            passStart = beat - inLoop;
+        }
+        const double x = inLoop / loopBeats * frames;
         const int i0 = juce::jlimit (0, frames - 1, (int) x);
-        const int i1 = (i0 + 1) % frames;
+        const int i1 = i0 + 1 < frames ? i0 + 1 : 0;
         const float frac = (float) (x - i0);
         left[i] += level * (sourceLeft[i0] + frac * (sourceLeft[i1] - sourceLeft[i0]));
         right[i] += level * (sourceRight[i0] + frac * (sourceRight[i1] - sourceRight[i0]));
@@ -233,22 +263,30 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (scheduled)
         scheduleNotes (*data, midi, head, beatsPerSample, numSamples, wraps, flush);
 
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+    // With no voice sounding and no MIDI to start one, the voice would add
+    // nothing: the block stays digital silence, and so does everything after
+    // it that only shapes what is there (gain, soft clip), unless the
+    // ambience's tails or the drums put something in.
+    const bool voiceSilent = midi.isEmpty() && ! anyVoiceSounding();
+    if (! voiceSilent)
+        synth.renderNextBlock (buffer, midi, 0, numSamples);
+    bool silent = voiceSilent;
 
-    if (effects.load())
-        ambience.process (buffer, numSamples, sampleRate, tempo);
+    if (effects.load() && ambience.process (buffer, numSamples, sampleRate, tempo, voiceSilent))
+        silent = false;
 
-    buffer.applyGain (gain.load());
+    if (const float level = gain.load(); ! silent || ! std::isfinite (level))
+        buffer.applyGain (level);
 
     if (drums.load() && scheduled && data->rhythm.audio != nullptr)
-        mixDrums (*data, buffer, head, beatsPerSample, wraps);
-
-    for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
     {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::tanh (samples[i]);
+        mixDrums (*data, buffer, head, beatsPerSample, wraps);
+        silent = false;
     }
+
+    if (! silent)
+        for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
+            tq::softClip (buffer.getWritePointer (channel), numSamples);
 
     if (! plays)
     {

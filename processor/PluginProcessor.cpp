@@ -18,8 +18,8 @@ void addDemonstrationOnsets (tq::Rhythm& rhythm)
 TQProcessor::TQProcessor() :
     AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), juce::Thread ("TQ export")
 {
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new tq::voice::Voice());
+    for (auto*& voice : voices)
+        voice = static_cast<tq::voice::Voice*> (synth.addVoice (new tq::voice::Voice()));
     synth.addSound (new tq::voice::Sound());
     // Start every note on its own sample, whatever the host's block size.
     synth.setMinimumRenderingSubdivisionSize (1, true);

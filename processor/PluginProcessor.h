@@ -12,6 +12,11 @@
 #include <utility>
 #include <vector>
 
+namespace tq::voice
+{
+class Voice;
+}
+
 // The host-facing processor and the owner of all musical state. Commands run on
 // the message thread under `stateLock` and end by publishing an immutable
 // snapshot that the audio thread plays without taking any lock.
@@ -141,6 +146,11 @@ public:
     std::atomic<float> exportProgress { 0.0f };
 
     //==============================================================================
+    // Whether the ambience sleeps: its tails have died and it is skipped until
+    // the next sound (read on the audio thread, or between blocks).
+    bool ambienceAsleep() const noexcept { return ambience.isAsleep(); }
+
+    //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -178,6 +188,7 @@ private:
 
     // Playback, on the audio thread.
     void pushPreset();
+    bool anyVoiceSounding() const noexcept;
     void cutNotes (juce::MidiBuffer& midi, bool hardCut);
     void scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample, int numSamples, bool wraps,
                         bool catchUp);
@@ -210,6 +221,7 @@ private:
 
     //==============================================================================
     juce::Synthesiser synth;
+    std::array<tq::voice::Voice*, numVoices> voices {}; // owned by synth; reached without its lock
     juce::MidiBuffer flushMidi;
     Ambience ambience;
     int appliedPreset = -1;  // audio thread: the preset the voices play; -1 forces the first push

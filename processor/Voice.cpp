@@ -1,5 +1,8 @@
 #include "Voice.h"
 
+#include "FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace tq::voice
@@ -161,12 +164,111 @@ struct Decay
     double value, step;
 };
 
+
+// The raw oscillator of a kind over a stretch of samples, in float: the sine
+// and cosine of the phase from the fast forms, the harmonics from them by
+// their multiple-angle identities. `turns` holds the phase in cycles within
+// [-0.5, 0.5), `decay` the kind's decaying partial (or the bass's drop) and
+// `drift` the pad's slow sine. Each kind is its own loop, so that it vectorises.
+void oscillate (int kind, bool bass, const float* turns, const float* decay, const float* drift, float* y, int n) noexcept
+{
+    constexpr float perRadian = 1.0f / fast::twoPi;
+    const auto each = [&] (auto&& sample)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float s1 = fast::sinTurns (turns[i]);
+            const float c1 = fast::cosTurns (turns[i]);
+            y[i] = sample (i, s1, c1, 2.0f * s1 * c1, s1 * (3.0f - 4.0f * s1 * s1));
+        }
+    };
+
+    if (bass)
+    {
+        each ([] (int, float s1, float, float s2, float) { return fast::tanh (1.15f * (s1 + 0.12f * s2)); });
+        return;
+    }
+    switch (kind)
+    {
+    case 0:
+        each ([decay] (int i, float s1, float, float s2, float s3) { return 0.8f * s1 + 0.22f * s2 + 0.12f * decay[i] * s3; });
+        break;
+    case 1:
+        each ([turns, decay] (int i, float, float, float s2, float s3)
+              { return fast::sinTurns (turns[i] + 0.7f * perRadian * decay[i] * s2) + 0.15f * s3; });
+        break;
+    case 2:
+        each (
+            [drift] (int i, float s1, float c1, float s2, float s3)
+            {
+                // sin (2 th + p) with the small p = 0.03 sin 4t, by its series.
+                const float p = 0.03f * drift[i];
+                const float p2 = p * p;
+                const float sinP = p * (1.0f - p2 / 6.0f);
+                const float cosP = 1.0f - p2 / 2.0f * (1.0f - p2 / 12.0f);
+                const float c2 = 1.0f - 2.0f * s1 * s1;
+                juce::ignoreUnused (c1);
+                return 0.65f * s1 + 0.22f * (s2 * cosP + c2 * sinP) + 0.12f * s3;
+            });
+        break;
+    case 3:
+        each ([turns, decay] (int i, float, float, float s2, float s3)
+              { return 0.8f * fast::sinTurns (turns[i] + 1.6f * perRadian * decay[i] * s3) + 0.15f * s2; });
+        break;
+    case 4:
+        each (
+            [] (int, float s1, float c1, float s2, float s3)
+            {
+                const float c2 = 1.0f - 2.0f * s1 * s1;
+                const float s4 = 2.0f * s2 * c2;
+                const float c4 = 1.0f - 2.0f * s2 * s2;
+                const float s5 = s4 * c1 + c4 * s1;
+                return s1 + 0.28f * s2 + 0.15f * s3 + 0.07f * s5;
+            });
+        break;
+    case 5:
+        each (
+            [decay] (int i, float s1, float, float s2, float)
+            {
+                const float c2 = 1.0f - 2.0f * s1 * s1;
+                return s1 + 0.35f * decay[i] * (2.0f * s2 * c2);
+            });
+        break;
+    default:
+        each ([] (int, float s1, float, float s2, float) { return 0.85f * s1 + 0.12f * s2; });
+        break;
+    }
+}
+
+// The one-pole smoothing y += 0.3 (x - y) over a stretch, then the envelope
+// and the gain: out = y * amplitude * gain, in place. Written four samples
+// ahead, y[n] = a^4 y[n-4] + b (x[n] + a x[n-1] + a^2 x[n-2] + a^3 x[n-3]) with
+// a = 0.7 and b = 0.3, the recurrence runs as four independent chains.
+void smoothAndScale (float* x, const float* amplitude, float gain, float& state, int n) noexcept
+{
+    constexpr float b = 0.3f, a = 1.0f - b, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+    float y[4 + 128];
+    const int head = std::min (n, 4);
+    float previous = state;
+    for (int i = 0; i < head; ++i)
+    {
+        previous += b * (x[i] - previous);
+        y[4 + i] = previous;
+    }
+    for (int i = 4; i < n; ++i)
+        y[4 + i] = a4 * y[i] + b * (x[i] + a * x[i - 1] + a2 * x[i - 2] + a3 * x[i - 3]);
+    if (n > 0)
+        state = y[3 + n];
+    for (int i = 0; i < n; ++i)
+        x[i] = y[4 + i] * amplitude[i] * gain;
+}
+
 } // namespace
 
-// The same timbres as `oscillator`, computed per sample from one sine and
-// cosine of the phase (the harmonics by their multiple-angle identities) and
-// with the slow envelopes and the vibrato advanced by recurrence: the render
-// loop then costs one or two library sines per voice and sample.
+// The same timbres as `oscillator`, a stretch of samples at a time: first the
+// envelope, the phase, the slow envelopes and the vibrato by recurrence in
+// double (the phase must not drift over a long note), then the oscillator in
+// float for the whole stretch, the smoothing and the mix.
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (! isVoiceActive())
@@ -179,24 +281,15 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const float rightGain = 1.0f + mix.pan;
     const double dt = 1.0 / getSampleRate();
     const int channels = output.getNumChannels();
-    float* const left = output.getWritePointer (0, startSample);
-    float* const right = channels > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
     // The decaying partial of each kind, and the bass's pitch drop.
     const double decayRate = bass ? 110.0 : k == 0 ? 5.0 : k == 1 ? 8.0 : k == 3 ? 4.0 : k == 5 ? 12.0 : 0.0;
     Decay decay (decayRate, elapsed, dt);
-    Rotor vibrato (20.0 * elapsed, 20.0 * dt);
-    Rotor drift (4.0 * elapsed, 4.0 * dt); // the pad's slow second-partial phase
-
-    // The oscillator's own sine and cosine turn by the phase step each sample.
-    // The step is the note's base step times a bend within a few percent (or
-    // up to half of it for the 808's drop), so its sine and cosine come from the
-    // base step's and a short series in the small difference.
-    const double baseStep = twoPi * increment;
-    const double sinBase = std::sin (baseStep);
-    const double cosBase = std::cos (baseStep);
-    double s1 = std::sin (twoPi * phase);
-    double c1 = std::cos (twoPi * phase);
+    // The vibrato and the pad's slow second-partial phase each advance by two
+    // rotors, one for the even and one for the odd samples, so that two steps
+    // of their recurrence overlap.
+    Rotor vibrato (20.0 * elapsed, 40.0 * dt), vibratoNext (20.0 * (elapsed + dt), 40.0 * dt);
+    Rotor drift (4.0 * elapsed, 8.0 * dt), driftNext (4.0 * (elapsed + dt), 8.0 * dt);
 
     // The loop state lives in locals: the compiler cannot keep members in
     // registers while it writes through the output pointers.
@@ -207,94 +300,79 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const float gain = velocity * mix.level;
     bool finished = false;
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int stretch = 128;
+    double phases[stretch];
+    float turns[stretch], decays[stretch], drifts[stretch], raw[stretch], amplitude[stretch];
+
+    for (int done = 0; done < numSamples && ! finished;)
     {
-        const double th = twoPi * ph;
-        const double s2 = 2.0 * s1 * c1;
-        const double c2 = 1.0 - 2.0 * s1 * s1;
-        const double s3 = s1 * (3.0 - 4.0 * s1 * s1);
+        int n = std::min (stretch, numSamples - done);
 
-        double y;
-        if (bass)
+        // The envelope's own steps; the voice ends on the sample where it goes
+        // idle. Held at its sustain level it only repeats that level (no
+        // other stage takes the same level twice running), so from there the
+        // rest of the stretch is that level.
+        const float sustain = env.getParameters().sustain;
+        for (int i = 0; i < n; ++i)
         {
-            y = std::tanh (1.15 * (s1 + 0.12 * s2));
-        }
-        else
-        {
-            switch (k)
+            amplitude[i] = env.getNextSample();
+            if (! env.isActive())
             {
-            case 0:
-                y = 0.8 * s1 + 0.22 * s2 + 0.12 * decay.value * s3;
-                break;
-            case 1:
-                y = std::sin (th + 0.7 * decay.value * s2) + 0.15 * s3;
-                break;
-            case 2:
-            {
-                // sin (2 th + p) with the small p = 0.03 sin 4t, by its series.
-                const double p = 0.03 * drift.s;
-                const double p2 = p * p;
-                const double sinP = p * (1.0 - p2 / 6.0 * (1.0 - p2 / 20.0));
-                const double cosP = 1.0 - p2 / 2.0 * (1.0 - p2 / 12.0);
-                y = 0.65 * s1 + 0.22 * (s2 * cosP + c2 * sinP) + 0.12 * s3;
+                n = i + 1;
+                finished = true;
                 break;
             }
-            case 3:
-                y = 0.8 * std::sin (th + 1.6 * decay.value * s3) + 0.15 * s2;
-                break;
-            case 4:
+            if (i > 0 && juce::exactlyEqual (amplitude[i], sustain) && juce::exactlyEqual (amplitude[i - 1], sustain))
             {
-                const double s4 = 2.0 * s2 * c2;
-                const double c4 = 1.0 - 2.0 * s2 * s2;
-                const double s5 = s4 * c1 + c4 * s1;
-                y = s1 + 0.28 * s2 + 0.15 * s3 + 0.07 * s5;
-                break;
-            }
-            case 5:
-                y = s1 + 0.35 * decay.value * (2.0 * s2 * c2);
-                break;
-            default:
-                y = 0.85 * s1 + 0.12 * s2;
+                std::fill (amplitude + i + 1, amplitude + n, sustain);
                 break;
             }
         }
 
-        sm += 0.3f * ((float) y - sm);
-        const float out = sm * env.getNextSample() * gain;
+        // The phase, the slow envelopes and the vibrato. The phase runs on
+        // unwrapped through the stretch (less than a cycle a sample) and
+        // loses its whole cycles afterwards.
+        for (int i = 0; i < n; ++i)
+        {
+            phases[i] = ph;
+            decays[i] = (float) decay.value;
+            drifts[i] = (float) drift.s;
 
-        left[i] += out * leftGain;
-        if (right != nullptr)
-            right[i] += out * rightGain;
-        for (int c = 2; c < channels; ++c)
-            output.getWritePointer (c, startSample)[i] += out * rightGain;
+            // The 808 drops quickly from a fifth above; everything else has a
+            // slight vibrato.
+            const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
+            ph += increment * bend;
+            t += dt;
+            decay.advance();
+            if (! bass)
+            {
+                vibrato.advance();
+                std::swap (vibrato, vibratoNext);
+            }
+            if (k == 2)
+            {
+                drift.advance();
+                std::swap (drift, driftNext);
+            }
 
-        // The 808 drops quickly from a fifth above; everything else has a
-        // slight vibrato.
-        const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
-        ph += increment * bend;
+        }
         ph -= std::floor (ph);
+        for (int i = 0; i < n; ++i)
+            turns[i] = (float) (phases[i] - fast::nearest (phases[i])); // within [-0.5, 0.5]
 
-        const double d = baseStep * (bend - 1.0);
-        const double d2 = d * d;
-        const double sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
-        const double cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0);
-        const double sinStep = sinBase * cosD + cosBase * sinD;
-        const double cosStep = cosBase * cosD - sinBase * sinD;
-        const double nextSin = s1 * cosStep + c1 * sinStep;
-        c1 = c1 * cosStep - s1 * sinStep;
-        s1 = nextSin;
-        t += dt;
-        decay.advance();
-        if (! bass)
-            vibrato.advance();
-        if (k == 2)
-            drift.advance();
+        oscillate (k, bass, turns, decays, drifts, raw, n);
+        smoothAndScale (raw, amplitude, gain, sm, n);
 
-        if (! env.isActive())
+        float* const left = output.getWritePointer (0, startSample + done);
+        for (int i = 0; i < n; ++i)
+            left[i] += raw[i] * leftGain;
+        for (int c = 1; c < channels; ++c)
         {
-            finished = true;
-            break;
+            float* const other = output.getWritePointer (c, startSample + done);
+            for (int i = 0; i < n; ++i)
+                other[i] += raw[i] * rightGain;
         }
+        done += n;
     }
 
     phase = ph;

@@ -1,0 +1,89 @@
+#pragma once
+
+// Sine, cosine and hyperbolic tangent in float for the render loops: plain
+// arithmetic that the compiler vectorises, each within about 4e-7 of the
+// library's double functions (far below the -96 dBFS that can be heard
+// through the output's 24 bits).
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq::fast
+{
+
+// The nearest whole number, for |x| below 2^22.
+inline float nearest (float x) noexcept
+{
+    constexpr float shift = 12582912.0f; // 1.5 * 2^23
+    return (x + shift) - shift;
+}
+
+// The nearest whole number, for |x| below 2^51.
+inline double nearest (double x) noexcept
+{
+    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
+    return (x + shift) - shift;
+}
+
+// sin x and cos x for |x| <= pi/2, by their Taylor series to x^11 and x^12.
+inline float sinQuarter (float x) noexcept
+{
+    const float x2 = x * x;
+    float p = -2.5052108385441720e-08f;
+    p = p * x2 + 2.7557319223985893e-06f;
+    p = p * x2 - 1.9841269841269841e-04f;
+    p = p * x2 + 8.3333333333333333e-03f;
+    p = p * x2 - 1.6666666666666667e-01f;
+    return x + x * x2 * p;
+}
+
+inline float cosQuarter (float x) noexcept
+{
+    const float x2 = x * x;
+    float p = 2.0876756987868099e-09f;
+    p = p * x2 - 2.7557319223985891e-07f;
+    p = p * x2 + 2.4801587301587302e-05f;
+    p = p * x2 - 1.3888888888888889e-03f;
+    p = p * x2 + 4.1666666666666667e-02f;
+    p = p * x2 - 0.5f;
+    return 1.0f + x2 * p;
+}
+
+constexpr float twoPi = 6.283185307179586f;
+
+// sin (2 pi turns), for any |turns| below 2^21.
+inline float sinTurns (float turns) noexcept
+{
+    const float r = turns - nearest (turns); // -0.5 ... 0.5
+    const float a = std::min (std::abs (r), 0.5f - std::abs (r));
+    return sinQuarter (std::copysign (a, r) * twoPi);
+}
+
+// cos (2 pi turns), for any |turns| below 2^21.
+inline float cosTurns (float turns) noexcept
+{
+    const float r = std::abs (turns - nearest (turns)); // 0 ... 0.5
+    const float c = cosQuarter (std::min (r, 0.5f - r) * twoPi);
+    return r > 0.25f ? -c : c;
+}
+
+// tanh x by a rational fit on a clamped range (beyond it tanh is 1 in float).
+inline float tanh (float x) noexcept
+{
+    constexpr float limit = 7.90531110763549805f;
+    const float magnitude = std::abs (x) > limit ? limit : std::abs (x);
+    x = std::copysign (magnitude, x);
+    const float x2 = x * x;
+    float p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
+    p = x2 * p + -8.60467152213735e-11f;
+    p = x2 * p + 5.12229709037114e-08f;
+    p = x2 * p + 1.48572235717979e-05f;
+    p = x2 * p + 6.37261928875436e-04f;
+    p = x2 * p + 4.89352455891786e-03f;
+    float q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
+    q = x2 * q + 2.26843463243900e-03f;
+    q = x2 * q + 4.89352518554385e-03f;
+    return x * p / q;
+}
+
+} // namespace tq::fast

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+// The ambience's reverb: the framework's Freeverb network (eight damped combs
+// in parallel, four allpasses in series, per channel), computed a chunk at a
+// time. A chunk is never longer than the shortest delay line, so every value a
+// chunk reads was written before it: the comb outputs, the allpasses and the
+// mix then run as plain loops over the chunk, and only the combs' damping
+// filters recur from sample to sample (all sixteen side by side). Every sample
+// is computed with the same float operations in the same order as the
+// framework's reverb, so the sound is the same to the bit.
+class RoomReverb final
+{
+public:
+    struct Parameters
+    {
+        float roomSize, damping, wetLevel, dryLevel, width;
+    };
+
+    // Starts on the framework reverb's default parameters, from which the
+    // first parameters given glide in.
+    RoomReverb();
+
+    // Sizes the delay lines for the rate (allocating only when a size
+    // changes), starts the parameter ramps over and clears the tails.
+    void setSampleRate (double sampleRate);
+
+    // New targets for the parameters, reached over 10 ms.
+    void setParameters (const Parameters& parameters) noexcept;
+
+    // Clears every delay line and damping filter.
+    void reset() noexcept;
+
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+
+    // Whether any value still held (delay lines and damping filters) reaches
+    // `threshold`: false once the tails have died below it.
+    bool holdsAbove (float threshold) const noexcept;
+
+    // Whether a parameter is still on its way to its target.
+    bool isRamping() const noexcept;
+
+    static constexpr int numCombs = 8;
+    static constexpr int numAllPasses = 4;
+
+private:
+    struct Line
+    {
+        std::vector<float> buffer;
+        int index = 0;
+        int size() const noexcept { return (int) buffer.size(); }
+        void resize (int length);
+    };
+
+    void processChunk (float* left, float* right, int numSamples) noexcept;
+    void runCombs (const float* input, const float* damp, const float* feedback, float* sumL, float* sumR, int numSamples) noexcept;
+
+    std::array<std::array<Line, numCombs>, 2> combs;
+    std::array<std::array<float, numCombs>, 2> combLast {};
+    std::array<std::array<Line, numAllPasses>, 2> allPasses;
+    int chunkLimit = 1;
+
+    float gain = 0.015f;
+    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+};

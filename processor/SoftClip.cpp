@@ -1,0 +1,13 @@
+#include "SoftClip.h"
+#include "FastMath.h"
+
+namespace tq
+{
+
+void softClip (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = fast::tanh (samples[i]);
+}
+
+} // namespace tq

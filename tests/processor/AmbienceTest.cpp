@@ -1,0 +1,157 @@
+// The ambience's reverb against the framework's, bit for bit, and the
+// ambience falling asleep once its tails have died and waking on the next sound.
+
+#include "Ambience.h"
+#include "RoomReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+
+juce::Reverb::Parameters frameworkParameters (const RoomReverb::Parameters& p)
+{
+    juce::Reverb::Parameters q;
+    q.roomSize = p.roomSize;
+    q.damping = p.damping;
+    q.wetLevel = p.wetLevel;
+    q.dryLevel = p.dryLevel;
+    q.width = p.width;
+    q.freezeMode = 0.0f;
+    return q;
+}
+
+// Blocks of every size from one sample to several chunks, noise bursts and
+// silences, a parameter change and a reset on the way; the ramps from the
+// defaults at the start are included.
+TEST (RoomReverb, SoundsExactlyLikeTheFrameworkReverb)
+{
+    const RoomReverb::Parameters settings[] = { { 0.68f, 0.60f, 0.12f, 0.88f, 0.80f }, { 0.3f, 0.1f, 0.5f, 0.2f, 0.0f } };
+    for (const double rate : { 48000.0, 44100.0, 96000.0, 22050.0 })
+    {
+        SCOPED_TRACE (rate);
+        juce::Reverb reference;
+        RoomReverb reverb;
+        reference.setSampleRate (rate);
+        reference.reset();
+        reference.setParameters (frameworkParameters (settings[0]));
+        reverb.setSampleRate (rate);
+        reverb.reset();
+        reverb.setParameters (settings[0]);
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> aL, aR, bL, bR;
+        long compared = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            const int n = 1 + (block * 97) % 700;
+            const bool sounding = (block / 25) % 3 != 2;
+            aL.resize ((size_t) n);
+            aR.resize ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                aL[(size_t) i] = sounding ? noise (random) : 0.0f;
+                aR[(size_t) i] = sounding ? 0.5f * noise (random) : 0.0f;
+            }
+            bL = aL;
+            bR = aR;
+            if (block == 150)
+            {
+                reference.setParameters (frameworkParameters (settings[1]));
+                reverb.setParameters (settings[1]);
+            }
+            if (block == 300)
+            {
+                reference.reset();
+                reverb.reset();
+            }
+            reference.processStereo (aL.data(), aR.data(), n);
+            reverb.processStereo (bL.data(), bR.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (aL[(size_t) i], bL[(size_t) i]) << "block " << block << " sample " << i;
+                ASSERT_EQ (aR[(size_t) i], bR[(size_t) i]) << "block " << block << " sample " << i;
+            }
+            compared += n;
+        }
+        EXPECT_GT (compared, 100000);
+    }
+}
+
+struct Block
+{
+    explicit Block (float level) : buffer (2, 512)
+    {
+        buffer.clear();
+        for (int i = 0; i < 64; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, level * std::sin (0.3f * (float) i));
+    }
+    juce::AudioBuffer<float> buffer;
+};
+
+// At the slowest tempo the echo rings longest: its repeats fall by 0.21 every
+// 2 s. Asleep, the ambience leaves silent blocks alone; the next sound wakes it.
+TEST (Ambience, SleepsOnceItsTailsHaveDiedAndWakesOnTheNextSound)
+{
+    constexpr double rate = 48000.0;
+    Ambience ambience;
+    ambience.prepare (rate);
+    Block sound (0.8f);
+    EXPECT_TRUE (ambience.process (sound.buffer, 512, rate, 20.0, false));
+    EXPECT_FALSE (ambience.isAsleep());
+
+    int blocks = 0;
+    bool heardTail = false;
+    while (! ambience.isAsleep() && blocks < (int) (120.0 * rate / 512))
+    {
+        Block silence (0.0f);
+        EXPECT_TRUE (ambience.process (silence.buffer, 512, rate, 20.0, true));
+        heardTail = heardTail || silence.buffer.getMagnitude (0, 512) > 1.0e-3f;
+        ++blocks;
+    }
+    EXPECT_TRUE (heardTail);
+    ASSERT_TRUE (ambience.isAsleep());
+    // Not before the echo's repeats at 20 BPM are far below hearing (nine of them).
+    EXPECT_GT (blocks * 512 / rate, 18.0);
+
+    Block silence (0.0f);
+    EXPECT_FALSE (ambience.process (silence.buffer, 512, rate, 20.0, true));
+    EXPECT_EQ (silence.buffer.getMagnitude (0, 512), 0.0f);
+
+    // Woken, it sounds like a freshly prepared ambience whose ramps have ended.
+    Ambience fresh;
+    fresh.prepare (rate);
+    for (int i = 0; i < 4; ++i)
+    {
+        Block quiet (0.0f);
+        fresh.process (quiet.buffer, 512, rate, 20.0, true);
+    }
+    fresh.reset();
+    Block a (0.5f), b (0.5f);
+    EXPECT_TRUE (ambience.process (a.buffer, 512, rate, 20.0, false));
+    EXPECT_FALSE (ambience.isAsleep());
+    fresh.process (b.buffer, 512, rate, 20.0, false);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (a.buffer.getSample (c, i), b.buffer.getSample (c, i));
+}
+
+// Cleared by a flush there is nothing left to hear, unless the reverb's
+// parameters are still gliding in just after preparation.
+TEST (Ambience, AResetSleepsOnlyOnceTheParametersHaveArrived)
+{
+    Ambience ambience;
+    ambience.prepare (48000.0);
+    ambience.reset();
+    EXPECT_FALSE (ambience.isAsleep());
+    Block silence (0.0f);
+    ambience.process (silence.buffer, 512, 48000.0, 120.0, true);
+    ambience.reset();
+    EXPECT_TRUE (ambience.isAsleep());
+}
+
+} // namespace
