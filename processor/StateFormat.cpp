@@ -187,9 +187,13 @@ juce::String wrappedText (const void* data, int size)
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
 }
 
-// Our documents are three levels deep and declare nothing. Anything nested
-// far deeper, or carrying a document type with its entities, is refused before
-// the recursive parser sees it.
+// Our documents are three levels deep, declare nothing, and hold no
+// processing instruction but the XML declaration in front. Anything nested far
+// deeper, carrying a document type with its entities, or with a processing
+// instruction after the root element's start is refused before the parser
+// sees it: the recursive parser would run out of stack, and text after an
+// instruction inside an element (even a damaged one) sends it round in
+// circles for ever.
 bool plausibleDocument (const juce::String& text)
 {
     const auto xml = text.toStdString();
@@ -201,6 +205,19 @@ bool plausibleDocument (const juce::String& text)
         const auto found = xml.find (end, from);
         return found == std::string::npos ? xml.size() : found + std::strlen (end);
     };
+
+    size_t rootStart = 0;
+    while ((rootStart = xml.find ('<', rootStart)) != std::string::npos)
+    {
+        if (xml.compare (rootStart, 2, "<?") == 0)
+            rootStart = skipPast (rootStart + 2, "?>");
+        else if (xml.compare (rootStart, 4, "<!--") == 0)
+            rootStart = skipPast (rootStart + 4, "-->");
+        else
+            break;
+    }
+    if (rootStart != std::string::npos && xml.find ("<?", rootStart) != std::string::npos)
+        return false;
 
     int depth = 0;
     size_t i = 0;

@@ -54,6 +54,19 @@ std::unique_ptr<juce::XmlElement> documentOf (TQProcessor& p)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
+// Document text in the state's wrapping, exactly as given.
+juce::MemoryBlock wrappedText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
 bool load (TQProcessor& p, const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
@@ -331,26 +344,14 @@ TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
         std::string deep ("<VLOOM>");
         for (int i = 0; i < 100000; ++i)
             deep += "<a>";
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) deep.size());
-        out.write (deep.data(), deep.size());
-        out.writeByte (0);
-        out.flush();
-        bad.push_back (block);
+        bad.push_back (wrappedText (deep));
     }
-    {
-        const juce::String entities ("<?xml version=\"1.0\"?><!DOCTYPE VLOOM [<!ENTITY a \"aaaaaaaaaa\">]><VLOOM bpm=\"&a;\"/>");
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) entities.getNumBytesAsUTF8());
-        out << entities;
-        out.writeByte (0);
-        out.flush();
-        bad.push_back (block);
-    }
+    bad.push_back (wrappedText ("<?xml version=\"1.0\"?><!DOCTYPE VLOOM [<!ENTITY a \"aaaaaaaaaa\">]><VLOOM bpm=\"&a;\"/>"));
+    // Text after a processing instruction inside an element, or after one
+    // that ends a damaged tag: the parser would go round in circles.
+    bad.push_back (wrappedText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VLOOM bpm=\"90\"><?xml version=\"1.0\"?>8\"/></VLOOM>"));
+    bad.push_back (wrappedText ("<VLOOM><idea><?pi?> text </idea></VLOOM>"));
+    bad.push_back (wrappedText ("<VLOOM><hit beat=\"1.0\"/<?xml version=\"1.0\"?>9\" low=\"0.0\"/></VLOOM>"));
     {
         // A real document with a run of broken UTF-8 inside an element: the
         // text decoder would read past the end of the parser's buffer.
