@@ -38,8 +38,9 @@ struct Folder
     {
         auto pattern =
             juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-fuzz-XXXXXX").getFullPathName().toStdString();
+        // Neither end passes to a program this process might start.
         int ends[2];
-        if (mkdtemp (pattern.data()) == nullptr || pipe (ends) != 0)
+        if (mkdtemp (pattern.data()) == nullptr || pipe2 (ends, O_CLOEXEC) != 0)
             std::abort();
         folder = juce::File (pattern);
 
@@ -53,7 +54,6 @@ struct Folder
         }
         // The write end stays open, unused, as long as this process lives.
         close (ends[0]);
-        fcntl (ends[1], F_SETFD, FD_CLOEXEC);
     }
 
     // A normal exit removes the folder at once; the watcher then finds nothing.

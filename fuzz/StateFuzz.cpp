@@ -3,8 +3,8 @@
 // save again, and a document that is refused must leave the state as it was.
 //
 // One processor loads every input, as a host's instance loads one state after
-// another: building one costs the composition of eight ideas, far more than
-// most loads.
+// another: each load starts from whatever the last one left, and only a load
+// that was accepted is saved.
 
 #include "ObservedState.h"
 #include "PluginProcessor.h"
