@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -21,11 +22,45 @@ constexpr size_t maxSections = 32;
 // Deeper than any document we write by far; protects the recursive parser.
 constexpr int maxNesting = 16;
 
+// The attribute's number as the framework reads it. Its reader sums an
+// exponent's digits in an int, which overflows past nine of them (undefined,
+// and in practice a wrapped exponent: "1e4294967297" read as 10). An exponent
+// that long puts the number beyond any double either way, so its digits are
+// read as eight nines instead, which the reader takes to infinity or to zero.
+double doubleAttribute (const juce::XmlElement& e, const char* name, double fallback)
+{
+    if (! e.hasAttribute (name))
+        return fallback;
+    const auto& value = e.getStringAttribute (name);
+    const std::string_view text (value.toRawUTF8(), value.getNumBytesAsUTF8());
+
+    size_t i = 0;
+    const auto skip = [&text, &i] (std::string_view chars)
+    {
+        while (i < text.size() && chars.find (text[i]) != std::string_view::npos)
+            ++i;
+    };
+    skip (" \t\r\n");
+    skip ("+-");
+    skip ("0123456789.");
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        skip ("+-");
+        skip ("0");
+        const auto digits = i;
+        skip ("0123456789");
+        if (i - digits > 9)
+            return juce::String (std::string (text.substr (0, digits)) + "99999999").getDoubleValue();
+    }
+    return value.getDoubleValue();
+}
+
 double readDouble (const juce::XmlElement& e, const char* name, double fallback)
 {
     if (! e.hasAttribute (name))
         return fallback;
-    const double value = e.getDoubleAttribute (name, fallback);
+    const double value = doubleAttribute (e, name, fallback);
     return std::isfinite (value) ? value : fallback;
 }
 
@@ -89,8 +124,8 @@ tq::Song readNotes (const juce::XmlElement& element)
         {
             if (song.notes.size() >= maxNotes)
                 continue;
-            const double b = child->getDoubleAttribute ("b", 0.0);
-            const double d = child->getDoubleAttribute ("d", 0.0);
+            const double b = doubleAttribute (*child, "b", 0.0);
+            const double d = doubleAttribute (*child, "d", 0.0);
             const int p = child->getIntAttribute ("p", 0);
             const int l = child->getIntAttribute ("l", 0);
             if (! std::isfinite (b) || ! std::isfinite (d) || b < 0.0 || b >= song.beats || d <= 0.0 || p < 0 || p > 127 || l < 0 || l > 4)
@@ -104,8 +139,8 @@ tq::Song readNotes (const juce::XmlElement& element)
             tq::Section section;
             section.name = child->getStringAttribute ("name");
             section.kind = readInt (*child, "kind", 0, 0, 5);
-            section.start = child->getDoubleAttribute ("start", 0.0);
-            section.beats = child->getDoubleAttribute ("beats", 16.0);
+            section.start = doubleAttribute (*child, "start", 0.0);
+            section.beats = doubleAttribute (*child, "beats", 16.0);
             section.locked = child->getBoolAttribute ("locked", false);
             section.revision = child->getIntAttribute ("revision", 0);
             // Written as "not (fits)" so that NaN and infinities are refused too.
@@ -343,7 +378,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     {
         if (currentRhythm.hits.size() >= maxHits)
             break;
-        const double beat = hit->getDoubleAttribute ("beat", 0.0);
+        const double beat = doubleAttribute (*hit, "beat", 0.0);
         if (! (std::isfinite (beat) && beat >= 0.0 && beat < 16.0))
             continue;
         // Strength and low are shares of 0...1; the composer turns them into

@@ -154,6 +154,9 @@ TEST (State, ValuesOutsideTheirRangesAreClamped)
         { "bpm", "10", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 20.0); } },
         { "bpm", "1e308", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 300.0); } },
         { "bpm", "inf", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
+        // Exponents too long for the framework's number reader: infinity and zero, not a wrapped exponent.
+        { "bpm", "1e4294967298", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
+        { "gain", "5e-0004294967297", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.0f); } },
         { "selected", "-4", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 0); } },
         { "selected", "99", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 7); } },
         { "preset", "9", [] (TQProcessor& p) { EXPECT_EQ (p.preset.load(), 5); } },
@@ -196,8 +199,9 @@ TEST (State, MalformedNotesAndSectionsAreSkippedOneByOne)
     addNote (*idea, "2.0", "0.5", "60", "90", "5");  // no such layer
     addNote (*idea, "nan", "0.5", "60", "90", "0");
     addNote (*idea, "3.0", "inf", "60", "90", "0");
-    addNote (*idea, "4.0", "0.5", "62", "0", "1");    // velocity 0 loads as 1
-    addNote (*idea, "15.0", "3.0", "64", "300", "2"); // cut at the end, velocity at most 127
+    addNote (*idea, "1e4294967297", "0.5", "60", "90", "0"); // far past the end, not at beat 10
+    addNote (*idea, "4.0", "0.5", "62", "0", "1");           // velocity 0 loads as 1
+    addNote (*idea, "15.0", "3.0", "64", "300", "2");        // cut at the end, velocity at most 127
     auto* section = idea->createNewChildElement ("section");
     section->setAttribute ("start", 12.0);
     section->setAttribute ("beats", 8.0); // past the idea's 16 beats
