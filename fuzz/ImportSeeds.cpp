@@ -1,6 +1,10 @@
-// Writes the seed corpus of the drum import fuzzer into the folder given as
-// its argument: small valid WAV files of several layouts and sample formats,
-// with and without metadata, and Standard MIDI Files of several kinds.
+// Writes the seed corpus of the audio drum import fuzzer into the folder given
+// as its argument: valid WAV files of several layouts and sample formats, with
+// and without metadata. They are as short and as coarse as the analysis takes
+// (a few strokes at 4 kHz): every sample costs the fuzzer time on every input
+// made from them, and the file's structure is where the faults hide. Built
+// with TQ_SEEDS_STATE_TEMPO, each file is followed by the byte that picks the
+// tempo the import's fuzzer states.
 
 #include "support/DrumFiles.h"
 
@@ -9,20 +13,11 @@
 namespace
 {
 
+constexpr double sampleRate = 4000.0;
+
 juce::MemoryBlock wavSeed (double seconds, int channels, int bits)
 {
-    return tqtest::wavBytes (tqtest::drumAudio (seconds, 8000.0, tqtest::strokeGrid (seconds, 0.1), channels), 8000.0, bits);
-}
-
-juce::MemoryBlock midiSeed (const std::vector<juce::MidiMessageSequence>& tracks, int ppq)
-{
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (ppq);
-    for (const auto& track : tracks)
-        midi.addTrack (track);
-    juce::MemoryOutputStream out;
-    midi.writeTo (out, 1);
-    return out.getMemoryBlock();
+    return tqtest::wavBytes (tqtest::drumAudio (seconds, sampleRate, tqtest::strokeGrid (seconds, 0.1), channels), sampleRate, bits);
 }
 
 } // namespace
@@ -43,12 +38,9 @@ int main (int argc, char** argv)
     tqtest::appendChunk (tagged, "LIST", 20, juce::MemoryBlock ("INFOINAM\x08\0\0\0drums\0\0\0", 20));
     tqtest::appendChunk (tagged, "LIST", 20, juce::MemoryBlock ("adtllabl\x08\0\0\0\x01\0\0\0ab\0\0", 20));
 
-    juce::MidiMessageSequence extras;
-    extras.addEvent (juce::MidiMessage::textMetaEvent (3, "Drums"), 0.0);
-    extras.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
-    const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x09, 0x01 };
-    extras.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 0.0);
-    extras.addEvent (juce::MidiMessage::endOfTrack(), 4.0 * 96);
+    // A loop whose ACID chunk states its tempo, the strokes starting after a lead-in.
+    const auto acid = tqtest::wavBytesWith (tqtest::acidLoop (150.0, 2),
+                                            tqtest::drumAudio (0.8, sampleRate, tqtest::strokeGrid (0.8, 0.2, 2, 0.05), 1), sampleRate);
 
     const std::pair<const char*, juce::MemoryBlock> seeds[] = {
         { "mono-8bit.wav", wavSeed (0.4, 1, 8) },
@@ -58,18 +50,23 @@ int main (int argc, char** argv)
         { "three-channels.wav", wavSeed (0.2, 3, 16) },
         { "tagged.wav", tagged },
         { "rf64.wav", tqtest::asRf64 (wavSeed (0.3, 1, 8), 2400) },
-        { "bar.mid",
-          midiSeed ({ tqtest::tempoTrack ({ { 0.0, 100.0 }, { 2.0, 120.0 } }, 96),
-                      tqtest::noteTrack (
-                          { { 0.0, 36 }, { 0.5, 42, 60 }, { 1.0, 38 }, { 1.5, 42, 60 }, { 2.0, 35, 0 }, { 3.0, 38, 127, 0.5 } }, 96) },
-                    96) },
-        { "extras.mid", midiSeed ({ extras, tqtest::noteTrack ({ { 0.0 }, { 0.02, 36 }, { 9.0, 38, 90, 0.5 } }, 480) }, 480) },
-        { "running-status.mid", tqtest::rawMidi (0, 96, { { 0x00, 0x99, 0x24, 0x64, 0x30, 0x2a, 0x40, 0x30, 0x26, 0x50, 0x00, 0xff, 0x51,
-                                                            0x03, 0x07, 0xa1, 0x20, 0x30, 0x89, 0x24, 0x00, 0x00, 0xff, 0x2f, 0x00 } }) },
-        { "timecode.mid", tqtest::rawMidi (1, (int) (short) 0xe728, { { 0x00, 0x99, 0x24, 0x64, 0x00, 0xff, 0x2f, 0x00 } }) },
+        { "acid.wav", acid },
     };
     for (const auto& [name, bytes] : seeds)
-        if (! folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()))
+    {
+        auto seed = bytes;
+#ifdef TQ_SEEDS_STATE_TEMPO
+        // The import's target reads the stated tempo from the last byte:
+        // the estimate for most; about 120, 20 and a huge tempo for a few.
+        const std::pair<const char*, juce::uint8> stated[] = { { "mono-8bit.wav", 90 }, { "tagged.wav", 1 }, { "acid.wav", 255 } };
+        juce::uint8 tempo = 0;
+        for (const auto& [statedName, code] : stated)
+            if (juce::String (name) == statedName)
+                tempo = code;
+        seed.append (&tempo, 1);
+#endif
+        if (! folder.getChildFile (name).replaceWithData (seed.getData(), seed.getSize()))
             return 1;
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -22,11 +23,45 @@ constexpr size_t maxSections = 32;
 // Deeper than any document we write by far; protects the recursive parser.
 constexpr int maxNesting = 16;
 
+// The attribute's number as the framework reads it. Its reader sums an
+// exponent's digits in an int, which overflows past nine of them (undefined,
+// and in practice a wrapped exponent: "1e4294967297" read as 10). An exponent
+// that long puts the number beyond any double either way, so its digits are
+// read as eight nines instead, which the reader takes to infinity or to zero.
+double doubleAttribute (const juce::XmlElement& e, const char* name, double fallback)
+{
+    if (! e.hasAttribute (name))
+        return fallback;
+    const auto& value = e.getStringAttribute (name);
+    const std::string_view text (value.toRawUTF8(), value.getNumBytesAsUTF8());
+
+    size_t i = 0;
+    const auto skip = [&text, &i] (std::string_view chars)
+    {
+        while (i < text.size() && chars.find (text[i]) != std::string_view::npos)
+            ++i;
+    };
+    skip (" \t\r\n");
+    skip ("+-");
+    skip ("0123456789.");
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        skip ("+-");
+        skip ("0");
+        const auto digits = i;
+        skip ("0123456789");
+        if (i - digits > 9)
+            return juce::String (std::string (text.substr (0, digits)) + "99999999").getDoubleValue();
+    }
+    return value.getDoubleValue();
+}
+
 double readDouble (const juce::XmlElement& e, const char* name, double fallback)
 {
     if (! e.hasAttribute (name))
         return fallback;
-    const double value = e.getDoubleAttribute (name, fallback);
+    const double value = doubleAttribute (e, name, fallback);
     return std::isfinite (value) ? value : fallback;
 }
 
@@ -111,8 +146,8 @@ tq::Song readNotes (const juce::XmlElement& element)
         {
             if (song.notes.size() >= maxNotes)
                 continue;
-            const double b = child->getDoubleAttribute ("b", 0.0);
-            const double d = child->getDoubleAttribute ("d", 0.0);
+            const double b = doubleAttribute (*child, "b", 0.0);
+            const double d = doubleAttribute (*child, "d", 0.0);
             const int p = child->getIntAttribute ("p", 0);
             const int l = child->getIntAttribute ("l", 0);
             if (! std::isfinite (b) || ! std::isfinite (d) || b < 0.0 || b >= song.beats || d <= 0.0 || p < 0 || p > 127 || l < 0 || l > 4)
@@ -126,8 +161,8 @@ tq::Song readNotes (const juce::XmlElement& element)
             tq::Section section;
             section.name = child->getStringAttribute ("name");
             section.kind = readInt (*child, "kind", 0, 0, 5);
-            section.start = child->getDoubleAttribute ("start", 0.0);
-            section.beats = child->getDoubleAttribute ("beats", 16.0);
+            section.start = doubleAttribute (*child, "start", 0.0);
+            section.beats = doubleAttribute (*child, "beats", 16.0);
             section.locked = child->getBoolAttribute ("locked", false);
             section.revision = child->getIntAttribute ("revision", 0);
             // Written as "not (fits)" so that NaN and infinities are refused too.
@@ -209,9 +244,13 @@ juce::String wrappedText (const void* data, int size)
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
 }
 
-// Our documents are three levels deep and declare nothing. Anything nested
-// far deeper, or carrying a document type with its entities, is refused before
-// the recursive parser sees it.
+// Our documents are three levels deep, declare nothing, and hold no
+// processing instruction but the XML declaration in front. Anything nested far
+// deeper, carrying a document type with its entities, or with a processing
+// instruction after the root element's start is refused before the parser
+// sees it: the recursive parser would run out of stack, and text after an
+// instruction inside an element (even a damaged one) sends it round in
+// circles for ever.
 bool plausibleDocument (const juce::String& text)
 {
     const auto xml = text.toStdString();
@@ -223,6 +262,19 @@ bool plausibleDocument (const juce::String& text)
         const auto found = xml.find (end, from);
         return found == std::string::npos ? xml.size() : found + std::strlen (end);
     };
+
+    size_t rootStart = 0;
+    while ((rootStart = xml.find ('<', rootStart)) != std::string::npos)
+    {
+        if (xml.compare (rootStart, 2, "<?") == 0)
+            rootStart = skipPast (rootStart + 2, "?>");
+        else if (xml.compare (rootStart, 4, "<!--") == 0)
+            rootStart = skipPast (rootStart + 4, "-->");
+        else
+            break;
+    }
+    if (rootStart != std::string::npos && xml.find ("<?", rootStart) != std::string::npos)
+        return false;
 
     int depth = 0;
     size_t i = 0;
@@ -348,7 +400,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     {
         if (currentRhythm.hits.size() >= maxHits)
             break;
-        const double beat = hit->getDoubleAttribute ("beat", 0.0);
+        const double beat = doubleAttribute (*hit, "beat", 0.0);
         if (! (std::isfinite (beat) && beat >= 0.0 && beat < 16.0))
             continue;
         // Strength and low are shares of 0...1; the composer turns them into

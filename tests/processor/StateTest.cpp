@@ -56,6 +56,19 @@ std::unique_ptr<juce::XmlElement> documentOf (TQProcessor& p)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
+// Document text in the state's wrapping, exactly as given.
+juce::MemoryBlock wrappedText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
 bool load (TQProcessor& p, const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
@@ -143,6 +156,9 @@ TEST (State, ValuesOutsideTheirRangesAreClamped)
         { "bpm", "10", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 20.0); } },
         { "bpm", "1e308", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 300.0); } },
         { "bpm", "inf", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
+        // Exponents too long for the framework's number reader: infinity and zero, not a wrapped exponent.
+        { "bpm", "1e4294967298", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
+        { "gain", "5e-0004294967297", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.0f); } },
         { "selected", "-4", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 0); } },
         { "selected", "99", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 7); } },
         { "preset", "9", [] (TQProcessor& p) { EXPECT_EQ (p.preset.load(), 5); } },
@@ -185,8 +201,9 @@ TEST (State, MalformedNotesAndSectionsAreSkippedOneByOne)
     addNote (*idea, "2.0", "0.5", "60", "90", "5");  // no such layer
     addNote (*idea, "nan", "0.5", "60", "90", "0");
     addNote (*idea, "3.0", "inf", "60", "90", "0");
-    addNote (*idea, "4.0", "0.5", "62", "0", "1");    // velocity 0 loads as 1
-    addNote (*idea, "15.0", "3.0", "64", "300", "2"); // cut at the end, velocity at most 127
+    addNote (*idea, "1e4294967297", "0.5", "60", "90", "0"); // far past the end, not at beat 10
+    addNote (*idea, "4.0", "0.5", "62", "0", "1");           // velocity 0 loads as 1
+    addNote (*idea, "15.0", "3.0", "64", "300", "2");        // cut at the end, velocity at most 127
     auto* section = idea->createNewChildElement ("section");
     section->setAttribute ("start", 12.0);
     section->setAttribute ("beats", 8.0); // past the idea's 16 beats
@@ -366,26 +383,14 @@ TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
         std::string deep ("<VLOOM>");
         for (int i = 0; i < 100000; ++i)
             deep += "<a>";
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) deep.size());
-        out.write (deep.data(), deep.size());
-        out.writeByte (0);
-        out.flush();
-        bad.push_back (block);
+        bad.push_back (wrappedText (deep));
     }
-    {
-        const juce::String entities ("<?xml version=\"1.0\"?><!DOCTYPE VLOOM [<!ENTITY a \"aaaaaaaaaa\">]><VLOOM bpm=\"&a;\"/>");
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) entities.getNumBytesAsUTF8());
-        out << entities;
-        out.writeByte (0);
-        out.flush();
-        bad.push_back (block);
-    }
+    bad.push_back (wrappedText ("<?xml version=\"1.0\"?><!DOCTYPE VLOOM [<!ENTITY a \"aaaaaaaaaa\">]><VLOOM bpm=\"&a;\"/>"));
+    // Text after a processing instruction inside an element, or after one
+    // that ends a damaged tag: the parser would go round in circles.
+    bad.push_back (wrappedText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VLOOM bpm=\"90\"><?xml version=\"1.0\"?>8\"/></VLOOM>"));
+    bad.push_back (wrappedText ("<VLOOM><idea><?pi?> text </idea></VLOOM>"));
+    bad.push_back (wrappedText ("<VLOOM><hit beat=\"1.0\"/<?xml version=\"1.0\"?>9\" low=\"0.0\"/></VLOOM>"));
     {
         // A real document with a run of broken UTF-8 inside an element: the
         // text decoder would read past the end of the parser's buffer.

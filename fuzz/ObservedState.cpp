@@ -1,0 +1,99 @@
+#include "ObservedState.h"
+
+#include <cstring>
+
+namespace tqfuzz
+{
+namespace
+{
+
+template <typename Number>
+bool same (Number a, Number b)
+{
+    return std::memcmp (&a, &b, sizeof (Number)) == 0;
+}
+
+bool same (const tq::Note& a, const tq::Note& b)
+{
+    return same (a.beat, b.beat) && same (a.duration, b.duration) && a.pitch == b.pitch && a.velocity == b.velocity && a.layer == b.layer;
+}
+
+bool same (const tq::Section& a, const tq::Section& b)
+{
+    return a.name == b.name && a.kind == b.kind && same (a.start, b.start) && same (a.beats, b.beats) && a.locked == b.locked &&
+           a.revision == b.revision;
+}
+
+bool same (const tq::Accent& a, const tq::Accent& b)
+{
+    return same (a.beat, b.beat) && same (a.strength, b.strength) && same (a.low, b.low);
+}
+
+template <typename Item>
+bool same (const std::vector<Item>& a, const std::vector<Item>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (! same (a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool same (const tq::Song& a, const tq::Song& b)
+{
+    return same (a.notes, b.notes) && same (a.sections, b.sections) && a.root == b.root && a.minor == b.minor && a.seed == b.seed &&
+           same (a.fit, b.fit) && same (a.beats, b.beats) && a.direction == b.direction;
+}
+
+bool same (const tq::Rhythm& a, const tq::Rhythm& b)
+{
+    return same (a.onsets, b.onsets) && same (a.hits, b.hits) && same (a.sourceBpm, b.sourceBpm) && same (a.beats, b.beats) &&
+           same (a.sampleRate, b.sampleRate) && same (a.seconds, b.seconds) && a.audio == b.audio && a.source == b.source &&
+           a.description == b.description && a.imported == b.imported;
+}
+
+} // namespace
+
+ObservedState observe (const TQProcessor& processor)
+{
+    ObservedState state;
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+        state.ideas[(size_t) i] = processor.idea (i);
+    state.arrangement = processor.arrangement();
+    state.rhythm = processor.rhythm();
+    state.settings = processor.musicalSettings();
+    state.seed = processor.ideaSeed();
+    state.variation = processor.ideaVariation();
+    state.selected = processor.selected;
+    state.scope = processor.scope;
+    state.sectionIndex = processor.sectionIndex;
+    state.preset = processor.preset;
+    state.loads = processor.stateLoadCount;
+    state.bpm = processor.bpm;
+    state.gain = processor.gain;
+    for (size_t layer = 0; layer < state.layers.size(); ++layer)
+        state.layers[layer] = processor.layers[layer];
+    state.sync = processor.sync;
+    state.loop = processor.loop;
+    state.drums = processor.drums;
+    state.effects = processor.effects;
+    state.playing = processor.playing;
+    state.undoSteps = processor.undoSteps();
+    return state;
+}
+
+bool operator== (const ObservedState& a, const ObservedState& b)
+{
+    for (size_t i = 0; i < a.ideas.size(); ++i)
+        if (! same (a.ideas[i], b.ideas[i]))
+            return false;
+    return same (a.arrangement, b.arrangement) && same (a.rhythm, b.rhythm) && a.settings.style == b.settings.style &&
+           a.settings.flow == b.settings.flow && a.settings.density == b.settings.density && a.settings.intent == b.settings.intent &&
+           a.seed == b.seed && a.variation == b.variation && a.selected == b.selected && a.scope == b.scope &&
+           a.sectionIndex == b.sectionIndex && a.preset == b.preset && a.loads == b.loads && same (a.bpm, b.bpm) && same (a.gain, b.gain) &&
+           a.layers == b.layers && a.sync == b.sync && a.loop == b.loop && a.drums == b.drums && a.effects == b.effects &&
+           a.playing == b.playing && a.undoSteps == b.undoSteps;
+}
+
+} // namespace tqfuzz
