@@ -40,6 +40,8 @@ public:
         ASSERT_NE (view, nullptr);
         window = std::make_unique<HostWindow> (view);
         tqtest::pumpMessages (300);
+        // A busy window system confirms the first size late.
+        tqtest::settleSize (*view);
     }
 
     juce::AudioProcessorEditor& view() { return *dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent()); }

@@ -155,9 +155,19 @@ public:
                 instance->audio.join();
     }
 
+    // A few windows open at a time, as a producer keeps them: each repaints
+    // its roll fifteen times a second, and under a sanitizer a dozen of them
+    // would leave the message thread nothing but painting.
+    static constexpr int maxOpenWindows = 3;
+
+    int openWindows() const
+    {
+        return (int) std::count_if (instances.begin(), instances.end(), [] (const auto& i) { return i->window != nullptr; });
+    }
+
     void openWindow (Instance& instance)
     {
-        if (instance.window != nullptr)
+        if (instance.window != nullptr || openWindows() >= maxOpenWindows)
             return;
         instance.window.reset (dynamic_cast<TQEditor*> (instance.processor.createEditorIfNeeded()));
         ASSERT_NE (instance.window, nullptr);
