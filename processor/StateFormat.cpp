@@ -59,8 +59,6 @@ double doubleAttribute (const juce::XmlElement& e, const char* name, double fall
 
 double readDouble (const juce::XmlElement& e, const char* name, double fallback)
 {
-    if (! e.hasAttribute (name))
-        return fallback;
     const double value = doubleAttribute (e, name, fallback);
     return std::isfinite (value) ? value : fallback;
 }
