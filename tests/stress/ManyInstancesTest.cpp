@@ -251,10 +251,18 @@ TEST_F (ManyInstances, ThirtySecondsOfASessionOnSixteenAudioThreads)
 {
     startAudio();
 
+    // Thirty seconds, and at least as many actions as a sanitizer build, many
+    // times slower, still gets through within three minutes.
+    constexpr int minimumActions = 101;
     juce::Random random (20261215);
     int actions = 0;
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto running = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        return elapsed < 30000.0 || (actions < minimumActions && elapsed < 180000.0);
+    };
+    while (running())
     {
         act (random);
         ++actions;
@@ -265,7 +273,7 @@ TEST_F (ManyInstances, ThirtySecondsOfASessionOnSixteenAudioThreads)
         instance->window.reset();
     tqtest::pumpMessages (200);
 
-    EXPECT_GT (actions, 100);
+    EXPECT_GE (actions, minimumActions);
     for (int i = 0; i < numInstances; ++i)
     {
         auto& instance = *instances[(size_t) i];
