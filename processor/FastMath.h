@@ -67,6 +67,17 @@ inline float cosTurns (float turns) noexcept
     return r > 0.25f ? -c : c;
 }
 
+// sin and cos of (2 pi turns) together, for |turns| <= 0.5: the same values
+// as sinTurns and cosTurns, from one reduction.
+inline void sinCosHalfTurn (float turns, float& sine, float& cosine) noexcept
+{
+    const float r = std::abs (turns);
+    const float x = std::min (r, 0.5f - r) * twoPi;
+    sine = std::copysign (sinQuarter (x), turns);
+    const float c = cosQuarter (x);
+    cosine = r > 0.25f ? -c : c;
+}
+
 // tanh x by a rational fit on a clamped range (beyond it tanh is 1 in float).
 inline float tanh (float x) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -153,9 +154,61 @@ void RoomReverb::processStereo (float* left, float* right, int numSamples) noexc
     }
 }
 
+namespace
+{
+
+// Four floats from memory and back, wherever they lie.
+inline Four loadFour (const float* from) noexcept
+{
+    Four v;
+    std::memcpy (&v, from, sizeof v);
+    return v;
+}
+
+inline void storeFour (float* to, Four v) noexcept
+{
+    std::memcpy (to, &v, sizeof v);
+}
+
+using FourIndices = int __attribute__ ((vector_size (16)));
+
+template <int i0, int i1, int i2, int i3>
+inline Four shuffle (Four a, Four b) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector (a, b, i0, i1, i2, i3);
+#else
+    return __builtin_shuffle (a, b, FourIndices { i0, i1, i2, i3 });
+#endif
+}
+
+// Rows of four become columns of four.
+inline void transpose (Four& a, Four& b, Four& c, Four& d) noexcept
+{
+    const Four ab0 = shuffle<0, 4, 1, 5> (a, b), cd0 = shuffle<0, 4, 1, 5> (c, d);
+    const Four ab1 = shuffle<2, 6, 3, 7> (a, b), cd1 = shuffle<2, 6, 3, 7> (c, d);
+    a = shuffle<0, 1, 4, 5> (ab0, cd0);
+    b = shuffle<2, 3, 6, 7> (ab0, cd0);
+    c = shuffle<0, 1, 4, 5> (ab1, cd1);
+    d = shuffle<2, 3, 6, 7> (ab1, cd1);
+}
+
+// One sample of four combs side by side: the damping filter takes the
+// comb's delayed output, and the line takes the input plus the filtered
+// feedback.
+inline Four combStep (Four& last, Four out, float damp, float input, float feedbackLevel) noexcept
+{
+    last = undenormalise ((out * (1.0f - damp)) + (last * damp));
+    return undenormalise (input + (last * feedbackLevel));
+}
+
+} // namespace
+
 // All sixteen combs at once, as four vectors of four (a channel's first and
-// last four): the four damping recurrences are independent and overlap. The
-// sums gather the comb outputs of each channel in the combs' order.
+// last four): the four damping recurrences are independent and overlap. Four
+// samples at a time, each comb's four outputs are read as one row and turned
+// into columns of one sample for four combs, and the new line values go back
+// the same way. Each channel's sum adds the combs' rows in the combs' order.
 void RoomReverb::runCombs (const float* input, const float* damp, const float* feedbackLevel, float* sumL, float* sumR,
                            int numSamples) noexcept
 {
@@ -169,7 +222,7 @@ void RoomReverb::runCombs (const float* input, const float* damp, const float* f
         const auto& l = combLast[(size_t) c];
         return Four { l[(size_t) first], l[(size_t) first + 1], l[(size_t) first + 2], l[(size_t) first + 3] };
     };
-    Four lastL0 = lanes (0, 0), lastL1 = lanes (0, 4), lastR0 = lanes (1, 0), lastR1 = lanes (1, 4);
+    Four last[4] = { lanes (0, 0), lanes (0, 4), lanes (1, 0), lanes (1, 4) };
 
     for (int i = 0; i < numSamples;)
     {
@@ -181,32 +234,47 @@ void RoomReverb::runCombs (const float* input, const float* damp, const float* f
         for (int k = 0; k < 16; ++k)
             p[k] = line[k]->buffer.data() + line[k]->index - i;
 
-        const auto step = [] (Four& last, Four out, float d, float in, float fb)
+        const int end = i + run;
+        for (; i + 4 <= end; i += 4)
         {
-            last = undenormalise ((out * (1.0f - d)) + (last * d));
-            return undenormalise (in + (last * fb));
-        };
-        const auto store = [] (float* const* q, int at, Four v)
-        {
-            q[0][at] = v[0];
-            q[1][at] = v[1];
-            q[2][at] = v[2];
-            q[3][at] = v[3];
-        };
+            Four row[16];
+            for (int k = 0; k < 16; ++k)
+                row[k] = loadFour (p[k] + i);
 
-        for (const int end = i + run; i < end; ++i)
+            Four left = Four {} + row[0];
+            for (int k = 1; k < 8; ++k)
+                left += row[k];
+            Four right = Four {} + row[8];
+            for (int k = 9; k < 16; ++k)
+                right += row[k];
+            storeFour (sumL + i, left);
+            storeFour (sumR + i, right);
+
+            for (int g = 0; g < 4; ++g)
+            {
+                Four* const r = row + 4 * g;
+                transpose (r[0], r[1], r[2], r[3]);
+                for (int j = 0; j < 4; ++j)
+                    r[j] = combStep (last[g], r[j], damp[i + j], input[i + j], feedbackLevel[i + j]);
+                transpose (r[0], r[1], r[2], r[3]);
+                for (int k = 0; k < 4; ++k)
+                    storeFour (p[4 * g + k] + i, r[k]);
+            }
+        }
+
+        for (; i < end; ++i)
         {
-            const Four outL0 = { p[0][i], p[1][i], p[2][i], p[3][i] };
-            const Four outL1 = { p[4][i], p[5][i], p[6][i], p[7][i] };
-            const Four outR0 = { p[8][i], p[9][i], p[10][i], p[11][i] };
-            const Four outR1 = { p[12][i], p[13][i], p[14][i], p[15][i] };
-            sumL[i] = (((((((0.0f + outL0[0]) + outL0[1]) + outL0[2]) + outL0[3]) + outL1[0]) + outL1[1]) + outL1[2]) + outL1[3];
-            sumR[i] = (((((((0.0f + outR0[0]) + outR0[1]) + outR0[2]) + outR0[3]) + outR1[0]) + outR1[1]) + outR1[2]) + outR1[3];
-            const float d = damp[i], in = input[i], fb = feedbackLevel[i];
-            store (p, i, step (lastL0, outL0, d, in, fb));
-            store (p + 4, i, step (lastL1, outL1, d, in, fb));
-            store (p + 8, i, step (lastR0, outR0, d, in, fb));
-            store (p + 12, i, step (lastR1, outR1, d, in, fb));
+            Four out[4];
+            for (int g = 0; g < 4; ++g)
+                out[g] = Four { p[4 * g][i], p[4 * g + 1][i], p[4 * g + 2][i], p[4 * g + 3][i] };
+            sumL[i] = (((((((0.0f + out[0][0]) + out[0][1]) + out[0][2]) + out[0][3]) + out[1][0]) + out[1][1]) + out[1][2]) + out[1][3];
+            sumR[i] = (((((((0.0f + out[2][0]) + out[2][1]) + out[2][2]) + out[2][3]) + out[3][0]) + out[3][1]) + out[3][2]) + out[3][3];
+            for (int g = 0; g < 4; ++g)
+            {
+                const Four v = combStep (last[g], out[g], damp[i], input[i], feedbackLevel[i]);
+                for (int k = 0; k < 4; ++k)
+                    p[4 * g + k][i] = v[k];
+            }
         }
 
         for (auto* l : line)
@@ -214,15 +282,9 @@ void RoomReverb::runCombs (const float* input, const float* damp, const float* f
                 l->index = 0;
     }
 
-    const auto keep = [this] (int c, int first, Four last)
-    {
+    for (int g = 0; g < 4; ++g)
         for (int k = 0; k < 4; ++k)
-            combLast[(size_t) c][(size_t) (first + k)] = last[k];
-    };
-    keep (0, 0, lastL0);
-    keep (0, 4, lastL1);
-    keep (1, 0, lastR0);
-    keep (1, 4, lastR1);
+            combLast[(size_t) (g / 2)][(size_t) (4 * (g % 2) + k)] = last[g][k];
 }
 
 void RoomReverb::processChunk (float* left, float* right, int n) noexcept

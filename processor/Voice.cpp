@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace tq::voice
 {
@@ -12,6 +14,30 @@ namespace
 {
 constexpr int bassChannel = 4;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// The decaying partial of each kind and the bass's pitch drop, in 1/s, by
+// table index.
+constexpr double decayRates[StretchTables::numDecays] = { 0.0, 5.0, 8.0, 4.0, 12.0, 110.0 };
+constexpr int bassDrop = 5;
+
+int decayIndex (int kind, bool bass) noexcept
+{
+    if (bass)
+        return bassDrop;
+    switch (kind)
+    {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 3:
+        return 3;
+    case 5:
+        return 4;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 double oscillator (int kind, bool bass, double phase, double t) noexcept
@@ -120,6 +146,49 @@ void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*
     envelope.noteOn();
 }
 
+StretchTables::StretchTables (double rate) : sampleRate (rate)
+{
+    const double dt = 1.0 / rate;
+    double cosSum = 0.0, sinSum = 0.0, dropSum = 0.0;
+    for (size_t i = 0; i <= stretchLength; ++i)
+    {
+        const double t = (double) i * dt;
+        vibratoCos[i] = std::cos (20.0 * t);
+        vibratoSin[i] = std::sin (20.0 * t);
+        vibratoCosSum[i] = cosSum;
+        vibratoSinSum[i] = sinSum;
+        cosSum += vibratoCos[i];
+        sinSum += vibratoSin[i];
+        driftCos[i] = std::cos (4.0 * t);
+        driftSin[i] = std::sin (4.0 * t);
+        for (size_t d = 0; d < decay.size(); ++d)
+            decay[d][i] = std::exp (-decayRates[d] * t);
+        bassDropSum[i] = dropSum;
+        dropSum += decay[bassDrop][i];
+    }
+}
+
+std::shared_ptr<const StretchTables> StretchTables::forRate (double rate)
+{
+    static std::mutex mutex;
+    static std::vector<std::weak_ptr<const StretchTables>> made;
+    const std::scoped_lock lock (mutex);
+    for (const auto& weak : made)
+        if (auto tables = weak.lock(); tables != nullptr && juce::exactlyEqual (tables->sampleRate, rate))
+            return tables;
+    made.erase (std::remove_if (made.begin(), made.end(), [] (const auto& weak) { return weak.expired(); }), made.end());
+    auto tables = std::make_shared<const StretchTables> (rate);
+    made.push_back (tables);
+    return tables;
+}
+
+void Voice::setCurrentPlaybackSampleRate (double newRate)
+{
+    SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
+    if (newRate > 0.0 && (tables == nullptr || ! juce::exactlyEqual (tables->sampleRate, newRate)))
+        tables = StretchTables::forRate (newRate);
+}
+
 void Voice::stopNote (float, bool allowTailOff)
 {
     if (allowTailOff)
@@ -136,35 +205,6 @@ void Voice::stopNote (float, bool allowTailOff)
 namespace
 {
 
-// A sine and cosine that advance by a fixed angle per sample, by rotation.
-struct Rotor
-{
-    Rotor (double startAngle, double anglePerSample) :
-        s (std::sin (startAngle)), c (std::cos (startAngle)), ds (std::sin (anglePerSample)), dc (std::cos (anglePerSample))
-    {
-    }
-
-    void advance() noexcept
-    {
-        const double next = s * dc + c * ds;
-        c = c * dc - s * ds;
-        s = next;
-    }
-
-    double s, c, ds, dc;
-};
-
-// An exponential decay e^(-rate t) that advances by one sample per step.
-struct Decay
-{
-    Decay (double rate, double t, double secondsPerSample) : value (std::exp (-rate * t)), step (std::exp (-rate * secondsPerSample)) {}
-
-    void advance() noexcept { value *= step; }
-
-    double value, step;
-};
-
-
 // The raw oscillator of a kind over a stretch of samples, in float: the sine
 // and cosine of the phase from the fast forms, the harmonics from them by
 // their multiple-angle identities. `turns` holds the phase in cycles within
@@ -177,8 +217,8 @@ void oscillate (int kind, bool bass, const float* turns, const float* decay, con
     {
         for (int i = 0; i < n; ++i)
         {
-            const float s1 = fast::sinTurns (turns[i]);
-            const float c1 = fast::cosTurns (turns[i]);
+            float s1, c1;
+            fast::sinCosHalfTurn (turns[i], s1, c1);
             y[i] = sample (i, s1, c1, 2.0f * s1 * c1, s1 * (3.0f - 4.0f * s1 * s1));
         }
     };
@@ -247,7 +287,7 @@ void oscillate (int kind, bool bass, const float* turns, const float* decay, con
 void smoothAndScale (float* x, const float* amplitude, float gain, float& state, int n) noexcept
 {
     constexpr float b = 0.3f, a = 1.0f - b, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
-    float y[4 + 128];
+    float y[4 + stretchLength];
     const int head = std::min (n, 4);
     float previous = state;
     for (int i = 0; i < head; ++i)
@@ -266,13 +306,19 @@ void smoothAndScale (float* x, const float* amplitude, float gain, float& state,
 } // namespace
 
 // The same timbres as `oscillator`, a stretch of samples at a time: first the
-// envelope, the phase, the slow envelopes and the vibrato by recurrence in
-// double (the phase must not drift over a long note), then the oscillator in
-// float for the whole stretch, the smoothing and the mix.
+// envelope, then the phase and the slow movements in double from the
+// stretch's start (the phase must not drift over a long note), then the
+// oscillator in float for the whole stretch, the smoothing and the mix.
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (! isVoiceActive())
         return;
+    if (tables == nullptr)
+    {
+        clearCurrentNote();
+        return;
+    }
+    const StretchTables& table = *tables;
 
     const int k = kind();
     const bool bass = channel == bassChannel;
@@ -282,14 +328,18 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const double dt = 1.0 / getSampleRate();
     const int channels = output.getNumChannels();
 
-    // The decaying partial of each kind, and the bass's pitch drop.
-    const double decayRate = bass ? 110.0 : k == 0 ? 5.0 : k == 1 ? 8.0 : k == 3 ? 4.0 : k == 5 ? 12.0 : 0.0;
-    Decay decay (decayRate, elapsed, dt);
-    // The vibrato and the pad's slow second-partial phase each advance by two
-    // rotors, one for the even and one for the odd samples, so that two steps
-    // of their recurrence overlap.
-    Rotor vibrato (20.0 * elapsed, 40.0 * dt), vibratoNext (20.0 * (elapsed + dt), 40.0 * dt);
-    Rotor drift (4.0 * elapsed, 8.0 * dt), driftNext (4.0 * (elapsed + dt), 8.0 * dt);
+    // The slow movements where the stretch starts: the decaying partial (or
+    // the bass's drop), the vibrato's sine and cosine and the pad's drift.
+    const int d = decayIndex (k, bass);
+    const auto& decayStep = table.decay[(size_t) d];
+    double decay = std::exp (-decayRates[d] * elapsed);
+    double vibratoSin = std::sin (20.0 * elapsed), vibratoCos = std::cos (20.0 * elapsed);
+    double driftSin = 0.0, driftCos = 1.0;
+    if (k == 2)
+    {
+        driftSin = std::sin (4.0 * elapsed);
+        driftCos = std::cos (4.0 * elapsed);
+    }
 
     // The loop state lives in locals: the compiler cannot keep members in
     // registers while it writes through the output pointers.
@@ -300,13 +350,12 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const float gain = velocity * mix.level;
     bool finished = false;
 
-    constexpr int stretch = 128;
-    double phases[stretch];
-    float turns[stretch], decays[stretch], drifts[stretch], raw[stretch], amplitude[stretch];
+    double phases[stretchLength + 1];
+    float turns[stretchLength], decays[stretchLength], drifts[stretchLength], raw[stretchLength], amplitude[stretchLength];
 
     for (int done = 0; done < numSamples && ! finished;)
     {
-        int n = std::min (stretch, numSamples - done);
+        int n = std::min (stretchLength, numSamples - done);
 
         // The envelope's own steps; the voice ends on the sample where it goes
         // idle. Held at its sustain level it only repeats that level (no
@@ -329,36 +378,45 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
             }
         }
 
-        // The phase, the slow envelopes and the vibrato. The phase runs on
-        // unwrapped through the stretch (less than a cycle a sample) and
-        // loses its whole cycles afterwards.
-        for (int i = 0; i < n; ++i)
+        // The phase is the running sum of the increment times the bend: the
+        // 808 drops quickly from a fifth above (bend 1 + 0.5 decay),
+        // everything else has a slight vibrato (bend 1 + 0.0015 sin 20t).
+        // Both sums over the stretch are the start's values times the
+        // tables' running sums. The phase runs on unwrapped through the
+        // stretch (less than a cycle a sample) and loses its whole cycles
+        // afterwards.
+        if (bass)
         {
-            phases[i] = ph;
-            decays[i] = (float) decay.value;
-            drifts[i] = (float) drift.s;
-
-            // The 808 drops quickly from a fifth above; everything else has a
-            // slight vibrato.
-            const double bend = bass ? 1.0 + 0.5 * decay.value : 1.0 + 0.0015 * vibrato.s;
-            ph += increment * bend;
-            t += dt;
-            decay.advance();
-            if (! bass)
-            {
-                vibrato.advance();
-                std::swap (vibrato, vibratoNext);
-            }
-            if (k == 2)
-            {
-                drift.advance();
-                std::swap (drift, driftNext);
-            }
-
+            const double drop = 0.5 * decay;
+            for (int i = 0; i <= n; ++i)
+                phases[i] = ph + increment * ((double) i + drop * table.bassDropSum[(size_t) i]);
         }
-        ph -= std::floor (ph);
+        else
+        {
+            const double bySin = 0.0015 * vibratoSin, byCos = 0.0015 * vibratoCos;
+            for (int i = 0; i <= n; ++i)
+                phases[i] = ph + increment * ((double) i + (bySin * table.vibratoCosSum[(size_t) i] + byCos * table.vibratoSinSum[(size_t) i]));
+        }
         for (int i = 0; i < n; ++i)
             turns[i] = (float) (phases[i] - fast::nearest (phases[i])); // within [-0.5, 0.5]
+        if (d != 0 && ! bass) // the bass's drop is in the phase alone
+            for (int i = 0; i < n; ++i)
+                decays[i] = (float) (decay * decayStep[(size_t) i]);
+        if (k == 2)
+            for (int i = 0; i < n; ++i)
+                drifts[i] = (float) (driftSin * table.driftCos[(size_t) i] + driftCos * table.driftSin[(size_t) i]);
+
+        // On to the next stretch's start.
+        const auto steps = (size_t) n;
+        ph = phases[steps] - std::floor (phases[steps]);
+        t += n * dt;
+        decay *= decayStep[steps];
+        const double nextSin = vibratoSin * table.vibratoCos[steps] + vibratoCos * table.vibratoSin[steps];
+        vibratoCos = vibratoCos * table.vibratoCos[steps] - vibratoSin * table.vibratoSin[steps];
+        vibratoSin = nextSin;
+        const double nextDrift = driftSin * table.driftCos[steps] + driftCos * table.driftSin[steps];
+        driftCos = driftCos * table.driftCos[steps] - driftSin * table.driftSin[steps];
+        driftSin = nextDrift;
 
         oscillate (k, bass, turns, decays, drifts, raw, n);
         smoothAndScale (raw, amplitude, gain, sm, n);

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <memory>
+
 namespace tq::voice
 {
 
@@ -10,6 +13,34 @@ struct Sound final : public juce::SynthesiserSound
 {
     bool appliesToNote (int) override { return true; }
     bool appliesToChannel (int) override { return true; }
+};
+
+// The voice renders in stretches of at most this many samples.
+constexpr int stretchLength = 128;
+
+// What a stretch needs from the sample rate alone, so that the slow movements
+// of a note (the vibrato, the pad's drift, the decaying partials and the
+// 808's drop) come from its start by a multiplication instead of by a
+// recurrence from sample to sample. For i steps into a stretch: cos and sin
+// of the vibrato's and the drift's angle, e^(-rate i dt) of every decay, and
+// the running sums over the steps before i of those the phase integrates.
+struct StretchTables final
+{
+    explicit StretchTables (double sampleRate);
+
+    // One set per sample rate in the process, shared by every voice at that
+    // rate. Locks and allocates: only where the rate is set, never while
+    // rendering.
+    static std::shared_ptr<const StretchTables> forRate (double sampleRate);
+
+    static constexpr int numDecays = 6;
+    using Column = std::array<double, stretchLength + 1>;
+
+    double sampleRate;
+    Column vibratoCos, vibratoSin, vibratoCosSum, vibratoSinSum;
+    Column driftCos, driftSin;
+    std::array<Column, numDecays> decay; // by decayIndex
+    Column bassDropSum;                  // running sum of the bass's decay
 };
 
 // One voice of the built-in synthesiser. Its timbre follows the MIDI channel
@@ -24,6 +55,7 @@ public:
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    void setCurrentPlaybackSampleRate (double newRate) override;
 
     double phase = 0.0;     // in cycles, within [0, 1)
     double increment = 0.0; // cycles per sample
@@ -36,6 +68,8 @@ public:
 
 private:
     int kind() const noexcept;
+
+    std::shared_ptr<const StretchTables> tables;
 };
 
 // Timbre kinds beyond the six presets.
