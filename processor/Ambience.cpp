@@ -1,5 +1,7 @@
 #include "Ambience.h"
 
+#include "FastMath.h"
+
 #include <cmath>
 
 namespace
@@ -58,7 +60,7 @@ int Ambience::echoDelay (double sampleRate, double tempo) const noexcept
     return (int) delay;
 }
 
-bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo, bool silentInput) noexcept
+TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo, bool silentInput) noexcept
 {
     const int length = echo.getNumSamples();
     if (length <= 1 || buffer.getNumChannels() < 2)

@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+// A render loop compiled twice, for the x86-64 baseline and for AVX2; the
+// program takes the one its processor runs when it loads. Each sample gets
+// the same IEEE operations either way (AVX2 alone brings no fused
+// multiply-add), only twice as many of them per instruction.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(__AVX2__)
+    #define TQ_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define TQ_VECTOR_CLONES
+#endif
+
 namespace tq::fast
 {
 

@@ -1,5 +1,7 @@
 #include "RoomReverb.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -209,7 +211,7 @@ inline Four combStep (Four& last, Four out, float damp, float input, float feedb
 // samples at a time, each comb's four outputs are read as one row and turned
 // into columns of one sample for four combs, and the new line values go back
 // the same way. Each channel's sum adds the combs' rows in the combs' order.
-void RoomReverb::runCombs (const float* input, const float* damp, const float* feedbackLevel, float* sumL, float* sumR,
+TQ_VECTOR_CLONES void RoomReverb::runCombs (const float* input, const float* damp, const float* feedbackLevel, float* sumL, float* sumR,
                            int numSamples) noexcept
 {
     Line* line[16];
@@ -287,7 +289,7 @@ void RoomReverb::runCombs (const float* input, const float* damp, const float* f
             combLast[(size_t) (g / 2)][(size_t) (4 * (g % 2) + k)] = last[g][k];
 }
 
-void RoomReverb::processChunk (float* left, float* right, int n) noexcept
+TQ_VECTOR_CLONES void RoomReverb::processChunk (float* left, float* right, int n) noexcept
 {
     float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk], outL[maxChunk], outR[maxChunk];
     float dry[maxChunk], wet1[maxChunk], wet2[maxChunk];

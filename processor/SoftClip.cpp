@@ -4,7 +4,7 @@
 namespace tq
 {
 
-void softClip (float* samples, int numSamples) noexcept
+TQ_VECTOR_CLONES void softClip (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
         samples[i] = fast::tanh (samples[i]);

@@ -210,7 +210,7 @@ namespace
 // their multiple-angle identities. `turns` holds the phase in cycles within
 // [-0.5, 0.5), `decay` the kind's decaying partial (or the bass's drop) and
 // `drift` the pad's slow sine. Each kind is its own loop, so that it vectorises.
-void oscillate (int kind, bool bass, const float* turns, const float* decay, const float* drift, float* y, int n) noexcept
+TQ_VECTOR_CLONES void oscillate (int kind, bool bass, const float* turns, const float* decay, const float* drift, float* y, int n) noexcept
 {
     constexpr float perRadian = 1.0f / fast::twoPi;
     const auto each = [&] (auto&& sample)
@@ -284,7 +284,7 @@ void oscillate (int kind, bool bass, const float* turns, const float* decay, con
 // and the gain: out = y * amplitude * gain, in place. Written four samples
 // ahead, y[n] = a^4 y[n-4] + b (x[n] + a x[n-1] + a^2 x[n-2] + a^3 x[n-3]) with
 // a = 0.7 and b = 0.3, the recurrence runs as four independent chains.
-void smoothAndScale (float* x, const float* amplitude, float gain, float& state, int n) noexcept
+TQ_VECTOR_CLONES void smoothAndScale (float* x, const float* amplitude, float gain, float& state, int n) noexcept
 {
     constexpr float b = 0.3f, a = 1.0f - b, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
     float y[4 + stretchLength];
@@ -318,6 +318,11 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         clearCurrentNote();
         return;
     }
+    render (output, startSample, numSamples);
+}
+
+TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
     const StretchTables& table = *tables;
 
     const int k = kind();

@@ -68,6 +68,7 @@ public:
 
 private:
     int kind() const noexcept;
+    void render (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     std::shared_ptr<const StretchTables> tables;
 };
