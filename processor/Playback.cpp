@@ -6,6 +6,7 @@
 #include "SoftClip.h"
 #include "Voice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,26 +26,52 @@ int offsetInBlock (double samplesAhead, int numSamples) noexcept
 }
 
 // Drum level of a section kind: the intro, bridge and outro sit back.
-float drumLevelAt (const tq::Song& song, double beat) noexcept
+float drumLevelOf (int kind) noexcept
 {
+    switch (kind)
+    {
+    case 0:
+        return 0.28f;
+    case 4:
+        return 0.35f;
+    case 5:
+        return 0.45f;
+    default:
+        return 1.0f;
+    }
+}
+
+// The drum level at a beat (that of the first section holding it), and the
+// beats around it on which it holds: from the last section edge at or before
+// the beat to the first one after it, no section starts or ends, so every
+// beat in between is held by the same sections.
+struct DrumLevel
+{
+    float level = 1.0f;
+    double from = 0.0, to = -1.0; // an empty span: nothing known yet
+};
+
+DrumLevel drumLevelAround (const tq::Song& song, double beat) noexcept
+{
+    DrumLevel found { 1.0f, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
+    bool held = false;
     for (const auto& section : song.sections)
     {
-        if (section.start <= beat && beat < section.start + section.beats)
+        const double end = section.start + section.beats;
+        if (! held && section.start <= beat && beat < end)
         {
-            switch (section.kind)
-            {
-            case 0:
-                return 0.28f;
-            case 4:
-                return 0.35f;
-            case 5:
-                return 0.45f;
-            default:
-                return 1.0f;
-            }
+            found.level = drumLevelOf (section.kind);
+            held = true;
+        }
+        for (const double edge : { section.start, end })
+        {
+            if (edge <= beat)
+                found.from = std::max (found.from, edge);
+            else
+                found.to = std::min (found.to, edge);
         }
     }
-    return 1.0f;
+    return found;
 }
 
 } // namespace
@@ -170,6 +197,7 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
     auto* right = buffer.getWritePointer (1);
 
     double passStart = std::numeric_limits<double>::infinity();
+    DrumLevel section;
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         double p = head + i * beatsPerSample;
@@ -179,7 +207,9 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
             p = std::fmod (p, data.length);
 
         const double beat = data.start + p;
-        const float level = drumLevelAt (data.song, beat) * 0.19f;
+        if (! (beat >= section.from && beat < section.to))
+            section = drumLevelAround (data.song, beat);
+        const float level = section.level * 0.19f;
 
         // The loop is addressed in beats, so it follows the playback tempo.
         // Its position is the beat less the start of the current pass, found
