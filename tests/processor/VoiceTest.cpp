@@ -144,7 +144,9 @@ namespace
 {
 
 // The voice's render loop against the timbre formulas evaluated directly,
-// sample by sample: the fast forms must stay within -100 dB of them.
+// sample by sample: the fast forms must stay within -100 dB of them, at every
+// rate the tables are made for and over a note long enough for the phase to
+// drift if it could.
 TEST (Voice, FastRenderMatchesTheTimbreFormulas)
 {
     using namespace tq::voice;
@@ -154,25 +156,40 @@ TEST (Voice, FastRenderMatchesTheTimbreFormulas)
         int preset;
         int kind;
         bool bass;
+        double sampleRate = rate;
+        double seconds = 1.0;
     };
     const Case cases[] = {
-        { 1, 0, 0, false }, { 1, 1, 1, false }, { 1, 2, 2, false }, { 1, 3, 3, false }, { 1, 4, 4, false },
-        { 1, 5, 5, false }, { 2, 5, 2, false }, { 3, 0, 3, false }, { 5, 1, guideKind, false }, { 4, 3, 3, true },
+        { 1, 0, 0, false },
+        { 1, 1, 1, false },
+        { 1, 2, 2, false },
+        { 1, 3, 3, false },
+        { 1, 4, 4, false },
+        { 1, 5, 5, false },
+        { 2, 5, 2, false },
+        { 3, 0, 3, false },
+        { 5, 1, guideKind, false },
+        { 4, 3, 3, true },
+        { 2, 1, 2, false, 44100.0, 30.0 }, // a pad chord held for half a minute
+        { 1, 4, 4, false, 96000.0, 10.0 },
+        { 4, 0, 0, true, 22050.0 },
+        { 3, 2, 3, false, 88200.0 },
     };
-    constexpr int length = 48000;
     constexpr int note = 57;
     constexpr float velocity = 100.0f / 127.0f;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "channel " << c.channel << " preset " << c.preset);
+        SCOPED_TRACE (testing::Message() << "channel " << c.channel << " preset " << c.preset << " at " << c.sampleRate << " Hz for "
+                                         << c.seconds << " s");
+        const auto length = (int) (c.seconds * c.sampleRate);
 
         juce::Synthesiser synth;
         auto* voice = new Voice();
         voice->preset = c.preset;
         synth.addVoice (voice);
         synth.addSound (new Sound());
-        synth.setCurrentPlaybackSampleRate (rate);
+        synth.setCurrentPlaybackSampleRate (c.sampleRate);
         juce::AudioBuffer<float> rendered (1, length);
         rendered.clear();
         juce::MidiBuffer midi;
@@ -184,11 +201,11 @@ TEST (Voice, FastRenderMatchesTheTimbreFormulas)
         }
 
         juce::ADSR envelope;
-        envelope.setSampleRate (rate);
+        envelope.setSampleRate (c.sampleRate);
         envelope.setParameters (envelopeFor (c.kind, c.bass));
         envelope.noteOn();
         const auto mix = mixFor (c.channel);
-        const double increment = juce::MidiMessage::getMidiNoteInHertz (note) / rate;
+        const double increment = juce::MidiMessage::getMidiNoteInHertz (note) / c.sampleRate;
         double phase = 0.0, t = 0.0;
         float smooth = 0.0f;
         double worst = 0.0, peak = 0.0;
@@ -200,7 +217,7 @@ TEST (Voice, FastRenderMatchesTheTimbreFormulas)
             peak = std::max (peak, (double) std::abs (expected));
             phase += increment * (c.bass ? 1.0 + 0.5 * std::exp (-110.0 * t) : 1.0 + 0.0015 * std::sin (20.0 * t));
             phase -= std::floor (phase);
-            t += 1.0 / rate;
+            t += 1.0 / c.sampleRate;
         }
         ASSERT_GT (peak, 0.01);
         EXPECT_LT (worst / peak, 1e-5); // -100 dB
