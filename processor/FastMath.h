@@ -69,16 +69,8 @@ inline float sinTurns (float turns) noexcept
     return sinQuarter (std::copysign (a, r) * twoPi);
 }
 
-// cos (2 pi turns), for any |turns| below 2^21.
-inline float cosTurns (float turns) noexcept
-{
-    const float r = std::abs (turns - nearest (turns)); // 0 ... 0.5
-    const float c = cosQuarter (std::min (r, 0.5f - r) * twoPi);
-    return r > 0.25f ? -c : c;
-}
-
-// sin and cos of (2 pi turns) together, for |turns| <= 0.5: the same values
-// as sinTurns and cosTurns, from one reduction.
+// sin and cos of (2 pi turns) together, for |turns| <= 0.5, from one
+// reduction to the first quarter turn.
 inline void sinCosHalfTurn (float turns, float& sine, float& cosine) noexcept
 {
     const float r = std::abs (turns);

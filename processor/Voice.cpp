@@ -208,8 +208,8 @@ namespace
 // The raw oscillator of a kind over a stretch of samples, in float: the sine
 // and cosine of the phase from the fast forms, the harmonics from them by
 // their multiple-angle identities. `turns` holds the phase in cycles within
-// [-0.5, 0.5), `decay` the kind's decaying partial (or the bass's drop) and
-// `drift` the pad's slow sine. Each kind is its own loop, so that it vectorises.
+// [-0.5, 0.5], `decay` the kind's decaying partial (kinds 0, 1, 3 and 5) and
+// `drift` the pad's slow sine (kind 2). Each kind is its own loop, so that it vectorises.
 TQ_VECTOR_CLONES void oscillate (int kind, bool bass, const float* turns, const float* decay, const float* drift, float* y, int n) noexcept
 {
     constexpr float perRadian = 1.0f / fast::twoPi;

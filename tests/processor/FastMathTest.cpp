@@ -23,7 +23,22 @@ TEST (FastMath, StaysWithinFourTenMillionthsOfTheLibrary)
     };
     const Case cases[] = {
         { "sin of turns", [] (float x) { return tq::fast::sinTurns (x); }, [] (double x) { return std::sin (2.0 * M_PI * x); }, -3.0f, 3.0f },
-        { "cos of turns", [] (float x) { return tq::fast::cosTurns (x); }, [] (double x) { return std::cos (2.0 * M_PI * x); }, -3.0f, 3.0f },
+        { "sine of half a turn either way",
+          [] (float x)
+          {
+              float s, c;
+              tq::fast::sinCosHalfTurn (x, s, c);
+              return s;
+          },
+          [] (double x) { return std::sin (2.0 * M_PI * x); }, -0.5f, 0.5f },
+        { "cosine of half a turn either way",
+          [] (float x)
+          {
+              float s, c;
+              tq::fast::sinCosHalfTurn (x, s, c);
+              return c;
+          },
+          [] (double x) { return std::cos (2.0 * M_PI * x); }, -0.5f, 0.5f },
         { "tanh", [] (float x) { return tq::fast::tanh (x); }, [] (double x) { return std::tanh (x); }, -40.0f, 40.0f },
     };
     for (const auto& c : cases)
