@@ -11,8 +11,18 @@
 // A render loop compiled twice, for the x86-64 baseline and for AVX2; the
 // program takes the one its processor runs when it loads. Each sample gets
 // the same IEEE operations either way (AVX2 alone brings no fused
-// multiply-add), only twice as many of them per instruction.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(__AVX2__)
+// multiply-add), only twice as many of them per instruction. Sanitizer builds
+// keep the baseline alone: the choice is made by a resolver that runs while
+// the program is being loaded, before a sanitizer's runtime is ready for it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define TQ_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+        #define TQ_SANITIZED_BUILD 1
+    #endif
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(__AVX2__) && ! defined(TQ_SANITIZED_BUILD)
     #define TQ_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
     #define TQ_VECTOR_CLONES
