@@ -60,7 +60,8 @@ int Ambience::echoDelay (double sampleRate, double tempo) const noexcept
     return (int) delay;
 }
 
-TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo, bool silentInput) noexcept
+TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo,
+                                         bool silentInput) noexcept
 {
     const int length = echo.getNumSamples();
     if (length <= 1 || buffer.getNumChannels() < 2)

@@ -15,17 +15,17 @@
 // keep the baseline alone: the choice is made by a resolver that runs while
 // the program is being loaded, before a sanitizer's runtime is ready for it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define TQ_SANITIZED_BUILD 1
+#define TQ_SANITIZED_BUILD 1
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-        #define TQ_SANITIZED_BUILD 1
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TQ_SANITIZED_BUILD 1
+#endif
 #endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(__AVX2__) && ! defined(TQ_SANITIZED_BUILD)
-    #define TQ_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#define TQ_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
-    #define TQ_VECTOR_CLONES
+#define TQ_VECTOR_CLONES
 #endif
 
 namespace tq::fast

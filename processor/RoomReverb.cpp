@@ -212,7 +212,7 @@ inline Four combStep (Four& last, Four out, float damp, float input, float feedb
 // into columns of one sample for four combs, and the new line values go back
 // the same way. Each channel's sum adds the combs' rows in the combs' order.
 TQ_VECTOR_CLONES void RoomReverb::runCombs (const float* input, const float* damp, const float* feedbackLevel, float* sumL, float* sumR,
-                           int numSamples) noexcept
+                                            int numSamples) noexcept
 {
     Line* line[16];
     for (int c = 0; c < 2; ++c)

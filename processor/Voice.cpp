@@ -400,11 +400,13 @@ TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int start
         {
             const double bySin = 0.0015 * vibratoSin, byCos = 0.0015 * vibratoCos;
             for (int i = 0; i <= n; ++i)
-                phases[i] = ph + increment * ((double) i + (bySin * table.vibratoCosSum[(size_t) i] + byCos * table.vibratoSinSum[(size_t) i]));
+                phases[i] =
+                    ph + increment * ((double) i + (bySin * table.vibratoCosSum[(size_t) i] + byCos * table.vibratoSinSum[(size_t) i]));
         }
         for (int i = 0; i < n; ++i)
             turns[i] = (float) (phases[i] - fast::nearest (phases[i])); // within [-0.5, 0.5]
-        if (d != 0 && ! bass) // the bass's drop is in the phase alone
+        // The bass's drop is in the phase alone.
+        if (d != 0 && ! bass)
             for (int i = 0; i < n; ++i)
                 decays[i] = (float) (decay * decayStep[(size_t) i]);
         if (k == 2)
