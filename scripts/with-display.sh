@@ -14,9 +14,20 @@ wm=$!
 trap 'kill "$wm" 2>/dev/null || true' EXIT
 
 # The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# Until then the atoms it defines do not exist, and the framework's windows
+# would set properties named by no atom (a fatal X error), so a loaded machine
+# gets half a minute and a manager that never comes fails the run plainly.
+ready=
+for _ in $(seq 600); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        ready=1
+        break
+    fi
     sleep 0.05
 done
+if [ -z "$ready" ]; then
+    echo "with-display.sh: the window manager did not start on the virtual display" >&2
+    exit 1
+fi
 
 "$@"
