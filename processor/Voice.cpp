@@ -303,6 +303,15 @@ TQ_VECTOR_CLONES void smoothAndScale (float* x, const float* amplitude, float ga
         x[i] = y[4 + i] * amplitude[i] * gain;
 }
 
+// Turns the sine and cosine of an angle on by the angle whose cosine and sine
+// are given.
+inline void rotate (double& sine, double& cosine, double byCos, double bySin) noexcept
+{
+    const double next = sine * byCos + cosine * bySin;
+    cosine = cosine * byCos - sine * bySin;
+    sine = next;
+}
+
 } // namespace
 
 // The same timbres as `oscillator`, a stretch of samples at a time: first the
@@ -418,12 +427,8 @@ TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int start
         ph = phases[steps] - std::floor (phases[steps]);
         t += n * dt;
         decay *= decayStep[steps];
-        const double nextSin = vibratoSin * table.vibratoCos[steps] + vibratoCos * table.vibratoSin[steps];
-        vibratoCos = vibratoCos * table.vibratoCos[steps] - vibratoSin * table.vibratoSin[steps];
-        vibratoSin = nextSin;
-        const double nextDrift = driftSin * table.driftCos[steps] + driftCos * table.driftSin[steps];
-        driftCos = driftCos * table.driftCos[steps] - driftSin * table.driftSin[steps];
-        driftSin = nextDrift;
+        rotate (vibratoSin, vibratoCos, table.vibratoCos[steps], table.vibratoSin[steps]);
+        rotate (driftSin, driftCos, table.driftCos[steps], table.driftSin[steps]);
 
         oscillate (k, bass, turns, decays, drifts, raw, n);
         smoothAndScale (raw, amplitude, gain, sm, n);
