@@ -46,6 +46,7 @@ void TQEditor::onKeyButton (int root)
 
 void TQEditor::onLayerToggle (int layer)
 {
+    const TQProcessor::Edit edit (processor);
     processor.layers[(size_t) layer] = layerToggles[(size_t) layer].getToggleState();
     processor.flushRequested = true;
 }
@@ -55,13 +56,18 @@ void TQEditor::attachHandlers()
 {
     bpmSlider.onValueChange = [this]
     {
+        const TQProcessor::Edit edit (processor);
         processor.bpm = bpmSlider.getValue();
         processor.rewindRequested = true;
         processor.flushRequested = true;
         status = "Usa el BPM original para que el WAV conserve su tono.";
         userSetTempo (bpmSlider.getValue());
     };
-    gainSlider.onValueChange = [this] { processor.gain = (float) gainSlider.getValue(); };
+    gainSlider.onValueChange = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.gain = (float) gainSlider.getValue();
+    };
 
     const auto settingsChanged = [this]
     {
@@ -81,8 +87,10 @@ void TQEditor::attachHandlers()
 
     soundBox.onChange = [this]
     {
-        if (! updating)
-            processor.preset = soundBox.getSelectedId() - 1;
+        if (updating)
+            return;
+        const TQProcessor::Edit edit (processor);
+        processor.preset = soundBox.getSelectedId() - 1;
     };
 
     const auto keyChanged = [this]
@@ -149,16 +157,30 @@ void TQEditor::attachHandlers()
         refresh();
     };
 
-    drumsToggle.onClick = [this] { processor.drums = drumsToggle.getToggleState(); };
-    ambienceToggle.onClick = [this] { processor.effects = ambienceToggle.getToggleState(); };
+    drumsToggle.onClick = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.drums = drumsToggle.getToggleState();
+    };
+    ambienceToggle.onClick = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.effects = ambienceToggle.getToggleState();
+    };
     syncToggle.onClick = [this]
     {
+        const TQProcessor::Edit edit (processor);
         processor.playing = false;
         processor.sync = syncToggle.getToggleState();
         processor.rewindRequested = true;
         processor.flushRequested = true;
+        refresh();
     };
-    loopToggle.onClick = [this] { processor.loop = loopToggle.getToggleState(); };
+    loopToggle.onClick = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.loop = loopToggle.getToggleState();
+    };
 
     playButton.onClick = [this]
     {
@@ -246,6 +268,7 @@ void TQEditor::refresh()
     ambienceToggle.setToggleState (processor.effects.load(), juce::dontSendNotification);
     syncToggle.setToggleState (processor.sync.load(), juce::dontSendNotification);
     loopToggle.setToggleState (processor.loop.load(), juce::dontSendNotification);
+    playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion." : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
 
@@ -260,7 +283,7 @@ void TQEditor::timerCallback()
 {
     followRestoredState();
 
-    playButton.setButtonText (processor.playing.load() ? "DETENER" : "ESCUCHAR");
+    playButton.setButtonText (processor.playsNow() ? "DETENER" : "ESCUCHAR");
 
     progress = (double) processor.exportProgress.load();
     const bool exporting = processor.isExporting();
@@ -294,8 +317,28 @@ void TQEditor::followRestoredState()
 void TQEditor::showRestoredState()
 {
     shownStateLoads = processor.stateLoadCount.load();
+    noteRestoredState();
     withdrawTempoOffer();
     bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
     gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
     refresh();
+}
+
+// What the status says of a restored state that could not be used whole: a
+// drum file not found (its path is kept for the next save), or a document of
+// a newer or unknown version (what this version does not read is kept too).
+void TQEditor::noteRestoredState()
+{
+    const auto found = processor.loadFindings();
+    juce::StringArray notes;
+    if (found.missingLoop.isNotEmpty())
+        notes.add ("WAV ausente: " + juce::File (found.missingLoop).getFileName() +
+                   ". Se conserva su ruta; vuelve a cargar el proyecto cuando este disponible o importalo otra vez.");
+    if (found.newerVersion)
+        notes.add ("Proyecto de una version mas nueva (" + juce::String (found.version) +
+                   "): se cargo lo que esta version conoce y se conserva el resto al guardar.");
+    else if (found.unknownVersion)
+        notes.add ("Version de proyecto desconocida: se cargo lo que se pudo leer y se conserva el resto al guardar.");
+    if (! notes.isEmpty())
+        status = notes.joinIntoString (" ");
 }

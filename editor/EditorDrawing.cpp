@@ -137,7 +137,7 @@ void TQEditor::drawRoll (juce::Graphics& g)
     tq::Song shown;
     double offset = 0.0;
     const auto song = tab == 1 ? processor.arrangement() : tq::Song(); // only the song tab shows it
-    const bool playing = processor.playing.load();
+    const bool playing = processor.playsNow();
     const double position = processor.position.load();
     if (tab == 1 && ! song.sections.empty())
     {

@@ -58,6 +58,7 @@ bool TQEditor::load (const juce::File& file)
     const auto before = processor.idea (processor.selected.load());
     try
     {
+        const TQProcessor::Edit edit (processor);
         processor.importFile (file);
         processor.generate (before.root, before.minor, false);
         status = "Drums analizados a " + juce::String (processor.bpm.load()) + " BPM. Compara motivos y direcciones.";
@@ -131,16 +132,18 @@ void TQEditor::chooseExport (int kind)
     // MIDI writes what was in view when the dialog opened; the WAV render
     // takes the processor's state when the user confirms.
     auto view = processor.song();
-    const double tempo = processor.bpm.load();
+    const double tempo = processor.heardTempo();
+    const auto hostTempo = processor.hostTempoNote();
+    const auto tempoNote = hostTempo.isEmpty() ? hostTempo : " Exportado con el " + hostTempo + ".";
 
     openChooser ({ title, documents().getChildFile ("TQ-Motif." + extension), "*." + extension, saveFlags },
-                 [this, midi, extension, layer, view = std::move (view), tempo] (const juce::File& result)
+                 [this, midi, extension, layer, view = std::move (view), tempo, tempoNote] (const juce::File& result)
                  {
                      if (result == juce::File())
                          return;
                      const auto target = result.withFileExtension (extension);
                      if (midi)
-                         status = tq::exportMidi (view, tempo, target, layer) ? "MIDI guardado con pistas y marcadores."
+                         status = tq::exportMidi (view, tempo, target, layer) ? "MIDI guardado con pistas y marcadores." + tempoNote
                                                                               : "No se pudo guardar MIDI.";
                      else
                          processor.beginExport (target, false, includeDrumsToggle.getToggleState(), layer);
@@ -176,6 +179,8 @@ void TQEditor::projectFile (bool save)
                          canvas.repaint();
                          return;
                      }
+                     // Opening a project is the user's change of the work: the host is told.
+                     const TQProcessor::Edit edit (processor);
                      status = "Proyecto abierto; comprueba que el WAV siga disponible.";
                      showRestoredState();
                  });
@@ -187,12 +192,11 @@ void TQEditor::projectFile (bool save)
 // plant a file or link under the predictable name.
 juce::File TQEditor::writeDragFile()
 {
-    const auto folder = tq::ownPrivateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
-                                              "tq-motif-loom-" + juce::String ((int) ::geteuid()));
+    const auto folder = tq::dragOutFolder();
     if (folder == juce::File())
         return {};
     const auto file = folder.getChildFile ("TQ-Motif-" + juce::String (juce::Time::currentTimeMillis()) + ".mid");
-    return tq::exportMidi (processor.song(), processor.bpm.load(), file, chosenExportLayer()) ? file : juce::File();
+    return tq::exportMidi (processor.song(), processor.heardTempo(), file, chosenExportLayer()) ? file : juce::File();
 }
 
 void TQEditor::DragButton::mouseDown (const juce::MouseEvent& e)

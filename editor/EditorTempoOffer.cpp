@@ -85,6 +85,7 @@ void TQEditor::useOfferedTempo()
     const double offered = offeredBpm;
     const double before = processor.bpm.load();
     withdrawTempoOffer();
+    const TQProcessor::Edit edit (processor);
 
     // The import takes the processor's tempo; the field shows it without its
     // handler, as the import itself already stops and restarts the playhead.

@@ -63,6 +63,8 @@ TQEditor::TQEditor (TQProcessor& owner) : AudioProcessorEditor (owner), processo
     // A state the host restored before the window opened is already what the
     // controls read below.
     shownStateLoads = processor.stateLoadCount.load();
+    if (shownStateLoads > 0)
+        noteRestoredState();
     refresh();
     startTimerHz (15);
 }

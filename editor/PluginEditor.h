@@ -99,6 +99,7 @@ private:
     void attachHandlers();
     void followRestoredState();
     void showRestoredState();
+    void noteRestoredState();
 
     void addControlsToCanvas();
     void fillChoiceLists();

@@ -3,6 +3,9 @@
 // that creates a processor, so the processor library never depends on the GUI.
 
 #include "PluginEditor.h"
+#include "PrivateFolder.h"
+
+#include <mutex>
 
 juce::AudioProcessorEditor* TQProcessor::createEditor()
 {
@@ -11,5 +14,15 @@ juce::AudioProcessorEditor* TQProcessor::createEditor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Files dragged into a host in earlier sessions would pile up: those over
+    // a day old go once per process, as the first instance starts.
+    static std::once_flag tidied;
+    std::call_once (tidied,
+                    []
+                    {
+                        const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (tq::dragOutFileLifetimeMs);
+                        if (const auto folder = tq::dragOutFolder(); folder != juce::File())
+                            tq::removeDragOutFilesBefore (folder, cutoff);
+                    });
     return new TQProcessor();
 }

@@ -29,4 +29,24 @@ juce::File ownPrivateFolder (const juce::File& parent, const juce::String& name)
     return folder;
 }
 
+juce::File dragOutFolder()
+{
+    return ownPrivateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                             "tq-motif-loom-" + juce::String ((int) ::geteuid()));
+}
+
+void removeDragOutFilesBefore (const juce::File& folder, juce::Time cutoff)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "TQ-Motif-*.mid", juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        struct stat info
+        {
+        };
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) &&
+            entry.getModificationTime() < cutoff)
+            file.deleteFile();
+    }
+}
+
 } // namespace tq

@@ -119,7 +119,7 @@ TQProcessor::RenderSpec TQProcessor::snapshot (bool withDrums, int layer) const
     spec.rhythm = currentRhythm;
     for (int k = 0; k < tq::numLayers; ++k)
         spec.layers[(size_t) k] = layer < 0 ? layers[(size_t) k].load() : k == layer;
-    spec.bpm = bpm.load();
+    spec.bpm = heardTempo();
     spec.gain = gain.load();
     spec.preset = preset.load();
     spec.effects = effects.load();
@@ -214,6 +214,8 @@ bool TQProcessor::beginExport (const juce::File& target, bool package, bool with
     pendingExport = snapshot (withDrums, layer);
     exportTarget = target.getFullPathName();
     exportStems = package;
+    const auto note = hostTempoNote();
+    exportTempoNote = note.isEmpty() ? note : " (" + note + ")";
     exportProgress = 0.0f;
     {
         const juce::ScopedLock lock (stateLock);
@@ -307,7 +309,7 @@ void TQProcessor::run()
 
     {
         const juce::ScopedLock lock (stateLock);
-        exportStatusText = ok ? "Guardado: " + target.getFileName() : juce::String (failedMessage);
+        exportStatusText = ok ? "Guardado: " + target.getFileName() + exportTempoNote : juce::String (failedMessage);
     }
     exportProgress = ok ? 1.0f : 0.0f;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -79,10 +80,23 @@ DrumLevel drumLevelAround (const tq::Song& song, double beat) noexcept
 void TQProcessor::prepareToPlay (double sampleRate, int)
 {
     flushMidi.ensureSize (32768);
+    scheduledMidi.ensureSize (32768);
     synth.setCurrentPlaybackSampleRate (sampleRate);
     ambience.prepare (sampleRate);
     playhead = 0.0;
     rewindRequested = true;
+    flushRequested = true;
+}
+
+// The notes still sounding keep their marks: the flush of the first block
+// after these sends their note-offs.
+void TQProcessor::releaseResources()
+{
+    flushRequested = true;
+}
+
+void TQProcessor::reset()
+{
     flushRequested = true;
 }
 
@@ -104,37 +118,47 @@ bool TQProcessor::anyVoiceSounding() const noexcept
     return false;
 }
 
+// Note-offs, at `offset`, for every note struck and not yet ended.
+void TQProcessor::endSoundingNotes (juce::MidiBuffer& midi, int offset)
+{
+    if (numSoundingNotes == 0)
+        return;
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        for (int pitch = 0; pitch < 128; ++pitch)
+            if (std::exchange (soundingNotes[(size_t) layer][(size_t) pitch], false))
+                midi.addEvent (juce::MidiMessage::noteOff (layer + 1, pitch), offset);
+    numSoundingNotes = 0;
+}
+
 // Silences every channel: the voice at once (a flush) or with its release (a
-// stop), and sixteen all-notes-off ahead of the block's incoming MIDI.
+// stop); the notes still sounding get their note-offs, then sixteen
+// all-notes-off follow, all ahead of the block's incoming MIDI.
 void TQProcessor::cutNotes (juce::MidiBuffer& midi, bool hardCut)
 {
     synth.allNotesOff (0, ! hardCut);
     flushMidi.clear();
+    endSoundingNotes (flushMidi, 0);
     for (int channel = 1; channel <= numMidiChannels; ++channel)
         flushMidi.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
     flushMidi.addEvents (midi, 0, -1, 0);
     midi.swapWith (flushMidi);
 }
 
-void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample, int numSamples,
-                                 bool wraps, bool catchUp)
+// Puts the notes due in this block into `scheduledMidi`, and returns the
+// offset at which the range ends in it (the loop wraps or a one-shot range
+// runs out), or -1.
+int TQProcessor::scheduleNotes (const PlaybackData& data, double head, double beatsPerSample, int numSamples, bool wraps, bool catchUp)
 {
+    scheduledMidi.clear();
     const double start = data.start;
     const double length = data.length;
     const double loopSamples = length / beatsPerSample;
 
-    // The loop wraps in this block (or wrapped less than half a sample before
-    // it): cut the layers first, so that notes starting at the wrap sound after
-    // the cut.
-    if (wraps)
-    {
-        int offset = offsetInBlock ((length - head) / beatsPerSample, numSamples);
-        if (offset < 0 && wasPlaying && ! catchUp)
-            offset = offsetInBlock (-head / beatsPerSample, numSamples);
-        if (offset >= 0)
-            for (int channel = 1; channel <= tq::numLayers; ++channel)
-                midi.addEvent (juce::MidiMessage::allNotesOff (channel), offset);
-    }
+    // The range ends in this block (or the loop wrapped less than half a
+    // sample before it).
+    int rangeEnd = offsetInBlock ((length - head) / beatsPerSample, numSamples);
+    if (rangeEnd < 0 && wraps && wasPlaying && ! catchUp && head >= 0.0)
+        rangeEnd = offsetInBlock (-head / beatsPerSample, numSamples);
 
     // Offset of an event `rel` beats into the range, or -1 when not in this block.
     const auto eventOffset = [&] (double rel)
@@ -160,11 +184,14 @@ void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& mid
     const auto near = [&] (double rel)
     { return (rel >= spanStart && rel <= spanEnd) || (wraps && rel >= spanStart - length && rel <= spanEnd - length); };
 
+    // Before the range starts (a host's count-in) nothing is under way.
+    const bool restartsNotes = catchUp && head >= 0.0;
+
     for (const auto& note : data.song.notes)
     {
         if (note.layer < 0 || note.layer >= tq::numLayers || ! layers[(size_t) note.layer].load())
             continue;
-        if (! catchUp && ! near (note.beat - start) && ! near (note.beat + note.duration - start))
+        if (! restartsNotes && ! near (note.beat - start) && ! near (note.beat + note.duration - start))
             continue;
 
         const int channel = note.layer + 1;
@@ -172,13 +199,76 @@ void TQProcessor::scheduleNotes (const PlaybackData& data, juce::MidiBuffer& mid
         const double relStart = note.beat - start;
         const double relEnd = note.beat + note.duration - start;
 
-        if (catchUp && relStart < head && head < relEnd && relStart < length && relEnd > 0.0)
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), 0);
+        if (restartsNotes && relStart < head && head < relEnd && relStart < length && relEnd > 0.0)
+            scheduledMidi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), 0);
 
         if (const int on = eventOffset (relStart); on >= 0)
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), on);
+            scheduledMidi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), on);
         if (const int off = eventOffset (relEnd); off >= 0)
-            midi.addEvent (juce::MidiMessage::noteOff (channel, note.pitch), off);
+            scheduledMidi.addEvent (juce::MidiMessage::noteOff (channel, note.pitch), off);
+    }
+    return rangeEnd;
+}
+
+// Adds the scheduled notes to the output in time order, sample by sample:
+// first the notes that end there; then, where the range ends, a note-off for
+// every note still sounding and (when the loop wraps) all-notes-off on the
+// layers' channels; then the notes that start, each after a note-off of its
+// own key if that still sounds. So every note-on has its note-off before the
+// same key is struck again.
+void TQProcessor::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps)
+{
+    const auto endRange = [&]
+    {
+        endSoundingNotes (midi, rangeEnd);
+        if (wraps)
+            for (int channel = 1; channel <= tq::numLayers; ++channel)
+                midi.addEvent (juce::MidiMessage::allNotesOff (channel), rangeEnd);
+        rangeEnd = -1;
+    };
+
+    auto group = scheduledMidi.cbegin();
+    const auto last = scheduledMidi.cend();
+    for (;;)
+    {
+        const int offset = group != last ? (*group).samplePosition : std::numeric_limits<int>::max();
+        if (rangeEnd >= 0 && rangeEnd < offset)
+            endRange();
+        if (group == last)
+            break;
+
+        auto next = group;
+        while (next != last && (*next).samplePosition == offset)
+            ++next;
+
+        for (auto e = group; e != next; ++e)
+        {
+            const auto message = (*e).getMessage();
+            if (message.isNoteOff())
+            {
+                auto& sounds = soundingNotes[(size_t) message.getChannel() - 1][(size_t) message.getNoteNumber()];
+                numSoundingNotes -= sounds ? 1 : 0;
+                sounds = false;
+                midi.addEvent (message, offset);
+            }
+        }
+        if (rangeEnd == offset)
+            endRange();
+        for (auto e = group; e != next; ++e)
+        {
+            const auto message = (*e).getMessage();
+            if (message.isNoteOn())
+            {
+                auto& sounds = soundingNotes[(size_t) message.getChannel() - 1][(size_t) message.getNoteNumber()];
+                if (sounds)
+                    midi.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()), offset);
+                else
+                    ++numSoundingNotes;
+                sounds = true;
+                midi.addEvent (message, offset);
+            }
+        }
+        group = next;
     }
 }
 
@@ -201,6 +291,8 @@ void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         double p = head + i * beatsPerSample;
+        if (p < 0.0)
+            continue; // the range has not started yet
         if (! wraps && p >= data.length)
             break;
         if (p >= data.length)
@@ -258,10 +350,16 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             if (const auto hostPosition = hostHead->getPosition())
             {
                 plays = hostPosition->getIsPlaying();
-                if (const auto hostBpm = hostPosition->getBpm())
-                    tempo = *hostBpm;
+                if (const auto given = hostPosition->getBpm())
+                {
+                    tempo = *given;
+                    hostBpm = *given;
+                }
+                // Before the range starts (a count-in, a pre-roll, the song
+                // ahead of the chosen section) the playhead stays negative:
+                // nothing is due until the host reaches the range.
                 if (const auto quarterNotes = hostPosition->getPpqPosition())
-                    head = std::fmod (std::max (*quarterNotes - start, 0.0), length);
+                    head = *quarterNotes < start ? *quarterNotes - start : std::fmod (*quarterNotes - start, length);
             }
         }
     }
@@ -291,7 +389,7 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const bool wraps = loop.load() || synced;
     const bool scheduled = plays && data != nullptr;
     if (scheduled)
-        scheduleNotes (*data, midi, head, beatsPerSample, numSamples, wraps, flush);
+        sendScheduled (midi, scheduleNotes (*data, head, beatsPerSample, numSamples, wraps, flush), wraps);
 
     // With no voice sounding and no MIDI to start one, the voice would add
     // nothing: the block stays digital silence, and so does everything after
@@ -325,7 +423,11 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     else
     {
         const double next = head + numSamples * beatsPerSample;
-        if (wraps || next < length)
+        if (next < 0.0)
+        {
+            playhead = next; // still short of the range
+        }
+        else if (wraps || next < length)
         {
             playhead = std::fmod (next, length);
         }
@@ -337,6 +439,24 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     }
     position = start + playhead;
     wasPlaying = plays;
+    playingNow = plays;
 
     releasePlayback();
+}
+
+void TQProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    if (numSoundingNotes > 0 || wasPlaying)
+    {
+        synth.allNotesOff (0, false);
+        flushMidi.clear();
+        endSoundingNotes (flushMidi, 0);
+        flushMidi.addEvents (midi, 0, -1, 0);
+        midi.swapWith (flushMidi);
+    }
+    // Back from the bypass, playback picks up cleanly where the transport is.
+    wasPlaying = false;
+    playingNow = false;
+    flushRequested = true;
 }

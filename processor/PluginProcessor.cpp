@@ -37,8 +37,40 @@ TQProcessor::~TQProcessor()
 }
 
 //==============================================================================
+TQProcessor::Edit::Edit (TQProcessor& owner) noexcept : processor (owner)
+{
+    ++processor.openEdits;
+}
+
+TQProcessor::Edit::~Edit()
+{
+    if (--processor.openEdits == 0)
+        processor.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+bool TQProcessor::followsHostTempo() const noexcept
+{
+    return sync.load() && hostBpm.load() > 0.0;
+}
+
+double TQProcessor::heardTempo() const noexcept
+{
+    return followsHostTempo() ? hostBpm.load() : bpm.load();
+}
+
+juce::String TQProcessor::hostTempoNote() const
+{
+    if (! followsHostTempo())
+        return {};
+    // Two decimals at most, without trailing zeros: 92.5, 120.
+    const auto tempo = juce::String (heardTempo(), 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return "tempo del host: " + tempo + " BPM";
+}
+
+//==============================================================================
 void TQProcessor::generate (int root, bool minor, bool asVariation)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (asVariation)
     {
@@ -64,6 +96,7 @@ void TQProcessor::generate (int root, bool minor, bool asVariation)
 
 void TQProcessor::setMusicalSettings (tq::Settings newSettings)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     settings = newSettings;
     rebuild();
@@ -80,6 +113,7 @@ tq::Settings TQProcessor::musicalSettings() const
 
 void TQProcessor::select (int index)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     selected = std::clamp (index, 0, numIdeas - 1);
     scope = 0;

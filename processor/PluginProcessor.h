@@ -75,9 +75,44 @@ public:
     // host replaced the state under it (message thread).
     std::atomic<int> stateLoadCount { 0 };
 
+    // Written by the audio thread: whether its last block played (its own
+    // clock, or following the host, the host's transport), and the tempo the
+    // host gave with its last block while followed (0 before it gave one).
+    std::atomic<bool> playingNow { false };
+    std::atomic<double> hostBpm { 0.0 };
+
+    // Whether the clock follows the host and the host has given a tempo, and
+    // the tempo the producer hears: the host's while followed, else `bpm`.
+    bool followsHostTempo() const noexcept;
+    double heardTempo() const noexcept;
+    // Whether it plays now: following the host, as the host's transport last
+    // said; else as the play switch says.
+    bool playsNow() const noexcept { return sync.load() ? playingNow.load() : playing.load(); }
+    // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
+    juce::String hostTempoNote() const;
+
     // Requests consumed by the next audio block; set the rewind before the flush.
     std::atomic<bool> flushRequested { true };
     std::atomic<bool> rewindRequested { true };
+
+    //==============================================================================
+    // A change of the saved state made by the user. The host is told once, when
+    // the outermost change open on the message thread ends, so that it knows
+    // the project needs saving: the plug-in has no parameters, so this is the
+    // only sign of new work a host gets. Commands open one themselves; the
+    // window opens one around an action that writes the flags directly or
+    // calls several commands. Restoring a state opens none.
+    class Edit final
+    {
+    public:
+        explicit Edit (TQProcessor& owner) noexcept;
+        ~Edit();
+        Edit (const Edit&) = delete;
+        Edit& operator= (const Edit&) = delete;
+
+    private:
+        TQProcessor& processor;
+    };
 
     //==============================================================================
     // Idea commands and views (message thread).
@@ -152,10 +187,17 @@ public:
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
+    // The notes still sounding get their note-offs in the first block after
+    // either (a host may call these between blocks, while notes sound).
+    void releaseResources() override;
+    void reset() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
+    // Bypassed by the host: ends the notes it struck, then sends nothing and
+    // stays silent; the host's MIDI passes.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -182,6 +224,24 @@ public:
     // (false leaves the state untouched).
     bool loadState (const void* data, int sizeInBytes);
 
+    // The version the saved documents carry.
+    static constexpr int stateVersion = 3;
+
+    // What the last accepted load found beyond what it could use: the drum
+    // file it names but could not read (its path is kept and saved again, so
+    // that a later load plays it once it is back), and the document's
+    // version when it is not one this program writes (newer, or unreadable).
+    // Whatever such a document holds that this version does not know is
+    // kept and saved again as it was.
+    struct LoadFindings
+    {
+        juce::String missingLoop; // full path; empty when the loop was found or none was named
+        int version = stateVersion; // 0 when missing from the document or unreadable
+        bool newerVersion = false;
+        bool unknownVersion = false;
+    };
+    LoadFindings loadFindings() const;
+
 private:
     void run() override;
     bool renderPackage (const RenderSpec& request, juce::File& folder);
@@ -190,13 +250,16 @@ private:
     void pushPreset();
     bool anyVoiceSounding() const noexcept;
     void cutNotes (juce::MidiBuffer& midi, bool hardCut);
-    void scheduleNotes (const PlaybackData& data, juce::MidiBuffer& midi, double head, double beatsPerSample, int numSamples, bool wraps,
-                        bool catchUp);
+    int scheduleNotes (const PlaybackData& data, double head, double beatsPerSample, int numSamples, bool wraps, bool catchUp);
+    void sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps);
+    void endSoundingNotes (juce::MidiBuffer& midi, int offset);
     void mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& buffer, double head, double beatsPerSample,
                    bool wraps) const noexcept;
 
     void rebuild();
     void publish();
+    void forgetMissingLoop();
+
     void nextVariation() noexcept;
     void restartPlayback();
     void remember();
@@ -219,10 +282,31 @@ private:
     int seed = 103;
     int variation = 0;
 
+    // What the last load could not use but must not be lost (under stateLock):
+    // the missing loop's path, tempo and description, and the document's
+    // attributes and elements this version does not know.
+    struct KeptFromLoad
+    {
+        juce::String source, description;
+        double sourceBpm = 140.0;
+        int version = stateVersion;
+        bool newer = false, unknown = false;
+        juce::NamedValueSet attributes;
+        juce::OwnedArray<juce::XmlElement> elements;
+    };
+    KeptFromLoad kept;
+
+    int openEdits = 0; // message thread: edits begun and not yet ended
+
     //==============================================================================
     juce::Synthesiser synth;
     std::array<tq::voice::Voice*, numVoices> voices {}; // owned by synth; reached without its lock
     juce::MidiBuffer flushMidi;
+    juce::MidiBuffer scheduledMidi; // audio thread: this block's notes, before they join the output
+    // Audio thread: the notes struck and not yet ended, by layer and pitch, so
+    // that each gets its note-off whatever ends it.
+    std::array<std::array<bool, 128>, tq::numLayers> soundingNotes {};
+    int numSoundingNotes = 0;
     Ambience ambience;
     int appliedPreset = -1;  // audio thread: the preset the voices play; -1 forces the first push
     double playhead = 0.0;   // audio thread: beats from the start of the playback range
@@ -235,6 +319,7 @@ private:
 
     RenderSpec pendingExport;
     juce::String exportTarget;
+    juce::String exportTempoNote; // says which tempo an export following the host took
     bool exportStems = false;
     juce::String exportStatusText; // under stateLock
 

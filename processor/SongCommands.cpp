@@ -22,6 +22,7 @@ tq::Settings TQProcessor::songSettings (int direction) const noexcept
 
 void TQProcessor::createArrangement()
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (hasSong())
         remember();
@@ -36,6 +37,7 @@ void TQProcessor::createArrangement()
 
 void TQProcessor::regenerateCurrent()
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (scope == 0 || ! hasSong())
     {
@@ -58,6 +60,7 @@ void TQProcessor::regenerateCurrent()
 
 void TQProcessor::lockCurrent (bool locked)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     const int index = sectionIndex.load();
     if (hasSong() && index >= 0 && index < (int) arrangedSong.sections.size())
@@ -66,6 +69,9 @@ void TQProcessor::lockCurrent (bool locked)
 
 bool TQProcessor::undoArrangement()
 {
+    if (undoSteps() == 0)
+        return false;
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (history.empty())
         return false;
@@ -77,6 +83,7 @@ bool TQProcessor::undoArrangement()
 
 void TQProcessor::setScope (int newScope)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     scope = hasSong() ? std::clamp (newScope, 0, 2) : 0;
     loop = scope != 2;
@@ -85,6 +92,7 @@ void TQProcessor::setScope (int newScope)
 
 void TQProcessor::selectSection (int index)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (! hasSong())
         return;
@@ -96,6 +104,7 @@ void TQProcessor::selectSection (int index)
 
 void TQProcessor::retune (int root, bool minor)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (hasSong())
         remember();
@@ -108,6 +117,7 @@ void TQProcessor::retune (int root, bool minor)
 
 void TQProcessor::applyIntent (int intent)
 {
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     settings.intent = std::clamp (intent, 0, 5);
     if (intent >= 5)
@@ -127,8 +137,10 @@ void TQProcessor::importFile (const juce::File& file)
     // The analysis may take a while: the views and other commands stay free.
     auto imported = tq::importRhythm (file, bpm.load());
 
+    const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     currentRhythm = std::move (imported);
+    forgetMissingLoop();
     bpm = currentRhythm.sourceBpm;
     playing = false;
     restartPlayback();

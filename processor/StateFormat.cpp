@@ -14,7 +14,6 @@
 namespace
 {
 
-constexpr int stateVersion = 3;
 constexpr size_t maxHits = 5000;
 constexpr int maxIdeas = 8;
 constexpr size_t maxNotes = 20000;
@@ -22,6 +21,36 @@ constexpr size_t maxSections = 32;
 
 // Deeper than any document we write by far; protects the recursive parser.
 constexpr int maxNesting = 16;
+
+// What a document may carry that this version does not know, kept to be saved
+// again; far more than a newer version would add.
+constexpr int maxUnknownAttributes = 256;
+constexpr int maxUnknownElements = 256;
+
+// The attributes and elements of the root that this version reads or writes.
+bool isKnownAttribute (const juce::String& name)
+{
+    static const juce::StringArray known { "version", "seed",    "variation", "selected", "style",     "flow",        "density",
+                                           "intent",  "bpm",     "preset",    "gain",     "sync",      "loop",        "drums",
+                                           "effects", "scope",   "sectionIndex", "source", "sourceBpm", "description", "layer0",
+                                           "layer1",  "layer2",  "layer3",    "layer4",   "root",      "minor" };
+    return known.contains (name);
+}
+
+bool isKnownElement (const juce::XmlElement& e)
+{
+    return e.hasTagName ("hit") || e.hasTagName ("idea") || e.hasTagName ("arrangement");
+}
+
+// The version a document says it was written by: a whole number from 1 on,
+// or 0 when it says none or something else.
+int documentVersion (const juce::XmlElement& root)
+{
+    const auto text = root.getStringAttribute ("version").trim();
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return 0;
+    return text.getIntValue();
+}
 
 // The attribute's number as the framework reads it. Its reader sums an
 // exponent's digits in an int, which overflows past nine of them (undefined,
@@ -337,11 +366,16 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("effects", effects.load() ? 1 : 0);
     root.setAttribute ("scope", scope.load());
     root.setAttribute ("sectionIndex", sectionIndex.load());
-    root.setAttribute ("source", currentRhythm.source);
-    setDouble (root, "sourceBpm", currentRhythm.sourceBpm);
-    root.setAttribute ("description", currentRhythm.description);
+    // A loop that was missing when the state was loaded is still the user's:
+    // its path is saved again until another loop replaces it.
+    const bool loopMissing = currentRhythm.source.isEmpty() && kept.source.isNotEmpty();
+    root.setAttribute ("source", loopMissing ? kept.source : currentRhythm.source);
+    setDouble (root, "sourceBpm", loopMissing ? kept.sourceBpm : currentRhythm.sourceBpm);
+    root.setAttribute ("description", loopMissing ? kept.description : currentRhythm.description);
     for (int layer = 0; layer < tq::numLayers; ++layer)
         root.setAttribute ("layer" + juce::String (layer), layers[(size_t) layer].load() ? 1 : 0);
+    for (const auto& attribute : kept.attributes)
+        root.setAttribute (attribute.name, attribute.value.toString());
 
     for (const auto& hit : currentRhythm.hits)
     {
@@ -354,6 +388,8 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
         writeNotes (*root.createNewChildElement ("idea"), idea);
     if (hasSong())
         writeNotes (*root.createNewChildElement ("arrangement"), arrangedSong);
+    for (const auto* element : kept.elements)
+        root.addChildElement (new juce::XmlElement (*element));
 
     copyXmlToBinary (root, destData);
 }
@@ -377,11 +413,13 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     tq::Rhythm restored;
     const auto source = xml->getStringAttribute ("source");
     const bool sourceExists = juce::File::isAbsolutePath (source) && juce::File (source).existsAsFile();
+    bool loopRead = source.isEmpty();
     if (sourceExists)
     {
         try
         {
             restored = tq::importRhythm (juce::File (source), readDouble (*xml, "sourceBpm", 140.0));
+            loopRead = true;
         }
         catch (...)
         {
@@ -410,6 +448,21 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     }
     if (! sourceExists && source.isNotEmpty())
         currentRhythm.description = "WAV ausente: importa otra vez para oirlo";
+
+    kept.source = loopRead ? juce::String() : source;
+    kept.sourceBpm = readDouble (*xml, "sourceBpm", 140.0);
+    kept.description = xml->getStringAttribute ("description");
+    kept.version = documentVersion (*xml);
+    kept.newer = kept.version > stateVersion;
+    kept.unknown = kept.version == 0;
+    kept.attributes.clear();
+    for (int i = 0; i < xml->getNumAttributes() && kept.attributes.size() < maxUnknownAttributes; ++i)
+        if (const auto name = xml->getAttributeName (i); ! isKnownAttribute (name))
+            kept.attributes.set (name, xml->getAttributeValue (i));
+    kept.elements.clear();
+    for (const auto* child : xml->getChildIterator())
+        if (! child->isTextElement() && ! isKnownElement (*child) && kept.elements.size() < maxUnknownElements)
+            kept.elements.add (new juce::XmlElement (*child));
 
     seed = xml->getIntAttribute ("seed", 103);
     variation = xml->getIntAttribute ("variation", 0);
@@ -454,4 +507,17 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     restartPlayback();
     ++stateLoadCount;
     return true;
+}
+
+TQProcessor::LoadFindings TQProcessor::loadFindings() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return { kept.source, kept.version, kept.newer, kept.unknown };
+}
+
+void TQProcessor::forgetMissingLoop()
+{
+    kept.source = {};
+    kept.description = {};
+    kept.sourceBpm = 140.0;
 }

@@ -17,7 +17,7 @@ PACKAGES=(
     build-essential cmake pkg-config dpkg-dev ccache git
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
-    libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev libgl-dev
+    libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev libgl-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox x11-utils fonts-dejavu-core lilv-utils lv2-dev lintian
     clang libclang-rt-14-dev

@@ -73,13 +73,18 @@ TEST (Playback, LoopWrapCutsTheLayersBeforeTheFirstNotesAgain)
     const auto wrap = at (h.events, 384000);
     const int firstNotes = notesStartingAt (p.idea (0), 0.0, p);
     ASSERT_GT (firstNotes, 0);
-    ASSERT_EQ (wrap.size(), (size_t) (5 + firstNotes));
+    // The notes still sounding at the end of the pass end first, each on its
+    // own key; then the layers' channels are cut; then the pass starts again.
+    size_t ended = 0;
+    while (ended < wrap.size() && wrap[ended].message.isNoteOff())
+        ++ended;
+    ASSERT_EQ (wrap.size(), ended + (size_t) (5 + firstNotes));
     for (int c = 0; c < 5; ++c)
     {
-        EXPECT_TRUE (wrap[(size_t) c].message.isAllNotesOff());
-        EXPECT_EQ (wrap[(size_t) c].message.getChannel(), c + 1);
+        EXPECT_TRUE (wrap[ended + (size_t) c].message.isAllNotesOff());
+        EXPECT_EQ (wrap[ended + (size_t) c].message.getChannel(), c + 1);
     }
-    for (size_t i = 5; i < wrap.size(); ++i)
+    for (size_t i = ended + 5; i < wrap.size(); ++i)
         EXPECT_TRUE (wrap[i].message.isNoteOn());
     EXPECT_EQ (at (h.events, 0).size(), (size_t) (16 + firstNotes)); // the start: flush, then the same notes
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+// The plug-in's window as a DAW shows it: the hosted instance's view in a
+// host window on the virtual display. The view is the plug-in's own X window
+// inside the host's, drawn and driven by the plug-in's copy of the framework,
+// so the test reaches its controls as a user does: the X server moves the
+// pointer and presses the button at a place on the screen.
+
+#include "support/WindowDriver.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tqtest
+{
+
+class HostWindow final : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor* view) :
+        DocumentWindow ("TQ Motif Loom Pro", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (view, true);
+        setResizable (true, false);
+        setVisible (true);
+    }
+    void closeButtonPressed() override {}
+
+    juce::AudioProcessorEditor& view() { return *dynamic_cast<juce::AudioProcessorEditor*> (getContentComponent()); }
+};
+
+// Opens the instance's window and waits until the window system has given it its size.
+inline std::unique_ptr<HostWindow> openHostWindow (juce::AudioPluginInstance& plugin)
+{
+    auto* view = plugin.createEditorIfNeeded();
+    if (view == nullptr)
+        return {};
+    auto window = std::make_unique<HostWindow> (view);
+    pumpMessages (300);
+    // A busy window system confirms the first size late.
+    settleSize (*view);
+    return window;
+}
+
+// A click of the left button at a point of the plug-in's view, given in its
+// design units (the view at 900 x 580 shows them one to one), through the X
+// server's test extension: the plug-in receives it as a real click. The
+// message loop runs meanwhile, so both sides handle it.
+void clickOnScreen (juce::AudioProcessorEditor& view, juce::Point<int> at);
+
+} // namespace tqtest
