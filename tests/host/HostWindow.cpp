@@ -8,14 +8,23 @@ namespace tqtest
 
 void clickOnScreen (juce::AudioProcessorEditor& view, juce::Point<int> at)
 {
+    auto* peer = view.getPeer();
+    if (peer == nullptr)
+        return;
     const auto scale = (float) view.getWidth() / 900.0f;
-    const auto onScreen = view.getScreenPosition() + (at.toFloat() * scale).roundToInt();
+    const auto inWindow = peer->getComponent().getLocalPoint (&view, (at.toFloat() * scale).roundToInt());
 
-    // A display connection of the test's own: the framework's is not to be shared.
+    // A display connection of the test's own: the framework's is not to be
+    // shared. Where the host window is, the X server says: the framework
+    // learns of a move only when the window manager's notice arrives.
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return;
-    XTestFakeMotionEvent (display, -1, onScreen.x, onScreen.y, CurrentTime);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), DefaultRootWindow (display), inWindow.x,
+                           inWindow.y, &x, &y, &child);
+    XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
     XFlush (display);
     pumpMessages (60);
     XTestFakeButtonEvent (display, 1, True, CurrentTime);

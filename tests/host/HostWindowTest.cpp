@@ -2,27 +2,12 @@
 // the virtual display, resized from the host's side, closed and reopened.
 
 #include "BundleUnderTest.h"
-#include "support/WindowDriver.h"
+#include "HostWindow.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-// The host's own window around the plug-in's view, as a DAW shows it.
-class HostWindow final : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor* view) :
-        DocumentWindow ("TQ Motif Loom Pro", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentOwned (view, true);
-        setResizable (true, false);
-        setVisible (true);
-    }
-    void closeButtonPressed() override {}
-};
 
 class HostedWindow : public testing::Test
 {
@@ -36,15 +21,11 @@ public:
 
     void openWindow()
     {
-        auto* view = plugin->createEditorIfNeeded();
-        ASSERT_NE (view, nullptr);
-        window = std::make_unique<HostWindow> (view);
-        tqtest::pumpMessages (300);
-        // A busy window system confirms the first size late.
-        tqtest::settleSize (*view);
+        window = tqtest::openHostWindow (*plugin);
+        ASSERT_NE (window, nullptr);
     }
 
-    juce::AudioProcessorEditor& view() { return *dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent()); }
+    juce::AudioProcessorEditor& view() { return window->view(); }
 
     // The host asks for a size; the plug-in's view answers with what it allows.
     juce::Rectangle<int> resizeFromHost (int width, int height)
@@ -55,7 +36,7 @@ public:
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<tqtest::HostWindow> window;
 };
 
 TEST_F (HostedWindow, TheViewFollowsTheHostWithinItsLimitsAndAspectRatio)

@@ -7,11 +7,12 @@
 #include "HostWindow.h"
 #include "PluginProcessor.h"
 #include "support/HostTransport.h"
+#include "support/NotePairing.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
+#include <functional>
 
 namespace
 {
@@ -103,6 +104,206 @@ TEST (HostSession, TheHostLearnsOfEveryChangeOfTheWorkAndOfNothingElse)
     plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (settleCount (needs, before), before);
     plugin->removeListener (&needs);
+}
+
+//==============================================================================
+// The hosted instance played block by block on a host transport, its MIDI
+// output checked as a receiving instrument would take it.
+class Transport : public testing::Test
+{
+public:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+    static constexpr double tempo = 120.0;
+
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = tqtest::hostBundleUnderTest (error);
+        ASSERT_NE (plugin, nullptr) << error;
+        TQProcessor own;
+        restore (own, true);
+        transport.bpm = tempo;
+        plugin->setPlayHead (&transport);
+        plugin->setRateAndBufferSizeDetails (rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    // Puts a processor's state into the hosted instance, following the host
+    // or not, as a project reload does.
+    void restore (TQProcessor& own, bool followHost)
+    {
+        own.sync = followHost;
+        juce::MemoryBlock document;
+        own.getStateInformation (document);
+        ASSERT_TRUE (tq::host::loadPluginDocument (*plugin, document));
+    }
+
+    // Runs the message loop until the plug-in's saved document satisfies
+    // `holds` (the window's answer to a click arrives asynchronously).
+    bool waitForDocument (std::function<bool (const juce::XmlElement&)> holds)
+    {
+        for (int waited = 0; waited < 3000; waited += 20)
+        {
+            const auto document = tq::host::pluginDocument (*plugin);
+            if (const auto xml = juce::AudioProcessor::getXmlFromBinary (document.getData(), (int) document.getSize()))
+                if (holds (*xml))
+                    return true;
+            tqtest::pumpMessages (20);
+        }
+        return false;
+    }
+
+    // One block at the transport's position; then the transport moves on
+    // while it plays. `ending`: every note sounding before the block must
+    // get its note-off in it.
+    void block (bool ending = false, bool bypassed = false)
+    {
+        buffer.setSize (2, blockSize, false, false, true);
+        midi.clear();
+        if (bypassed)
+            plugin->processBlockBypassed (buffer, midi);
+        else
+            plugin->processBlock (buffer, midi);
+
+        const double blockStart = transport.quarterNotes;
+        notes.take (midi, ending, [blockStart] (int offset) { return blockStart + offset * tempo / 60.0 / rate; });
+        if (transport.playing)
+            transport.quarterNotes += blockSize * tempo / 60.0 / rate;
+    }
+
+    void play (double beats)
+    {
+        transport.playing = true;
+        const double until = transport.quarterNotes + beats;
+        while (transport.quarterNotes < until)
+            block();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    tqtest::HostTransport transport;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    tqtest::NotePairing notes;
+};
+
+TEST_F (Transport, EveryNoteEndsOnItsOwnKeyWhateverTheHostDoes)
+{
+    struct Script
+    {
+        const char* what;
+        std::function<void (Transport&)> run;
+    };
+    const Script scripts[] = {
+        { "three passes of the loop", [] (Transport& t) { t.play (48.0); } },
+        { "the host stops",
+          [] (Transport& t)
+          {
+              t.play (6.3);
+              t.transport.playing = false;
+              t.block (true);
+              t.block();
+          } },
+        { "the host jumps ahead and back",
+          [] (Transport& t)
+          {
+              t.play (3.1);
+              t.transport.quarterNotes = 10.2;
+              t.block (true);
+              t.play (2.0);
+              t.transport.quarterNotes = 5.05;
+              t.block (true);
+              t.play (2.0);
+          } },
+        { "the host bypasses the plug-in and comes back",
+          [] (Transport& t)
+          {
+              t.play (5.2);
+              t.block (true, true);
+              for (int i = 0; i < 10; ++i)
+                  t.block (false, true);
+              t.play (3.0);
+          } },
+        { "the host restores another state while playing",
+          [] (Transport& t)
+          {
+              t.play (4.6);
+              TQProcessor other;
+              other.select (5);
+              t.restore (other, true);
+              t.block (true);
+              t.play (2.0);
+          } },
+        { "the producer switches the motif layer off in the window",
+          [] (Transport& t)
+          {
+              auto window = tqtest::openHostWindow (*t.plugin);
+              ASSERT_NE (window, nullptr);
+              t.play (5.2);
+              tqtest::clickOnScreen (window->view(), layerSwitch (0));
+              ASSERT_TRUE (t.waitForDocument ([] (const juce::XmlElement& e) { return ! e.getBoolAttribute ("layer0"); }))
+                  << "the click reached the window";
+              t.block (true);
+              t.play (2.0);
+          } },
+        { "the host releases and prepares the plug-in again",
+          [] (Transport& t)
+          {
+              t.play (7.4);
+              t.plugin->releaseResources();
+              t.plugin->prepareToPlay (rate, blockSize);
+              t.block (true);
+              t.play (1.0);
+          } },
+    };
+    for (const auto& script : scripts)
+    {
+        SCOPED_TRACE (script.what);
+        SetUp();
+        script.run (*this);
+        // Whatever the script did, a stop ends everything still sounding.
+        transport.playing = false;
+        block (true);
+        EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
+        EXPECT_TRUE (notes.sounding.empty());
+        EXPECT_GT (notes.noteOns.size(), 10u) << "the script played notes";
+        notes.forget();
+        TearDown();
+        transport = {};
+    }
+}
+
+TEST_F (Transport, ACountInIsQuietAndTheFirstNotesSoundOnceOnTime)
+{
+    // A one-bar count-in: the host starts four quarter notes before beat 0.
+    notes.rangeStart = 0.0;
+    transport.quarterNotes = -4.0;
+    play (6.0);
+    ASSERT_FALSE (notes.noteOns.empty());
+    EXPECT_NEAR (notes.noteOns.front(), 0.0, 0.5 * tempo / 60.0 / rate) << "the first notes are on the range's first sample";
+    EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
+}
+
+TEST_F (Transport, TheSongScopeIsQuietUntilTheChosenSection)
+{
+    TQProcessor own;
+    own.createArrangement();
+    own.selectSection (4);
+    const auto section = own.arrangement().sections[4];
+    restore (own, true);
+    notes.rangeStart = section.start;
+
+    transport.quarterNotes = section.start - 6.0;
+    play (8.0);
+    ASSERT_FALSE (notes.noteOns.empty());
+    EXPECT_NEAR (notes.noteOns.front(), section.start, 0.5 * tempo / 60.0 / rate);
+    EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "Ambience.h"
+#include "support/NotePairing.h"
 #include "support/PlaybackHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tqtest;
 
@@ -87,6 +89,103 @@ TEST (Playback, LoopWrapCutsTheLayersBeforeTheFirstNotesAgain)
     for (size_t i = ended + 5; i < wrap.size(); ++i)
         EXPECT_TRUE (wrap[i].message.isNoteOn());
     EXPECT_EQ (at (h.events, 0).size(), (size_t) (16 + firstNotes)); // the start: flush, then the same notes
+}
+
+// What the window and the commands do while the idea plays on the plug-in's
+// own clock: each ends the notes sounding, on their own keys, in the block
+// that follows, and nothing is struck again while it sounds.
+TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void (TQProcessor&)> make;
+    };
+    const Change changes[] = {
+        { "an idea chosen", [] (TQProcessor& p) { p.select (4); } },
+        { "a layer switched off",
+          [] (TQProcessor& p)
+          {
+              p.layers[1] = false;
+              p.flushRequested = true;
+          } },
+        { "the tempo typed",
+          [] (TQProcessor& p)
+          {
+              p.bpm = 97.0;
+              p.rewindRequested = true;
+              p.flushRequested = true;
+          } },
+        { "following the host switched on (no host plays)",
+          [] (TQProcessor& p)
+          {
+              p.playing = false;
+              p.sync = true;
+              p.rewindRequested = true;
+              p.flushRequested = true;
+          } },
+        { "the scope changed to the whole song",
+          [] (TQProcessor& p)
+          {
+              p.setScope (2);
+              p.playing = true;
+          } },
+        { "the play switch turned off", [] (TQProcessor& p) { p.playing = false; } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        TQProcessor p;
+        p.createArrangement();
+        p.select (0);
+        PlaybackHarness h (p);
+        NotePairing notes;
+        const auto take = [&] (bool ending) { notes.take (h.midi, ending, [] (int) { return 0.0; }); };
+
+        p.bpm = 120.0;
+        p.playing = true;
+        for (int b = 0; b < 230; ++b) // 4.9 beats and past two loop passes' worth of notes
+        {
+            h.block (512);
+            take (false);
+        }
+        ASSERT_FALSE (notes.sounding.empty()) << "notes sound when the change comes";
+        change.make (p);
+        h.block (512);
+        take (true);
+        for (int b = 0; b < 100; ++b)
+        {
+            h.block (512);
+            take (false);
+        }
+        p.playing = false;
+        h.block (512);
+        take (true);
+        EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
+        EXPECT_TRUE (notes.sounding.empty());
+    }
+}
+
+TEST (Playback, AOneShotRangeEndsItsNotesAtItsEnd)
+{
+    TQProcessor p;
+    PlaybackHarness h (p);
+    NotePairing notes;
+    p.bpm = 120.0;
+    p.loop = false;
+    p.playing = true;
+    // 16 beats at 120 BPM are 384000 samples; blocks of 700 put the end
+    // inside one (384000 = 548 x 700 + 400).
+    for (int b = 0; b < 549; ++b)
+    {
+        h.block (700);
+        notes.take (h.midi, false, [] (int) { return 0.0; });
+    }
+    EXPECT_FALSE (p.playing.load());
+    EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
+    EXPECT_TRUE (notes.sounding.empty()) << "every note ended by the range's last sample";
+    for (const auto& e : at (h.events, 384000))
+        EXPECT_TRUE (e.message.isNoteOff());
 }
 
 TEST (Playback, ANoteAHairBehindThePlayheadIsStillDue)
