@@ -5,8 +5,6 @@
 #include "PluginEditor.h"
 #include "PrivateFolder.h"
 
-#include <mutex>
-
 juce::AudioProcessorEditor* TQProcessor::createEditor()
 {
     return new TQEditor (*this);
@@ -15,14 +13,8 @@ juce::AudioProcessorEditor* TQProcessor::createEditor()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // Files dragged into a host in earlier sessions would pile up: those over
-    // a day old go once per process, as the first instance starts.
-    static std::once_flag tidied;
-    std::call_once (tidied,
-                    []
-                    {
-                        const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (tq::dragOutFileLifetimeMs);
-                        if (const auto folder = tq::dragOutFolder(); folder != juce::File())
-                            tq::removeDragOutFilesBefore (folder, cutoff);
-                    });
+    // a day old go as an instance starts (a glance at a small folder).
+    if (const auto folder = tq::dragOutFolder(); folder != juce::File())
+        tq::removeDragOutFilesBefore (folder, juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (tq::dragOutFileLifetimeMs));
     return new TQProcessor();
 }

@@ -80,6 +80,7 @@ ObservedState observe (const TQProcessor& processor)
     state.effects = processor.effects;
     state.playing = processor.playing;
     state.undoSteps = processor.undoSteps();
+    state.findings = processor.loadFindings();
     return state;
 }
 
@@ -93,7 +94,9 @@ bool operator== (const ObservedState& a, const ObservedState& b)
            a.seed == b.seed && a.variation == b.variation && a.selected == b.selected && a.scope == b.scope &&
            a.sectionIndex == b.sectionIndex && a.preset == b.preset && a.loads == b.loads && same (a.bpm, b.bpm) && same (a.gain, b.gain) &&
            a.layers == b.layers && a.sync == b.sync && a.loop == b.loop && a.drums == b.drums && a.effects == b.effects &&
-           a.playing == b.playing && a.undoSteps == b.undoSteps;
+           a.playing == b.playing && a.undoSteps == b.undoSteps && a.findings.missingLoop == b.findings.missingLoop &&
+           a.findings.version == b.findings.version && a.findings.newerVersion == b.findings.newerVersion &&
+           a.findings.unknownVersion == b.findings.unknownVersion;
 }
 
 } // namespace tqfuzz

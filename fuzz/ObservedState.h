@@ -24,6 +24,7 @@ struct ObservedState
     std::array<bool, tq::numLayers> layers {};
     bool sync = false, loop = false, drums = false, effects = false, playing = false;
     size_t undoSteps = 0;
+    TQProcessor::LoadFindings findings;
 };
 
 ObservedState observe (const TQProcessor& processor);

@@ -6,33 +6,22 @@
 #include "BundleUnderTest.h"
 #include "HostWindow.h"
 #include "PluginProcessor.h"
+#include "PrivateFolder.h"
 #include "support/HostTransport.h"
 #include "support/NotePairing.h"
+#include "support/SaveNeeds.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 
 namespace
 {
 
-// What a DAW listens for to know that the project needs saving.
-struct SaveNeeds final : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-    std::atomic<int> count { 0 };
-};
-
 // Runs the message loop until `needs` has heard `expected` notifications (the
 // plug-in tells the host asynchronously), then a while longer, so that a
 // second notification would show.
-int settleCount (SaveNeeds& needs, int expected)
+int settleCount (tqtest::SaveNeeds& needs, int expected)
 {
     for (int waited = 0; needs.count.load() < expected && waited < 2000; waited += 20)
         tqtest::pumpMessages (20);
@@ -57,7 +46,7 @@ TEST (HostSession, TheHostLearnsOfEveryChangeOfTheWorkAndOfNothingElse)
     juce::String error;
     auto plugin = tqtest::hostBundleUnderTest (error);
     ASSERT_NE (plugin, nullptr) << error;
-    SaveNeeds needs;
+    tqtest::SaveNeeds needs;
     plugin->addListener (&needs);
 
     auto window = tqtest::openHostWindow (*plugin);
@@ -304,6 +293,29 @@ TEST_F (Transport, TheSongScopeIsQuietUntilTheChosenSection)
     ASSERT_FALSE (notes.noteOns.empty());
     EXPECT_NEAR (notes.noteOns.front(), section.start, 0.5 * tempo / 60.0 / rate);
     EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
+}
+
+TEST (HostSession, DraggedFilesOverADayOldGoWhenThePluginStarts)
+{
+    const auto folder = tq::dragOutFolder();
+    ASSERT_NE (folder, juce::File());
+    const auto old = folder.getChildFile ("TQ-Motif-1000.mid");
+    const auto recent = folder.getChildFile ("TQ-Motif-2000.mid");
+    const auto other = folder.getChildFile ("notas.mid");
+    for (const auto& f : { old, recent, other })
+        ASSERT_TRUE (f.replaceWithText ("MThd"));
+    const auto twoDaysAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (2);
+    ASSERT_TRUE (old.setLastModificationTime (twoDaysAgo));
+    ASSERT_TRUE (other.setLastModificationTime (twoDaysAgo));
+
+    juce::String error;
+    auto plugin = tqtest::hostBundleUnderTest (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (recent.exists()) << "a file the host may still be reading stays";
+    EXPECT_TRUE (other.exists()) << "only the plug-in's own files go";
+    recent.deleteFile();
+    other.deleteFile();
 }
 
 } // namespace

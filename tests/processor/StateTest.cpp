@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "support/DrumFiles.h"
 #include "support/MusicFixtures.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,107 @@ TEST (State, SavedHitsReplaceTheRhythmAndAMissingDrumFileIsReported)
     EXPECT_FLOAT_EQ (rhythm.hits[2].strength, 0.7f);
     EXPECT_FLOAT_EQ (rhythm.hits[2].low, 0.5f);
     EXPECT_EQ (rhythm.onsets, (std::vector<double> { 0.5, 3.25, 6.0 }));
+}
+
+// A project opened where its drum file is not (a drive not mounted, another
+// computer) keeps the file's path, tempo and description on every save, and
+// plays the loop again once a later load finds it.
+TEST (State, AMissingLoopIsNotForgottenAndPlaysAgainWhenItIsBack)
+{
+    ScratchFolder folder;
+    const auto loop = folder.file ("loop.wav");
+    writeWav (loop, drumAudio (2.0, 48000.0, strokeGrid (2.0, 0.25, 2)), 48000.0);
+    TQProcessor original;
+    original.importFile (loop);
+    const auto first = documentOf (original);
+
+    const auto away = folder.file ("away.wav");
+    ASSERT_TRUE (loop.moveFileTo (away));
+    TQProcessor p;
+    ASSERT_TRUE (load (p, *first));
+    EXPECT_EQ (p.rhythm().description, "WAV ausente: importa otra vez para oirlo");
+    EXPECT_EQ (p.rhythm().audio, nullptr);
+    EXPECT_EQ (p.loadFindings().missingLoop, loop.getFullPathName());
+
+    // Saved twice over while the loop is away, after changes of the work.
+    p.select (2);
+    const auto second = documentOf (p);
+    TQProcessor reopened;
+    ASSERT_TRUE (load (reopened, *second));
+    const auto third = documentOf (reopened);
+    for (const auto* xml : { second.get(), third.get() })
+        for (const char* name : { "source", "sourceBpm", "description" })
+            EXPECT_EQ (xml->getStringAttribute (name), first->getStringAttribute (name)) << name;
+
+    // The loop is back: the next load plays it.
+    ASSERT_TRUE (away.moveFileTo (loop));
+    ASSERT_TRUE (load (reopened, *third));
+    EXPECT_NE (reopened.rhythm().audio, nullptr);
+    EXPECT_TRUE (reopened.loadFindings().missingLoop.isEmpty());
+
+    // Another loop imported in its place replaces it for good.
+    ASSERT_TRUE (loop.moveFileTo (away));
+    ASSERT_TRUE (load (p, *first));
+    const auto other = folder.file ("other.wav");
+    writeWav (other, drumAudio (2.0, 48000.0, strokeGrid (2.0, 0.5, 2)), 48000.0);
+    p.importFile (other);
+    EXPECT_EQ (documentOf (p)->getStringAttribute ("source"), other.getFullPathName());
+    EXPECT_TRUE (p.loadFindings().missingLoop.isEmpty());
+}
+
+// The version a document names: this one's and older ones load as they are;
+// a newer one loads what this version knows; none or a damaged one loads
+// what can be read. What this version does not know is saved again as it was.
+TEST (State, DocumentsOfOtherVersionsLoadWhatIsKnownAndKeepTheRest)
+{
+    struct Case
+    {
+        const char* version; // nullptr: no version attribute
+        int read;
+        bool newer, unknown;
+    };
+    for (const auto& c : { Case { "3", 3, false, false }, Case { "2", 2, false, false }, Case { "4", 4, true, false },
+                           Case { "17", 17, true, false }, Case { nullptr, 0, false, true }, Case { "tres", 0, false, true },
+                           Case { "-1", 0, false, true }, Case { "99999999999999999999", 0, false, true }, Case { "3.5", 0, false, true } })
+    {
+        SCOPED_TRACE (c.version != nullptr ? c.version : "(none)");
+        TQProcessor source;
+        source.select (6);
+        auto xml = documentOf (source);
+        if (c.version != nullptr)
+            xml->setAttribute ("version", c.version);
+        else
+            xml->removeAttribute ("version");
+        // What a later version might add: a switch, and an element of its own.
+        xml->setAttribute ("keyboard", "1");
+        auto* future = xml->createNewChildElement ("performance");
+        future->setAttribute ("take", 2);
+        future->createNewChildElement ("key")->setAttribute ("n", 40);
+
+        TQProcessor p;
+        ASSERT_TRUE (load (p, *xml));
+        EXPECT_EQ (p.selected.load(), 6) << "what it knows is read";
+        EXPECT_EQ (p.idea (6).notes.size(), source.idea (6).notes.size());
+        const auto found = p.loadFindings();
+        EXPECT_EQ (found.version, c.read);
+        EXPECT_EQ (found.newerVersion, c.newer);
+        EXPECT_EQ (found.unknownVersion, c.unknown);
+
+        // Saved after a change: the unknown parts are still there, once.
+        p.select (1);
+        const auto again = documentOf (p);
+        EXPECT_EQ (again->getStringAttribute ("version"), "3");
+        EXPECT_EQ (again->getStringAttribute ("keyboard"), "1");
+        ASSERT_EQ (again->getNumChildElements(), xml->getNumChildElements());
+        const auto* kept = again->getChildByName ("performance");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_TRUE (kept->isEquivalentTo (future, false));
+
+        // And they stay the same through further loads and saves.
+        TQProcessor next;
+        ASSERT_TRUE (load (next, *again));
+        EXPECT_EQ (saved (next), saved (p));
+    }
 }
 
 TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
