@@ -168,7 +168,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), renderRate, 2, 24, {}, 0));
     if (writer == nullptr)
         return false;
-    stream.release(); // now the writer's
+    auto* const out = stream.release(); // now the writer's
 
     const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
     const auto total = music + tailSamples;
@@ -195,10 +195,13 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
             return false;
     }
 
-    if (! pending.flush())
+    if (! pending.flush() || ! writer->flush()) // the writer's flush writes the final header
         return false;
-    writer.reset(); // completes the header
-    return temporary.overwriteTargetFileWithTemporary();
+    const auto end = out->getPosition();
+    writer.reset(); // its last buffered bytes go out unchecked: the size below tells
+    if (temporary.getFile().getSize() != end)
+        return false;
+    return tq::moveIntoPlaceDurably (temporary.getFile(), file);
 }
 
 bool TQProcessor::exportAudio (const juce::File& target, bool withDrums, int layer) const
@@ -284,7 +287,10 @@ bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
         return false;
 
     // A package reported as saved is complete: the read-me too.
-    return folder.getChildFile ("LEEME.txt").replaceWithText (readMe (request.song, request.bpm), false, false, "\r\n");
+    const auto text = readMe (request.song, request.bpm);
+    return tq::replaceFileSafely (folder.getChildFile ("LEEME.txt"),
+                                  [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); })
+           && tq::syncToDisk (folder.getParentDirectory()); // and the package folder's own name
 }
 
 void TQProcessor::run()

@@ -284,26 +284,65 @@ TEST_F (Drawing, TheExportNoticeTakesTheStatusLineWhileAnExportRuns)
     EXPECT_TRUE (sameImage (before, after)) << "the previous status comes back";
 }
 
+// Pictures with an imported loop and a song, kept beside those of the tabs.
+// The song tab shows the chosen eight-bar chorus, with the loop's four bars
+// of hits twice under it; the ideas tab the four-bar idea; the export tab no
+// roll at all.
 TEST_F (Drawing, ScreenshotsWithAnImportedLoopAndASong)
 {
     ScratchFolder scratch;
     tempo().setValue (92.0, juce::sendNotificationSync);
     editor->filesDropped ({ writeDrumLoop (scratch.file ("Loop-92.wav")).getFullPathName() }, 0, 0);
+    ASSERT_TRUE (processor.rhythm().imported);
     createSong();
     click (button ("CORO 1"));
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-    ASSERT_TRUE (folder.createDirectory());
+    std::vector<juce::Image> pictures;
     for (const auto& [tabText, name] : { std::pair { "1  IDEAS", "loop-tab1-ideas" }, std::pair { "2  CANCION", "loop-tab2-cancion" },
                                          std::pair { "3  EXPORTAR", "loop-tab3-exportar" } })
     {
         click (button (tabText));
-        const auto file = folder.getChildFile (juce::String (name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (render(), out));
+        pictures.push_back (render());
+        keepPicture (pictures.back(), name);
+        EXPECT_TRUE (isViolet (fillIn (pictures.back(), button (tabText)))) << name;
     }
+    const auto& ideas = pictures[0];
+    const auto& song = pictures[1];
+    const auto& exports = pictures[2];
+
+    EXPECT_TRUE (isViolet (fillIn (ideas, ideaButton (1))));
+    EXPECT_TRUE (isViolet (fillIn (song, button ("CORO 1"))));
+    EXPECT_TRUE (isGrey (fillIn (song, button ("INTRO"))));
+
+    // Beat lines along a row above every note: one per beat and one closing.
+    const auto beatLines = [] (const juce::Image& image)
+    {
+        int lines = 0;
+        for (int x = 45; x < 876; ++x)
+            lines += image.getPixelAt (x, 374) != panel && image.getPixelAt (x - 1, 374) == panel ? 1 : 0;
+        return lines;
+    };
+    EXPECT_EQ (beatLines (ideas), 17);
+    EXPECT_EQ (beatLines (song), 33);
+
+    // The loop's hits in the bass layer's amber (faint: half a pixel each side), below the notes.
+    const auto hitsBetween = [] (const juce::Image& image, int left, int right)
+    {
+        int columns = 0;
+        for (int x = left; x < right; ++x)
+        {
+            const auto c = image.getPixelAt (x, 464);
+            columns += c.getRed() > c.getBlue() + 8 ? 1 : 0;
+        }
+        return columns;
+    };
+    EXPECT_GT (hitsBetween (ideas, 49, 872), 48);
+    const int firstHalf = hitsBetween (song, 49, 460), secondHalf = hitsBetween (song, 461, 872);
+    EXPECT_GT (firstHalf, 48);
+    EXPECT_NEAR (secondHalf, firstHalf, 4);
+
+    EXPECT_EQ (exports.getPixelAt (700, 475), background);
+    EXPECT_EQ (hitsBetween (exports, 49, 872), 0);
 }
 
 } // namespace

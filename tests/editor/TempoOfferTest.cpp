@@ -244,16 +244,30 @@ TEST_F (TempoOffer, PictureOfTheWindowWithAnImportedLoop)
     pumpMessages (100);
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("window.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    keepPicture (image, "window");
 
-    // The offer is drawn in the window's look: a filled button, not the background.
-    EXPECT_NE (image.getPixelAt (480, 125).getARGB(), 0xff101014u);
+    // The offer is a grey button with the accent in its text: it is not
+    // taken for the marked tab, which is the ideas tab.
+    auto& offerButton = *offer();
+    EXPECT_TRUE (isGrey (fillIn (image, offerButton))) << fillIn (image, offerButton).toDisplayString (false);
+    const auto area = editor->getLocalArea (&offerButton, offerButton.getLocalBounds());
+    int accentText = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            accentText += isViolet (image.getPixelAt (x, y)) && image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (accentText, 100);
+    EXPECT_TRUE (isViolet (fillIn (image, button ("1  IDEAS"))));
+    EXPECT_TRUE (isGrey (fillIn (image, button ("2  CANCION"))));
+    EXPECT_TRUE (isViolet (fillIn (image, ideaButton (1))));
+
+    // The loop's hits are drawn under the roll across all four bars.
+    int hitColumns = 0;
+    for (int x = 49; x < 872; ++x)
+    {
+        const auto c = image.getPixelAt (x, 464);
+        hitColumns += c.getRed() > c.getBlue() + 8 ? 1 : 0;
+    }
+    EXPECT_GT (hitColumns, 50);
 }
 
 } // namespace

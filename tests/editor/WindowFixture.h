@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -114,6 +115,45 @@ public:
         if (choosers.size() != before + 1)
             throw std::runtime_error (("no chooser from " + buttonText).toStdString());
         return choosers.back();
+    }
+
+    // Pictures of the window at its design size. The look shades a fill a
+    // little for hover and focus, so fills are told apart by kind: the violet
+    // of the chosen tab, idea or section, or the plain grey of the others.
+    static bool isViolet (juce::Colour c) { return c.getBlue() > c.getGreen() + 60 && c.getRed() > c.getGreen() + 20; }
+    static bool isGrey (juce::Colour c)
+    {
+        return std::abs (c.getRed() - c.getGreen()) < 16 && std::abs (c.getBlue() - c.getGreen()) < 24;
+    }
+
+    // A button's fill in a picture: inside its lower left corner, clear of
+    // its text and of its rounded edge.
+    juce::Colour fillIn (const juce::Image& picture, juce::Component& c)
+    {
+        const auto area = editor->getLocalArea (&c, c.getLocalBounds());
+        return picture.getPixelAt (area.getX() + 8, area.getBottom() - 7);
+    }
+
+    // Pixels that differ between two pictures inside `area`.
+    static int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    }
+
+    // Saves a picture in the screenshots folder beside the test binary.
+    static void keepPicture (const juce::Image& picture, const juce::String& name)
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
     }
 
     TQProcessor processor;

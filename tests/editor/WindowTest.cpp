@@ -608,26 +608,40 @@ TEST_F (Window, ClosingAndReopeningStartsAgainAtTheIdeasTabAndLeavesTheProcessor
 }
 
 //==============================================================================
+// Pictures of the three tabs, kept in the screenshots folder: each marks its
+// own tab and its chosen idea or section, keeps the header of the others and
+// draws a body of its own.
 TEST_F (Window, ScreenshotsOfTheThreeTabs)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-    ASSERT_TRUE (folder.createDirectory());
     createSong();
-
-    for (const auto& [tabText, name] : { std::pair { "1  IDEAS", "tab1-ideas" }, std::pair { "2  CANCION", "tab2-cancion" },
-                                         std::pair { "3  EXPORTAR", "tab3-exportar" } })
+    const char* tabs[] = { "1  IDEAS", "2  CANCION", "3  EXPORTAR" };
+    const char* names[] = { "tab1-ideas", "tab2-cancion", "tab3-exportar" };
+    std::vector<juce::Image> pictures;
+    for (int t = 0; t < 3; ++t)
     {
-        click (button (tabText));
+        click (button (tabs[t]));
         pumpMessages (50);
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        const auto file = folder.getChildFile (juce::String (name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-        // The background is the window's own colour.
-        EXPECT_EQ (image.getPixelAt (890, 10).getARGB(), 0xff101014u) << name;
+        pictures.push_back (editor->createComponentSnapshot (editor->getLocalBounds()));
+        keepPicture (pictures.back(), names[t]);
+        for (int other = 0; other < 3; ++other)
+        {
+            const auto fill = fillIn (pictures.back(), button (tabs[other]));
+            EXPECT_TRUE (other == t ? isViolet (fill) : isGrey (fill)) << names[t] << ", " << tabs[other] << ": " << fill.toDisplayString (false);
+        }
     }
+
+    EXPECT_TRUE (isViolet (fillIn (pictures[0], ideaButton (1))));
+    EXPECT_TRUE (isGrey (fillIn (pictures[0], ideaButton (2))));
+    EXPECT_TRUE (isViolet (fillIn (pictures[1], button ("INTRO"))));
+    EXPECT_TRUE (isGrey (fillIn (pictures[1], button ("VERSO 1"))));
+
+    const juce::Rectangle<int> header (0, 0, 900, 104), body (0, 150, 900, 380);
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+        {
+            EXPECT_EQ (differingPixels (pictures[(size_t) a], pictures[(size_t) b], header), 0) << names[a] << " / " << names[b];
+            EXPECT_GT (differingPixels (pictures[(size_t) a], pictures[(size_t) b], body), 20000) << names[a] << " / " << names[b];
+        }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // that wrote it.
 
 #include "Engine.h"
+#include "support/FileSizeLimit.h"
 #include "support/MidiCsv.h"
 #include "support/MusicFixtures.h"
 
@@ -9,9 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -285,33 +284,6 @@ TEST_F (MidiExport, MissingFolderFailsAndCreatesNothing)
     EXPECT_FALSE (missing.exists());
     EXPECT_EQ (filesInFolder().size(), 0);
 }
-
-// Lets this process write at most `bytes` into any file, as a full disk would,
-// and makes an oversized write fail instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        active = setrlimit (RLIMIT_FSIZE, &limit) == 0;
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    bool active = false;
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 
 TEST_F (MidiExport, AFailedWriteLeavesTheExistingFileUntouched)
 {

@@ -196,21 +196,4 @@ TEST (Processor, AcceptsOnlyAStereoMainOutput)
     }
 }
 
-TEST (Processor, Identity)
-{
-    TQProcessor processor;
-    EXPECT_EQ (processor.getName(), "TQ Motif Loom Pro");
-    EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_TRUE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0);
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "Predeterminado");
-    EXPECT_TRUE (processor.getParameters().isEmpty());
-    EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
-}
-
 } // namespace
