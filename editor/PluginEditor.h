@@ -12,7 +12,10 @@
 // The plug-in window: three tabs of controls on one 900 x 580 design surface
 // that is scaled as a whole to the window's size. It holds only view state
 // (tab, status text, the open file chooser); every musical value is read back
-// from the processor after each action, and it never takes the processor's lock.
+// from the processor after each action. It never locks the processor's state
+// itself: the commands and views it calls take the lock inside for a moment
+// and hand back copies, so the window never holds it across its own code or
+// keeps references into the processor's state.
 class TQEditor final : public juce::AudioProcessorEditor, public juce::Timer, public juce::FileDragAndDropTarget
 {
 public:
