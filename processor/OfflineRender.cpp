@@ -6,9 +6,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -108,6 +113,26 @@ private:
     int count = 0;
 };
 
+constexpr int exportNiceness = 10;
+
+// An export shares the machine with the host playing: it takes at most half
+// the cores (at least one, at most four), each thread below the host's.
+int exportWorkers()
+{
+    return std::clamp ((int) std::thread::hardware_concurrency() / 2, 1, 4);
+}
+
+// Lowers the calling thread's priority by ten steps of niceness (to the
+// lowest at most): on Linux each thread has its own.
+void yieldToTheHost()
+{
+    const auto thread = (id_t) ::syscall (SYS_gettid);
+    errno = 0;
+    const int nice = ::getpriority (PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority (PRIO_PROCESS, thread, std::min (nice + exportNiceness, 19));
+}
+
 } // namespace
 
 TQProcessor::RenderSpec TQProcessor::snapshot (bool withDrums, int layer) const
@@ -136,7 +161,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
     const double tempo = juce::jlimit (20.0, 300.0, spec.bpm);
     const double beats = spec.song.beats >= 0.0 && std::isfinite (spec.song.beats) ? spec.song.beats : 0.0;
 
-    TQProcessor p;
+    TQProcessor p { RenderOnly {} };
     {
         const juce::ScopedLock lock (p.stateLock);
         p.ideas[0] = spec.song;
@@ -276,10 +301,15 @@ bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
         }
     };
 
-    const int helpers = std::clamp ((int) std::thread::hardware_concurrency(), 1, numStems) - 1;
+    const int helpers = exportWorkers() - 1;
     std::vector<std::thread> threads;
     for (int i = 0; i < helpers; ++i)
-        threads.emplace_back (renderStems);
+        threads.emplace_back (
+            [&renderStems]
+            {
+                yieldToTheHost();
+                renderStems();
+            });
     renderStems();
     for (auto& thread : threads)
         thread.join();
@@ -295,6 +325,7 @@ bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
 
 void TQProcessor::run()
 {
+    yieldToTheHost();
     const auto request = pendingExport;
     auto target = juce::File (exportTarget);
 

@@ -15,7 +15,7 @@ void addDemonstrationOnsets (tq::Rhythm& rhythm)
 
 } // namespace
 
-TQProcessor::TQProcessor() :
+TQProcessor::TQProcessor (RenderOnly) :
     AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), juce::Thread ("TQ export")
 {
     for (auto*& voice : voices)
@@ -23,7 +23,10 @@ TQProcessor::TQProcessor() :
     synth.addSound (new tq::voice::Sound());
     // Start every note on its own sample, whatever the host's block size.
     synth.setMinimumRenderingSubdivisionSize (1, true);
+}
 
+TQProcessor::TQProcessor() : TQProcessor (RenderOnly {})
+{
     addDemonstrationOnsets (currentRhythm);
 
     const juce::ScopedLock lock (stateLock);

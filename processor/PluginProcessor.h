@@ -243,6 +243,13 @@ public:
     LoadFindings loadFindings() const;
 
 private:
+    // A processor that only renders what it is given: it composes no ideas
+    // of its own.
+    struct RenderOnly
+    {
+    };
+    explicit TQProcessor (RenderOnly);
+
     void run() override;
     bool renderPackage (const RenderSpec& request, juce::File& folder);
 

@@ -20,6 +20,11 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr double decayRates[StretchTables::numDecays] = { 0.0, 5.0, 8.0, 4.0, 12.0, 110.0 };
 constexpr int bassDrop = 5;
 
+// The smoothing's pole where the voice was voiced, 48 kHz; at another rate the
+// pole is this one raised to 48 kHz / rate, the same decay per second.
+constexpr double smoothingPoleAt48k = 0.7;
+constexpr double smoothingReferenceRate = 48000.0;
+
 int decayIndex (int kind, bool bass) noexcept
 {
     if (bass)
@@ -146,7 +151,8 @@ void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*
     envelope.noteOn();
 }
 
-StretchTables::StretchTables (double rate) : sampleRate (rate)
+StretchTables::StretchTables (double rate) :
+    sampleRate (rate), smoothing ((float) (1.0 - std::pow (smoothingPoleAt48k, smoothingReferenceRate / rate)))
 {
     const double dt = 1.0 / rate;
     double cosSum = 0.0, sinSum = 0.0, dropSum = 0.0;
@@ -280,13 +286,13 @@ TQ_VECTOR_CLONES void oscillate (int kind, bool bass, const float* turns, const 
     }
 }
 
-// The one-pole smoothing y += 0.3 (x - y) over a stretch, then the envelope
+// The one-pole smoothing y += b (x - y) over a stretch, then the envelope
 // and the gain: out = y * amplitude * gain, in place. Written four samples
 // ahead, y[n] = a^4 y[n-4] + b (x[n] + a x[n-1] + a^2 x[n-2] + a^3 x[n-3]) with
-// a = 0.7 and b = 0.3, the recurrence runs as four independent chains.
-TQ_VECTOR_CLONES void smoothAndScale (float* x, const float* amplitude, float gain, float& state, int n) noexcept
+// a = 1 - b, the recurrence runs as four independent chains.
+TQ_VECTOR_CLONES void smoothAndScale (float* x, const float* amplitude, float gain, float b, float& state, int n) noexcept
 {
-    constexpr float b = 0.3f, a = 1.0f - b, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+    const float a = 1.0f - b, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
     float y[4 + stretchLength];
     const int head = std::min (n, 4);
     float previous = state;
@@ -431,7 +437,7 @@ TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int start
         rotate (driftSin, driftCos, table.driftCos[steps], table.driftSin[steps]);
 
         oscillate (k, bass, turns, decays, drifts, raw, n);
-        smoothAndScale (raw, amplitude, gain, sm, n);
+        smoothAndScale (raw, amplitude, gain, table.smoothing, sm, n);
 
         float* const left = output.getWritePointer (0, startSample + done);
         for (int i = 0; i < n; ++i)

@@ -37,6 +37,10 @@ struct StretchTables final
     using Column = std::array<double, stretchLength + 1>;
 
     double sampleRate;
+    // The one-pole smoothing of the raw oscillator, y += smoothing (x - y): a
+    // pole at 0.7 at 48 kHz, moved to the same time constant (about 58 us)
+    // at every other rate, so the tone does not follow the host's rate.
+    float smoothing;
     Column vibratoCos, vibratoSin, vibratoCosSum, vibratoSinSum;
     Column driftCos, driftSin;
     std::array<Column, numDecays> decay; // by decayIndex

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 using namespace tqtest;
 
 namespace
@@ -157,6 +163,49 @@ TEST (Render, StemsPackageFromTheWholeSong)
     ASSERT_TRUE (p.beginExport (folder.file (""), true, false, -1));
     waitForExport (p);
     EXPECT_EQ (folder.file ("").findChildFiles (juce::File::findDirectories, false, "TQ-Cancion-*").size(), 2);
+}
+
+// The niceness of every thread of this process, read from /proc.
+std::vector<int> threadNiceness()
+{
+    std::vector<int> nice;
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+    {
+        // Field 19 of stat; the command name in field 2 may hold spaces, so
+        // count from the parenthesis that closes it.
+        const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 17)
+            nice.push_back (fields[17].getIntValue());
+    }
+    return nice;
+}
+
+// Inside a DAW's process, the stems export takes at most half the cores (at
+// least one, at most four), on threads below the host's priority.
+TEST (Render, TheStemsExportLeavesTheHostItsShareOfTheMachine)
+{
+    ScratchFolder folder;
+    TQProcessor p;
+    p.createArrangement();
+    const auto before = threadNiceness();
+    const int hostNice = *std::min_element (before.begin(), before.end());
+    const int allowed = std::clamp ((int) std::thread::hardware_concurrency() / 2, 1, 4);
+    const int ownNice = ::getpriority (PRIO_PROCESS, 0); // this thread's
+
+    ASSERT_TRUE (p.beginExport (folder.file (""), true, true, -1));
+    int mostAtOnce = 0;
+    while (p.isExporting())
+    {
+        int below = 0;
+        for (const int nice : threadNiceness())
+            below += nice > hostNice ? 1 : 0;
+        mostAtOnce = std::max (mostAtOnce, below);
+        juce::Thread::sleep (2);
+    }
+    EXPECT_GE (mostAtOnce, 1) << "the export runs below the host";
+    EXPECT_LE (mostAtOnce, allowed);
+    EXPECT_EQ (::getpriority (PRIO_PROCESS, 0), ownNice) << "the host's own thread keeps its priority";
 }
 
 TEST (Render, ReadMeOfAnIdeaHasNoSections)

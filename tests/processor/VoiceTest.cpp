@@ -3,6 +3,7 @@
 // RMS over time.
 
 #include "Voice.h"
+#include "support/BandEnergy.h"
 #include "support/PlaybackHarness.h"
 
 #include <gtest/gtest.h>
@@ -208,10 +209,12 @@ TEST (Voice, FastRenderMatchesTheTimbreFormulas)
         const double increment = juce::MidiMessage::getMidiNoteInHertz (note) / c.sampleRate;
         double phase = 0.0, t = 0.0;
         float smooth = 0.0f;
+        // The smoothing's pole is 0.7 at 48 kHz, with the same time constant at every rate.
+        const auto smoothing = (float) (1.0 - std::pow (0.7, 48000.0 / c.sampleRate));
         double worst = 0.0, peak = 0.0;
         for (int i = 0; i < length; ++i)
         {
-            smooth += 0.3f * ((float) oscillator (c.kind, c.bass, phase, t) - smooth);
+            smooth += smoothing * ((float) oscillator (c.kind, c.bass, phase, t) - smooth);
             const float expected = smooth * velocity * envelope.getNextSample() * mix.level * (1.0f - mix.pan);
             worst = std::max (worst, (double) std::abs (rendered.getSample (0, i) - expected));
             peak = std::max (peak, (double) std::abs (expected));
@@ -221,6 +224,37 @@ TEST (Voice, FastRenderMatchesTheTimbreFormulas)
         }
         ASSERT_GT (peak, 0.01);
         EXPECT_LT (worst / peak, 1e-5); // -100 dB
+    }
+}
+
+// The dry demonstration idea sounds the same whatever rate the host runs at:
+// the power of each band within half a decibel of 48 kHz's below 6 kHz, within
+// one above.
+TEST (Voice, SoundsTheSameAtEveryRate)
+{
+    const std::vector<double> edges { 60.0, 500.0, 2000.0, 6000.0, 20000.0 };
+    const auto render = [&edges] (double sampleRate)
+    {
+        TQProcessor p;
+        p.effects = false;
+        p.drums = false;
+        p.bpm = 120.0;
+        PlaybackHarness h (p, sampleRate, 512);
+        p.playing = true;
+        h.render ((juce::int64) (4.0 * sampleRate), 512);
+        return tqtest::bandPowers (h.audio[0], sampleRate, edges);
+    };
+
+    const auto reference = render (48000.0);
+    for (const double sampleRate : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    {
+        const auto powers = render (sampleRate);
+        for (size_t b = 0; b < reference.size(); ++b)
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, band from " << edges[b] << " Hz");
+            const double difference = 10.0 * std::log10 (powers[b] / reference[b]);
+            EXPECT_LT (std::abs (difference), edges[b] < 6000.0 ? 0.5 : 1.0);
+        }
     }
 }
 
