@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +13,15 @@ constexpr float echoLevel = 0.14f;
 // Tails below -120 dBFS are taken as rung out: what they would still add to
 // the output stays below -100 dBFS.
 constexpr float silenceThreshold = 1.0e-6f;
+
+// Work on the buffers a block may do at most, in values: a slice of the
+// clearing or of the look for silence, never a whole buffer at once.
+int sliceFor (int numSamples) noexcept
+{
+    constexpr int smallestSlice = 2048;
+    constexpr int valuesPerSample = 64;
+    return std::max (smallestSlice, valuesPerSample * numSamples);
+}
 
 float peakOf (const float* samples, int numSamples) noexcept
 {
@@ -33,16 +43,19 @@ void Ambience::prepare (double sampleRate)
         echo.setSize (2, length);
     echo.clear();
     echoWrite = 0;
+    echoWritten = 0;
     asleep = false;
     quietSamples = 0;
+    scanning = false;
 }
 
-void Ambience::reset()
+void Ambience::reset() noexcept
 {
-    echo.clear();
-    reverb.reset();
+    echoWritten = 0;
+    reverb.beginClearing();
     quietSamples = 0;
-    // Cleared, it has nothing left to say; but while the reverb's parameters
+    scanning = false;
+    // Emptied, it has nothing left to say; but while the reverb's parameters
     // still glide to their targets it keeps running, so that they arrive on time.
     asleep = ! reverb.isRamping();
 }
@@ -66,6 +79,8 @@ TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int n
     const int length = echo.getNumSamples();
     if (length <= 1 || buffer.getNumChannels() < 2)
         return false;
+    const int budget = sliceFor (numSamples);
+    reverb.clearSome (budget);
     if (asleep)
     {
         if (silentInput)
@@ -83,7 +98,23 @@ TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int n
     int r = w - delay;
     if (r < 0)
         r += length;
-    for (int i = 0; i < numSamples;)
+
+    // Until the echo has written `delay` samples since its last reset, what it
+    // would read is from before the reset: it reads silence instead, and
+    // never has to be cleared.
+    const int unwritten = std::clamp (delay - echoWritten, 0, numSamples);
+    for (int i = 0; i < unwritten; ++i)
+    {
+        echoLeft[w] = left[i];
+        echoRight[w] = right[i];
+        if (++w == length)
+            w = 0;
+        if (++r == length)
+            r = 0;
+    }
+    echoWritten = std::min (length, echoWritten + numSamples);
+
+    for (int i = unwritten; i < numSamples;)
     {
         // A stretch in which neither the write nor the read position wraps.
         const int run = std::min ({ numSamples - i, length - w, length - r });
@@ -107,28 +138,56 @@ TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int n
     echoWrite = w;
 
     reverb.processStereo (left, right, numSamples);
-    listenForSilence (buffer, numSamples, silentInput);
+    listenForSilence (buffer, numSamples, silentInput, budget);
     return true;
 }
 
 // Counts the samples since the ambience last made or received a sound; after
-// two seconds of that, looks at everything it holds, and falls asleep when
-// all of it has died away.
-void Ambience::listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput) noexcept
+// two seconds of that, looks at everything it holds, a slice a block, and
+// falls asleep when all of it has died away. A sound during the look starts
+// the count again.
+void Ambience::listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput, int budget) noexcept
 {
     if (! silentInput || peakOf (buffer.getReadPointer (0), numSamples) >= silenceThreshold ||
         peakOf (buffer.getReadPointer (1), numSamples) >= silenceThreshold)
     {
         quietSamples = 0;
+        scanning = false;
         return;
     }
-    quietSamples += numSamples;
-    if (quietSamples < echo.getNumSamples() || reverb.isRamping())
+    const int length = echo.getNumSamples();
+    quietSamples = std::min (quietSamples + numSamples, length);
+    if (quietSamples < length || reverb.isRamping() || reverb.isClearing())
         return;
 
+    if (! scanning)
+    {
+        scanning = true;
+        echoScanned = 0;
+        echoPeak = 0.0f;
+        reverbScan = {};
+    }
+    const int echoValues = 2 * length;
+    if (echoScanned < echoValues)
+    {
+        const int n = std::min (budget, echoValues - echoScanned);
+        const int channel = echoScanned / length;
+        const int from = echoScanned % length;
+        const int run = std::min (n, length - from); // one channel a call at most
+        echoPeak = std::max (echoPeak, peakOf (echo.getReadPointer (channel, from), run));
+        echoScanned += run;
+        return;
+    }
+    if (echoPeak >= silenceThreshold)
+    {
+        quietSamples = 0;
+        scanning = false;
+        return;
+    }
+    if (! reverb.scanSome (reverbScan, budget))
+        return;
     quietSamples = 0;
-    const int length = echo.getNumSamples();
-    if (peakOf (echo.getReadPointer (0), length) < silenceThreshold && peakOf (echo.getReadPointer (1), length) < silenceThreshold &&
-        ! reverb.holdsAbove (silenceThreshold))
+    scanning = false;
+    if (reverbScan.peak < silenceThreshold)
         reset();
 }

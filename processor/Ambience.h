@@ -13,8 +13,10 @@ public:
     // the echo length changes.
     void prepare (double sampleRate);
 
-    // Clears the echo memory and the reverb tails.
-    void reset();
+    // Empties the echo memory and the reverb tails, without doing it all in
+    // one block: the echo reads nothing it wrote before the reset, and the
+    // reverb is cleared a slice a block.
+    void reset() noexcept;
 
     // Processes channels 0 and 1 of the first `numSamples` samples in place.
     // `silentInput` tells that the block holds nothing but zeros. Returns
@@ -29,11 +31,12 @@ public:
     bool isAsleep() const noexcept { return asleep; }
 
 private:
-    void listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput) noexcept;
+    void listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput, int budget) noexcept;
 
     RoomReverb reverb;
     juce::AudioBuffer<float> echo;
     int echoWrite = 0;
+    int echoWritten = 0; // samples written since the last reset, at most the echo's length
 
     // Once echo and reverb hold nothing above the threshold and nothing comes
     // in, they are cleared and skipped until a sound comes in again: their
@@ -41,4 +44,11 @@ private:
     // below anything audible.
     bool asleep = false;
     int quietSamples = 0;
+
+    // The look at everything held, a slice a block: the echo's two channels,
+    // then the reverb.
+    bool scanning = false;
+    int echoScanned = 0;
+    float echoPeak = 0.0f;
+    RoomReverb::Scan reverbScan;
 };

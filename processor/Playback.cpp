@@ -97,6 +97,7 @@ void TQProcessor::releaseResources()
 
 void TQProcessor::reset()
 {
+    clearTailsRequested = true;
     flushRequested = true;
 }
 
@@ -130,12 +131,16 @@ void TQProcessor::endSoundingNotes (juce::MidiBuffer& midi, int offset)
     numSoundingNotes = 0;
 }
 
-// Silences every channel: the voice at once (a flush) or with its release (a
-// stop); the notes still sounding get their note-offs, then sixteen
-// all-notes-off follow, all ahead of the block's incoming MIDI.
-void TQProcessor::cutNotes (juce::MidiBuffer& midi, bool hardCut)
+// Silences every channel: the voice within a few milliseconds (a flush) or
+// with its release (a stop); the notes still sounding get their note-offs,
+// then sixteen all-notes-off follow, all ahead of the block's incoming MIDI.
+void TQProcessor::cutNotes (juce::MidiBuffer& midi, bool quickly)
 {
-    synth.allNotesOff (0, ! hardCut);
+    if (quickly)
+        for (auto* voice : voices)
+            voice->fadeOut();
+    else
+        synth.allNotesOff (0, true);
     flushMidi.clear();
     endSoundingNotes (flushMidi, 0);
     for (int channel = 1; channel <= numMidiChannels; ++channel)
@@ -380,7 +385,10 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         cutNotes (midi, flush);
         if (flush)
         {
-            ambience.reset();
+            // The tails ring on into the new notes, unless the state they
+            // belonged to was replaced.
+            if (clearTailsRequested.exchange (false))
+                ambience.reset();
             if (rewindRequested.exchange (false) && ! synced)
                 head = 0.0;
         }

@@ -94,6 +94,9 @@ public:
     // Requests consumed by the next audio block; set the rewind before the flush.
     std::atomic<bool> flushRequested { true };
     std::atomic<bool> rewindRequested { true };
+    // With the next flush, the ambience's tails are emptied too (a state
+    // replaced, the host's reset); set before the flush.
+    std::atomic<bool> clearTailsRequested { false };
 
     //==============================================================================
     // A change of the saved state made by the user. The host is told once, when
@@ -256,7 +259,7 @@ private:
     // Playback, on the audio thread.
     void pushPreset();
     bool anyVoiceSounding() const noexcept;
-    void cutNotes (juce::MidiBuffer& midi, bool hardCut);
+    void cutNotes (juce::MidiBuffer& midi, bool quickly);
     int scheduleNotes (const PlaybackData& data, double head, double beatsPerSample, int numSamples, bool wraps, bool catchUp);
     void sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps);
     void endSoundingNotes (juce::MidiBuffer& midi, int offset);

@@ -107,6 +107,7 @@ void RoomReverb::setParameters (const Parameters& p) noexcept
 
 void RoomReverb::reset() noexcept
 {
+    clearing = false;
     for (int c = 0; c < 2; ++c)
     {
         for (auto& line : combs[(size_t) c])
@@ -117,37 +118,87 @@ void RoomReverb::reset() noexcept
     }
 }
 
+const RoomReverb::Line& RoomReverb::lineAt (int line) const noexcept
+{
+    const auto c = (size_t) (line / (numCombs + numAllPasses));
+    const int i = line % (numCombs + numAllPasses);
+    return i < numCombs ? combs[c][(size_t) i] : allPasses[c][(size_t) (i - numCombs)];
+}
+
+void RoomReverb::beginClearing() noexcept
+{
+    clearing = true;
+    clearLine = 0;
+    clearIndex = 0;
+}
+
+void RoomReverb::clearSome (int budget) noexcept
+{
+    while (clearing && budget > 0)
+    {
+        if (clearLine == numLines)
+        {
+            for (auto& last : combLast)
+                last.fill (0.0f);
+            clearing = false;
+            break;
+        }
+        auto& line = lineAt (clearLine);
+        const int n = std::min (budget, line.size() - clearIndex);
+        std::fill (line.buffer.begin() + clearIndex, line.buffer.begin() + clearIndex + n, 0.0f);
+        budget -= n;
+        if ((clearIndex += n) == line.size())
+        {
+            ++clearLine;
+            clearIndex = 0;
+        }
+    }
+}
+
+bool RoomReverb::scanSome (Scan& scan, int budget) const noexcept
+{
+    while (budget > 0)
+    {
+        if (scan.line == numLines)
+        {
+            for (const auto& channel : combLast)
+                for (float last : channel)
+                    scan.peak = std::max (scan.peak, std::abs (last));
+            return true;
+        }
+        const auto& line = lineAt (scan.line);
+        const int n = std::min (budget, line.size() - scan.index);
+        for (int i = 0; i < n; ++i)
+            scan.peak = std::max (scan.peak, std::abs (line.buffer[(size_t) (scan.index + i)]));
+        budget -= n;
+        if ((scan.index += n) == line.size())
+        {
+            ++scan.line;
+            scan.index = 0;
+        }
+    }
+    return false;
+}
+
 bool RoomReverb::isRamping() const noexcept
 {
     return damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing() || wetGain2.isSmoothing();
 }
 
-bool RoomReverb::holdsAbove (float threshold) const noexcept
-{
-    const auto reaches = [threshold] (const std::vector<float>& values)
-    {
-        float peak = 0.0f;
-        for (float v : values)
-            peak = std::max (peak, std::abs (v));
-        return peak >= threshold;
-    };
-    for (int c = 0; c < 2; ++c)
-    {
-        for (const auto& line : combs[(size_t) c])
-            if (reaches (line.buffer))
-                return true;
-        for (const auto& line : allPasses[(size_t) c])
-            if (reaches (line.buffer))
-                return true;
-        for (float last : combLast[(size_t) c])
-            if (std::abs (last) >= threshold)
-                return true;
-    }
-    return false;
-}
-
 void RoomReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {
+    if (clearing)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float dry = dryGain.getNextValue();
+            left[i] *= dry;
+            right[i] *= dry;
+        }
+        for (auto* value : { &damping, &feedback, &wetGain1, &wetGain2 })
+            value->skip (numSamples);
+        return;
+    }
     for (int done = 0; done < numSamples;)
     {
         const int n = std::min (chunkLimit, numSamples - done);

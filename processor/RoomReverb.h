@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // The ambience's reverb: the framework's Freeverb network (eight damped combs
@@ -35,11 +36,23 @@ public:
     // Clears every delay line and damping filter.
     void reset() noexcept;
 
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    // The same clearing spread over the following calls of clearSome, so
+    // that no audio block does it all: until it is done the reverb passes
+    // its input through at the dry level alone.
+    void beginClearing() noexcept;
+    void clearSome (int budget) noexcept; // at most `budget` values
+    bool isClearing() const noexcept { return clearing; }
 
-    // Whether any value still held (delay lines and damping filters) reaches
-    // `threshold`: false once the tails have died below it.
-    bool holdsAbove (float threshold) const noexcept;
+    // The peak of every value held, found a slice of `budget` values a call:
+    // true once a whole pass is done, its peak in `peak`.
+    struct Scan
+    {
+        int line = 0, index = 0;
+        float peak = 0.0f;
+    };
+    bool scanSome (Scan& scan, int budget) const noexcept;
+
+    void processStereo (float* left, float* right, int numSamples) noexcept;
 
     // Whether a parameter is still on its way to its target.
     bool isRamping() const noexcept;
@@ -57,12 +70,20 @@ private:
     };
 
     void processChunk (float* left, float* right, int numSamples) noexcept;
+
+    // The delay lines one after another: the combs then the allpasses of the
+    // left channel, then the right's.
+    static constexpr int numLines = 2 * (numCombs + numAllPasses);
+    const Line& lineAt (int line) const noexcept;
+    Line& lineAt (int line) noexcept { return const_cast<Line&> (std::as_const (*this).lineAt (line)); }
     void runCombs (const float* input, const float* damp, const float* feedback, float* sumL, float* sumR, int numSamples) noexcept;
 
     std::array<std::array<Line, numCombs>, 2> combs;
     std::array<std::array<float, numCombs>, 2> combLast {};
     std::array<std::array<Line, numAllPasses>, 2> allPasses;
     int chunkLimit = 1;
+    bool clearing = false;
+    int clearLine = 0, clearIndex = 0;
 
     float gain = 0.015f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;

@@ -504,6 +504,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
 
     history.clear(); // an undo never crosses a load
     playing = false;
+    clearTailsRequested = true;
     restartPlayback();
     ++stateLoadCount;
     return true;

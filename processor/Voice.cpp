@@ -136,6 +136,8 @@ void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*
     phase = 0.0;
     elapsed = 0.0;
     smooth = 0.0f;
+    fadeGain = 1.0f;
+    fadeStep = 0.0f;
     increment = juce::MidiMessage::getMidiNoteInHertz (midiNote) / getSampleRate();
     velocity = noteVelocity;
 
@@ -193,6 +195,13 @@ void Voice::setCurrentPlaybackSampleRate (double newRate)
     SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
     if (newRate > 0.0 && (tables == nullptr || ! juce::exactlyEqual (tables->sampleRate, newRate)))
         tables = StretchTables::forRate (newRate);
+}
+
+void Voice::fadeOut() noexcept
+{
+    if (! isVoiceActive() || fadeStep > 0.0f)
+        return;
+    fadeStep = (float) (1.0 / std::max (1.0, fadeSeconds * getSampleRate()));
 }
 
 void Voice::stopNote (float, bool allowTailOff)
@@ -398,6 +407,20 @@ TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int start
             }
         }
 
+        // Fading out: the envelope times a ramp to silence, which ends the note.
+        if (fadeStep > 0.0f)
+            for (int i = 0; i < n; ++i)
+            {
+                fadeGain = std::max (0.0f, fadeGain - fadeStep);
+                amplitude[i] *= fadeGain;
+                if (fadeGain <= 0.0f)
+                {
+                    n = i + 1;
+                    finished = true;
+                    break;
+                }
+            }
+
         // The phase is the running sum of the increment times the bend: the
         // 808 drops quickly from a fifth above (bend 1 + 0.5 decay),
         // everything else has a slight vibrato (bend 1 + 0.0015 sin 20t).
@@ -456,7 +479,11 @@ TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int start
     smooth = sm;
     envelope = env;
     if (finished)
+    {
+        fadeStep = 0.0f;
+        fadeGain = 1.0f;
         clearCurrentNote();
+    }
 }
 
 } // namespace tq::voice

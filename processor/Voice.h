@@ -61,6 +61,11 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    // Ends the note within a few milliseconds, whatever its envelope: the cut
+    // of a flush, without the click of stopping on a loud sample.
+    void fadeOut() noexcept;
+    static constexpr double fadeSeconds = 0.005;
+
     double phase = 0.0;     // in cycles, within [0, 1)
     double increment = 0.0; // cycles per sample
     double elapsed = 0.0;   // seconds since the note started
@@ -69,6 +74,8 @@ public:
     int preset = 1;      // the motif's sound 0...5, pushed by the processor
     int channel = 1;     // 1...5
     juce::ADSR envelope;
+    float fadeGain = 1.0f; // below 1 while fading out, falling by fadeStep a sample
+    float fadeStep = 0.0f;
 
 private:
     int kind() const noexcept;
