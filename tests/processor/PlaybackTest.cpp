@@ -188,6 +188,92 @@ TEST (Playback, AOneShotRangeEndsItsNotesAtItsEnd)
         EXPECT_TRUE (e.message.isNoteOff());
 }
 
+// What would cut the sound while it plays, without the user asking for
+// silence: the output around it steps from one sample to the next no more
+// than it does anywhere else in the same render (the voices fade out over a
+// few milliseconds, the ambience rings on).
+TEST (Playback, NoChangeWhilePlayingClicks)
+{
+    struct Event
+    {
+        const char* what;
+        bool followsHost;
+        std::function<void (TQProcessor&, TestPlayHead&)> make;
+    };
+    const Event events[] = {
+        { "the host jumps", true, [] (TQProcessor&, TestPlayHead& host) { host.info.setPpqPosition (*host.info.getPpqPosition() + 5.3); } },
+        { "a layer switched off", false,
+          [] (TQProcessor& p, TestPlayHead&)
+          {
+              p.layers[1] = false;
+              p.flushRequested = true;
+          } },
+        { "the tempo typed", false,
+          [] (TQProcessor& p, TestPlayHead&)
+          {
+              p.bpm = 97.0;
+              p.rewindRequested = true;
+              p.flushRequested = true;
+          } },
+        { "following the host switched on", false,
+          [] (TQProcessor& p, TestPlayHead&)
+          {
+              p.playing = false;
+              p.sync = true;
+              p.rewindRequested = true;
+              p.flushRequested = true;
+          } },
+        { "the scope changed", false, [] (TQProcessor& p, TestPlayHead&) { p.setScope (2), p.playing = true; } },
+    };
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    for (const auto& event : events)
+    {
+        SCOPED_TRACE (event.what);
+        TQProcessor p;
+        p.createArrangement();
+        p.select (0);
+        p.bpm = 120.0;
+        p.sync = event.followsHost;
+        TestPlayHead host;
+        p.setPlayHead (&host);
+        PlaybackHarness h (p, rate, block);
+        p.playing = true;
+
+        // 3.1 s in (the chords and bass sound there), the event; then one more second.
+        const auto eventBlock = (int) (3.1 * rate / block);
+        double quarterNotes = 0.0;
+        for (int b = 0; b < eventBlock + (int) (rate / block); ++b)
+        {
+            if (b == eventBlock)
+            {
+                host.set (true, 120.0, quarterNotes);
+                event.make (p, host);
+                if (host.info.getPpqPosition())
+                    quarterNotes = *host.info.getPpqPosition();
+            }
+            host.set (true, 120.0, quarterNotes);
+            h.block (block);
+            quarterNotes += block * 120.0 / 60.0 / rate;
+        }
+
+        // The largest step from one sample to the next, around the event
+        // (from a block before it to 20 ms after) and everywhere else.
+        const auto eventSample = (size_t) eventBlock * block;
+        const size_t from = eventSample - block, to = eventSample + (size_t) (0.02 * rate);
+        float around = 0.0f, elsewhere = 0.0f;
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 1; i < h.audio[c].size(); ++i)
+            {
+                const float step = std::abs (h.audio[c][i] - h.audio[c][i - 1]);
+                (i >= from && i < to ? around : elsewhere) = std::max (i >= from && i < to ? around : elsewhere, step);
+            }
+        ASSERT_GT (elsewhere, 0.01f) << "the render plays";
+        EXPECT_LE (around, elsewhere);
+        p.setPlayHead (nullptr);
+    }
+}
+
 TEST (Playback, ANoteAHairBehindThePlayheadIsStillDue)
 {
     struct Case
