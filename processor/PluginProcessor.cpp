@@ -2,6 +2,8 @@
 #include "Voice.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace
 {
@@ -40,14 +42,16 @@ TQProcessor::~TQProcessor()
 }
 
 //==============================================================================
-TQProcessor::Edit::Edit (TQProcessor& owner) noexcept : processor (owner)
+TQProcessor::Edit::Edit (TQProcessor& owner) noexcept : processor (owner), exceptionsAtStart (std::uncaught_exceptions())
 {
     ++processor.openEdits;
 }
 
 TQProcessor::Edit::~Edit()
 {
-    if (--processor.openEdits == 0)
+    if (! cancelled && std::uncaught_exceptions() <= exceptionsAtStart)
+        processor.editChanged = true;
+    if (--processor.openEdits == 0 && std::exchange (processor.editChanged, false))
         processor.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 

@@ -104,17 +104,22 @@ public:
     // the project needs saving: the plug-in has no parameters, so this is the
     // only sign of new work a host gets. Commands open one themselves; the
     // window opens one around an action that writes the flags directly or
-    // calls several commands. Restoring a state opens none.
+    // calls several commands. Restoring a state opens none. An edit left by
+    // an exception, or cancelled because it found nothing to change, counts
+    // for nothing.
     class Edit final
     {
     public:
         explicit Edit (TQProcessor& owner) noexcept;
         ~Edit();
+        void cancel() noexcept { cancelled = true; }
         Edit (const Edit&) = delete;
         Edit& operator= (const Edit&) = delete;
 
     private:
         TQProcessor& processor;
+        int exceptionsAtStart;
+        bool cancelled = false;
     };
 
     //==============================================================================
@@ -306,7 +311,8 @@ private:
     };
     KeptFromLoad kept;
 
-    int openEdits = 0; // message thread: edits begun and not yet ended
+    int openEdits = 0;        // message thread: edits begun and not yet ended
+    bool editChanged = false; // message thread: one of them changed the state
 
     //==============================================================================
     juce::Synthesiser synth;

@@ -37,7 +37,7 @@ void TQProcessor::createArrangement()
 
 void TQProcessor::regenerateCurrent()
 {
-    const Edit edit (*this);
+    Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (scope == 0 || ! hasSong())
     {
@@ -47,7 +47,10 @@ void TQProcessor::regenerateCurrent()
 
     const int index = sectionIndex.load();
     if (index < 0 || index >= (int) arrangedSong.sections.size() || arrangedSong.sections[(size_t) index].locked)
+    {
+        edit.cancel();
         return;
+    }
 
     remember();
     const auto s = songSettings (arrangedSong.direction);
@@ -60,21 +63,24 @@ void TQProcessor::regenerateCurrent()
 
 void TQProcessor::lockCurrent (bool locked)
 {
-    const Edit edit (*this);
+    Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     const int index = sectionIndex.load();
     if (hasSong() && index >= 0 && index < (int) arrangedSong.sections.size())
         arrangedSong.sections[(size_t) index].locked = locked;
+    else
+        edit.cancel();
 }
 
 bool TQProcessor::undoArrangement()
 {
-    if (undoSteps() == 0)
-        return false;
-    const Edit edit (*this);
+    Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (history.empty())
+    {
+        edit.cancel();
         return false;
+    }
     arrangedSong = std::move (history.back());
     history.pop_back();
     restartPlayback();
@@ -92,10 +98,13 @@ void TQProcessor::setScope (int newScope)
 
 void TQProcessor::selectSection (int index)
 {
-    const Edit edit (*this);
+    Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     if (! hasSong())
+    {
+        edit.cancel();
         return;
+    }
     sectionIndex = std::clamp (index, 0, (int) arrangedSong.sections.size() - 1);
     scope = 1;
     loop = true;

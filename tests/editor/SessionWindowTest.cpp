@@ -74,6 +74,14 @@ TEST_F (Session, EveryChangeOfTheWorkTellsTheHostOnceAndNothingElseDoes)
         { "following the host", [] (Session& s) { click (s.button ("Seguir host")); }, 1 },
         { "not following the host", [] (Session& s) { click (s.button ("Seguir host")); }, 1 },
         { "a loop imported", [&loop] (Session& s) { s.ask ("IMPORTAR DRUMS").answer (loop); }, 1 },
+        { "a damaged loop refused",
+          [] (Session& s)
+          {
+              const auto damaged = s.scratch.file ("roto.wav");
+              damaged.replaceWithText ("RIFF but not audio");
+              s.ask ("IMPORTAR DRUMS").answer (damaged);
+          },
+          0 },
         { "the export tab shown", [] (Session& s) { click (s.button ("3  EXPORTAR")); }, 0 },
         { "the project saved", [&project] (Session& s) { s.ask ("GUARDAR PROYECTO").answer (project); }, 0 },
         { "MIDI exported", [] (Session& s) { s.ask ("GUARDAR MIDI").answer (s.scratch.file ("Tema.mid")); }, 0 },

@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "PluginProcessor.h"
 #include "PrivateFolder.h"
+#include "support/BandEnergy.h"
 #include "support/HostTransport.h"
 #include "support/NotePairing.h"
 #include "support/SaveNeeds.h"
@@ -293,6 +294,91 @@ TEST_F (Transport, TheSongScopeIsQuietUntilTheChosenSection)
     ASSERT_FALSE (notes.noteOns.empty());
     EXPECT_NEAR (notes.noteOns.front(), section.start, 0.5 * tempo / 60.0 / rate);
     EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
+}
+
+// The dry idea through the hosted bundle at the host's rate: the same bands
+// at 44.1, 96 and 192 kHz as at 48 kHz (half a decibel below 6 kHz, one above).
+TEST (HostSession, TheInstrumentSoundsTheSameAtEveryHostRate)
+{
+    const std::vector<double> edges { 60.0, 500.0, 2000.0, 6000.0, 20000.0 };
+    const auto bandsAt = [&edges] (double rate)
+    {
+        juce::String error;
+        auto plugin = tqtest::hostBundleUnderTest (error);
+        EXPECT_NE (plugin, nullptr) << error;
+        if (plugin == nullptr)
+            return std::vector<double> (edges.size() - 1, 0.0);
+        TQProcessor own;
+        own.effects = false;
+        own.drums = false;
+        own.sync = true;
+        juce::MemoryBlock document;
+        own.getStateInformation (document);
+        EXPECT_TRUE (tq::host::loadPluginDocument (*plugin, document));
+
+        tqtest::HostTransport transport;
+        transport.bpm = 120.0;
+        transport.playing = true;
+        plugin->setPlayHead (&transport);
+        plugin->setRateAndBufferSizeDetails (rate, 512);
+        plugin->prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> left;
+        while ((double) left.size() < 4.0 * rate)
+        {
+            midi.clear();
+            plugin->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            transport.quarterNotes += 512 * 120.0 / 60.0 / rate;
+        }
+        plugin->releaseResources();
+        return tqtest::bandPowers (left, rate, edges);
+    };
+
+    const auto reference = bandsAt (48000.0);
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        const auto powers = bandsAt (rate);
+        for (size_t b = 0; b < reference.size(); ++b)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, band from " << edges[b] << " Hz");
+            EXPECT_LT (std::abs (10.0 * std::log10 (powers[b] / reference[b])), edges[b] < 6000.0 ? 0.5 : 1.0);
+        }
+    }
+}
+
+// A host jump while the idea plays with its ambience: the output around it
+// steps no more than anywhere else.
+TEST_F (Transport, AHostJumpDoesNotClick)
+{
+    std::vector<float> left;
+    const auto record = [&]
+    {
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    };
+    transport.playing = true;
+    while (transport.quarterNotes < 6.2)
+    {
+        block();
+        record();
+    }
+    const auto jumpAt = left.size();
+    transport.quarterNotes = 11.3;
+    for (int b = 0; b < 100; ++b)
+    {
+        block();
+        record();
+    }
+    float around = 0.0f, elsewhere = 0.0f;
+    for (size_t i = 1; i < left.size(); ++i)
+    {
+        const float step = std::abs (left[i] - left[i - 1]);
+        auto& worst = i + blockSize >= jumpAt && i < jumpAt + (size_t) (0.02 * rate) ? around : elsewhere;
+        worst = std::max (worst, step);
+    }
+    ASSERT_GT (elsewhere, 0.01f);
+    EXPECT_LE (around, elsewhere);
 }
 
 TEST (HostSession, DraggedFilesOverADayOldGoWhenThePluginStarts)

@@ -154,4 +154,47 @@ TEST (Ambience, AResetSleepsOnlyOnceTheParametersHaveArrived)
     EXPECT_TRUE (ambience.isAsleep());
 }
 
+// Emptied after a loud second, a block at a time in small live blocks, the
+// ambience sounds from then on exactly like one that never held anything:
+// nothing from before the reset is heard, although no block cleared its
+// buffers whole.
+TEST (Ambience, AfterAResetNothingFromBeforeIsHeard)
+{
+    constexpr double rate = 96000.0;
+    constexpr int n = 32;
+    const auto blockOf = [] (float level, int k)
+    {
+        juce::AudioBuffer<float> b (2, n);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, level * std::sin (0.05f * (float) (k * n + i) + (float) c));
+        return b;
+    };
+
+    Ambience used, fresh;
+    used.prepare (rate);
+    fresh.prepare (rate);
+    for (int k = 0; k < (int) (rate / n); ++k)
+    {
+        auto loud = blockOf (0.9f, k);
+        used.process (loud, n, rate, 120.0, false);
+        auto quiet = blockOf (0.0f, k);
+        fresh.process (quiet, n, rate, 120.0, true);
+    }
+    used.reset();
+    fresh.reset();
+
+    // Three seconds, past the echo's two-second memory, of the same music.
+    for (int k = 0; k < (int) (3.0 * rate / n); ++k)
+    {
+        auto a = blockOf ((k / 300) % 2 == 0 ? 0.4f : 0.0f, k);
+        auto b = a;
+        used.process (a, n, rate, 120.0, false);
+        fresh.process (b, n, rate, 120.0, false);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << k;
+    }
+}
+
 } // namespace

@@ -44,12 +44,29 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
               }
           },
           0 },
+        { "a section chosen without a song", [] (TQProcessor& p) { p.selectSection (3); }, 0 },
+        { "a lock without a song", [] (TQProcessor& p) { p.lockCurrent (true); }, 0 },
         { "the song created", [] (TQProcessor& p) { p.createArrangement(); }, 1 },
         { "a section chosen", [] (TQProcessor& p) { p.selectSection (3); }, 1 },
         { "the section regenerated", [] (TQProcessor& p) { p.regenerateCurrent(); }, 1 },
         { "an intent on the section (regenerates it)", [] (TQProcessor& p) { p.applyIntent (1); }, 1 },
         { "the section locked", [] (TQProcessor& p) { p.lockCurrent (true); }, 1 },
+        { "regenerating the locked section (refused)", [] (TQProcessor& p) { p.regenerateCurrent(); }, 0 },
         { "an undo", [] (TQProcessor& p) { EXPECT_TRUE (p.undoArrangement()); }, 1 },
+        { "a refused import inside an action of the window",
+          [&folder] (TQProcessor& p)
+          {
+              try
+              {
+                  const TQProcessor::Edit edit (p);
+                  p.importFile (folder.file ("missing.wav"));
+                  p.generate (0, true, false);
+              }
+              catch (const std::exception&)
+              {
+              }
+          },
+          0 },
         { "the scope changed", [] (TQProcessor& p) { p.setScope (2); }, 1 },
         { "the key changed", [] (TQProcessor& p) { p.retune (7, true); }, 1 },
         { "several commands as one action of the window",
