@@ -48,8 +48,8 @@ int main()
     // What happens when: the host plays, stops long enough for the tails to
     // die and the ambience to sleep, plays again, jumps twice, the state is
     // restored while it plays, and it stops again.
-    const std::vector<Script> script { { 0.0, "play" },    { 6.0, "stop" },  { 16.0, "play" },    { 20.0, "jump" },
-                                       { 23.0, "jump" },   { 25.0, "restore" }, { 27.0, "stop" } };
+    const std::vector<Script> script { { 0.0, "play" },  { 6.0, "stop" },    { 16.0, "play" }, { 20.0, "jump" },
+                                       { 23.0, "jump" }, { 25.0, "restore" }, { 27.0, "stop" } };
     std::map<std::string, std::vector<double>> costs;
     double quarterNotes = 0.0;
     bool playing = false;
@@ -81,6 +81,8 @@ int main()
 
         if (! wasAsleep && p.ambienceAsleep())
             kind = "falls asleep";
+        if (b == 0)
+            kind = "first of all"; // the first touch of every buffer: a start-up cost, reported apart
         costs[kind].push_back (us);
         h.forget();
         if (playing)

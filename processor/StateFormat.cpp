@@ -8,8 +8,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -40,6 +42,32 @@ bool isKnownAttribute (const juce::String& name)
 bool isKnownElement (const juce::XmlElement& e)
 {
     return e.hasTagName ("hit") || e.hasTagName ("idea") || e.hasTagName ("arrangement");
+}
+
+// An element kept to be saved again, as the framework's writer can write it:
+// it breaks on text followed by an element inside one element (mixed
+// content, which no version of ours writes), so such text is dropped; text
+// alone in an element stays.
+std::unique_ptr<juce::XmlElement> keepable (const juce::XmlElement& element)
+{
+    auto copy = std::make_unique<juce::XmlElement> (element);
+    std::vector<juce::XmlElement*> pending { copy.get() };
+    while (! pending.empty())
+    {
+        auto* e = pending.back();
+        pending.pop_back();
+        if (e->getNumChildElements() == 0)
+            continue;
+        bool hasElements = false;
+        for (auto* child : e->getChildIterator())
+            hasElements = hasElements || ! child->isTextElement();
+        if (! hasElements)
+            continue;
+        e->deleteAllTextElements();
+        for (auto* child : e->getChildIterator())
+            pending.push_back (child);
+    }
+    return copy;
 }
 
 // The version a document says it was written by: a whole number from 1 on,
@@ -462,7 +490,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     kept.elements.clear();
     for (const auto* child : xml->getChildIterator())
         if (! child->isTextElement() && ! isKnownElement (*child) && kept.elements.size() < maxUnknownElements)
-            kept.elements.add (new juce::XmlElement (*child));
+            kept.elements.add (keepable (*child).release());
 
     seed = xml->getIntAttribute ("seed", 103);
     variation = xml->getIntAttribute ("variation", 0);

@@ -427,6 +427,7 @@ TEST (State, DocumentsOfOtherVersionsLoadWhatIsKnownAndKeepTheRest)
         auto* future = xml->createNewChildElement ("performance");
         future->setAttribute ("take", 2);
         future->createNewChildElement ("key")->setAttribute ("n", 40);
+        future->createNewChildElement ("note")->addTextElement ("for the drummer");
 
         TQProcessor p;
         ASSERT_TRUE (load (p, *xml));
@@ -446,6 +447,23 @@ TEST (State, DocumentsOfOtherVersionsLoadWhatIsKnownAndKeepTheRest)
         const auto* kept = again->getChildByName ("performance");
         ASSERT_NE (kept, nullptr);
         EXPECT_TRUE (kept->isEquivalentTo (future, false));
+
+        // Text between elements, which the framework's writer cannot put on
+        // one line, is the one thing dropped: the save stays whole.
+        {
+            auto mixed = documentOf (p);
+            auto* odd = mixed->createNewChildElement ("odd");
+            odd->addTextElement ("before");
+            odd->createNewChildElement ("inner")->setAttribute ("x", "1");
+            TQProcessor q;
+            ASSERT_TRUE (load (q, *mixed));
+            const auto written = documentOf (q);
+            ASSERT_NE (written, nullptr);
+            const auto* keptOdd = written->getChildByName ("odd");
+            ASSERT_NE (keptOdd, nullptr);
+            EXPECT_NE (keptOdd->getChildByName ("inner"), nullptr);
+            EXPECT_TRUE (keptOdd->getAllSubText().isEmpty());
+        }
 
         // And they stay the same through further loads and saves.
         TQProcessor next;
