@@ -85,13 +85,16 @@ void TQEditor::useOfferedTempo()
     const double offered = offeredBpm;
     const double before = processor.bpm.load();
     withdrawTempoOffer();
-    const TQProcessor::Edit edit (processor);
+    TQProcessor::Edit edit (processor);
 
     // The import takes the processor's tempo; the field shows it without its
     // handler, as the import itself already stops and restarts the playhead.
     processor.bpm = offered;
     if (! load (file))
+    {
         processor.bpm = before;
+        edit.cancel(); // nothing changed after all
+    }
     bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
 }
 
