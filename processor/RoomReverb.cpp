@@ -132,52 +132,55 @@ void RoomReverb::beginClearing() noexcept
     clearIndex = 0;
 }
 
+namespace
+{
+// Walks delay lines from `line` and `index` on, handing `visit` their values a
+// run at a time, `budget` values at most; true once past the last line.
+template <typename LineAt, typename Visit>
+bool walkLines (int numLines, int& line, int& index, int budget, LineAt&& lineAt, Visit&& visit) noexcept
+{
+    while (budget > 0 && line < numLines)
+    {
+        auto& delay = lineAt (line);
+        const int n = std::min (budget, delay.size() - index);
+        visit (delay.buffer.data() + index, n);
+        budget -= n;
+        if ((index += n) == delay.size())
+        {
+            ++line;
+            index = 0;
+        }
+    }
+    return line == numLines;
+}
+} // namespace
+
 void RoomReverb::clearSome (int budget) noexcept
 {
-    while (clearing && budget > 0)
+    if (! clearing)
+        return;
+    const auto zero = [] (float* values, int n) { std::fill (values, values + n, 0.0f); };
+    if (walkLines (numLines, clearLine, clearIndex, budget, [this] (int line) -> Line& { return lineAt (line); }, zero))
     {
-        if (clearLine == numLines)
-        {
-            for (auto& last : combLast)
-                last.fill (0.0f);
-            clearing = false;
-            break;
-        }
-        auto& line = lineAt (clearLine);
-        const int n = std::min (budget, line.size() - clearIndex);
-        std::fill (line.buffer.begin() + clearIndex, line.buffer.begin() + clearIndex + n, 0.0f);
-        budget -= n;
-        if ((clearIndex += n) == line.size())
-        {
-            ++clearLine;
-            clearIndex = 0;
-        }
+        for (auto& last : combLast)
+            last.fill (0.0f);
+        clearing = false;
     }
 }
 
 bool RoomReverb::scanSome (Scan& scan, int budget) const noexcept
 {
-    while (budget > 0)
+    const auto peak = [&scan] (const float* values, int n)
     {
-        if (scan.line == numLines)
-        {
-            for (const auto& channel : combLast)
-                for (float last : channel)
-                    scan.peak = std::max (scan.peak, std::abs (last));
-            return true;
-        }
-        const auto& line = lineAt (scan.line);
-        const int n = std::min (budget, line.size() - scan.index);
         for (int i = 0; i < n; ++i)
-            scan.peak = std::max (scan.peak, std::abs (line.buffer[(size_t) (scan.index + i)]));
-        budget -= n;
-        if ((scan.index += n) == line.size())
-        {
-            ++scan.line;
-            scan.index = 0;
-        }
-    }
-    return false;
+            scan.peak = std::max (scan.peak, std::abs (values[i]));
+    };
+    if (! walkLines (numLines, scan.line, scan.index, budget, [this] (int line) -> const Line& { return lineAt (line); }, peak))
+        return false;
+    for (const auto& channel : combLast)
+        for (float last : channel)
+            scan.peak = std::max (scan.peak, std::abs (last));
+    return true;
 }
 
 bool RoomReverb::isRamping() const noexcept
