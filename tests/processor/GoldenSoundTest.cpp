@@ -238,44 +238,101 @@ const Case cases[] = {
     { "transport-after-silence", [] { return afterLongSilence (true); } },
 };
 
+// Compares a render with the kept one of that name (or keeps it, when asked to).
+void expectKeptRender (const char* name, const Stereo& audio)
+{
+    ASSERT_FALSE (audio[0].empty());
+    const auto file = goldenFile (name);
+    if (writingGoldens())
+    {
+        writeGolden (file, audio);
+        return;
+    }
+
+    const auto kept = readAudio (file);
+    ASSERT_EQ (kept[0].size(), audio[0].size()) << file.getFullPathName();
+
+    // The kept render is not silence: the comparison means something.
+    float loudest = 0.0f, worst = 0.0f;
+    size_t worstAt = 0;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        for (size_t i = 0; i < audio[ch].size(); ++i)
+        {
+            loudest = std::max (loudest, std::abs (kept[ch][i]));
+            const float difference = std::abs (audio[ch][i] - kept[ch][i]);
+            if (difference > worst)
+            {
+                worst = difference;
+                worstAt = i;
+            }
+        }
+    }
+    testing::Test::RecordProperty (name, juce::String (juce::Decibels::gainToDecibels (worst, -200.0f), 1).toStdString());
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_LT (worst, tolerance) << "worst difference " << juce::Decibels::gainToDecibels (worst, -200.0f) << " dBFS at sample "
+                                 << worstAt;
+}
+
 TEST (GoldenSound, RendersMatchTheKeptOnesWithinMinus96Dbfs)
 {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto audio = c.render();
-        ASSERT_FALSE (audio[0].empty());
-        const auto file = goldenFile (c.name);
-        if (writingGoldens())
-        {
-            writeGolden (file, audio);
-            continue;
-        }
-
-        const auto kept = readAudio (file);
-        ASSERT_EQ (kept[0].size(), audio[0].size()) << file.getFullPathName();
-
-        // The kept render is not silence: the comparison means something.
-        float loudest = 0.0f, worst = 0.0f;
-        size_t worstAt = 0;
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            for (size_t i = 0; i < audio[ch].size(); ++i)
-            {
-                loudest = std::max (loudest, std::abs (kept[ch][i]));
-                const float difference = std::abs (audio[ch][i] - kept[ch][i]);
-                if (difference > worst)
-                {
-                    worst = difference;
-                    worstAt = i;
-                }
-            }
-        }
-        testing::Test::RecordProperty (c.name, juce::String (juce::Decibels::gainToDecibels (worst, -200.0f), 1).toStdString());
-        EXPECT_GT (loudest, 0.01f);
-        EXPECT_LT (worst, tolerance) << "worst difference " << juce::Decibels::gainToDecibels (worst, -200.0f) << " dBFS at sample "
-                                     << worstAt;
+        expectKeptRender (c.name, c.render());
     }
+}
+
+// The MIDI a block sends, one event a line: absolute sample, then its bytes.
+juce::String midiLines (const std::vector<MidiEvent>& events)
+{
+    juce::String text;
+    for (const auto& e : events)
+    {
+        text << juce::String (e.sample);
+        for (int i = 0; i < e.message.getRawDataSize(); ++i)
+            text << " " << juce::String (e.message.getRawData()[i]);
+        text << "\n";
+    }
+    return text;
+}
+
+// Keys in every octave played into the idea while it plays, with the
+// keyboard switch off: the voice plays each of them and the output passes
+// them, exactly as the kept render and the kept MIDI say.
+TEST (GoldenSound, HostKeysPlayAndPassAsKept)
+{
+    TQProcessor p;
+    p.bpm = 120.0;
+    p.effects = false;
+    PlaybackHarness h (p, rate);
+    p.playing = true;
+    using Keys = std::vector<std::pair<int, juce::MidiMessage>>;
+    const std::pair<int, Keys> script[] = {
+        { 10, { { 100, juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100) }, { 100, juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90) } } },
+        { 30, { { 7, juce::MidiMessage::noteOff (1, 38) }, { 400, juce::MidiMessage::noteOn (2, 53, (juce::uint8) 110) } } },
+        { 50, { { 0, juce::MidiMessage::noteOff (3, 64) }, { 0, juce::MidiMessage::noteOn (10, 43, (juce::uint8) 80) } } },
+        { 80, { { 33, juce::MidiMessage::noteOff (2, 53) }, { 500, juce::MidiMessage::noteOff (10, 43) } } },
+        { 110, { { 250, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127) }, { 251, juce::MidiMessage::noteOn (1, 72, (juce::uint8) 64) } } },
+        { 140, { { 12, juce::MidiMessage::noteOff (1, 48) }, { 12, juce::MidiMessage::noteOff (1, 72) } } },
+    };
+    size_t next = 0;
+    for (int b = 0; b < 300; ++b)
+    {
+        if (next < std::size (script) && script[next].first == b)
+            h.block (512, script[next++].second);
+        else
+            h.block (512);
+    }
+    expectKeptRender ("host-keys-while-playing", h.audio);
+
+    const auto midiFile = juce::File (TQ_GOLDEN_DIR).getChildFile ("host-keys-while-playing.midi.txt");
+    if (writingGoldens())
+    {
+        ASSERT_TRUE (midiFile.replaceWithText (midiLines (h.events), false, false, "\n"));
+        return;
+    }
+    EXPECT_EQ (midiLines (h.events), midiFile.loadFileAsString());
 }
 
 } // namespace
