@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace
@@ -81,6 +82,7 @@ void TQProcessor::prepareToPlay (double sampleRate, int)
 {
     flushMidi.ensureSize (32768);
     scheduledMidi.ensureSize (32768);
+    keyboardMidi.ensureSize (32768);
     synth.setCurrentPlaybackSampleRate (sampleRate);
     ambience.prepare (sampleRate);
     playhead = 0.0;
@@ -128,6 +130,8 @@ void TQProcessor::endSoundingNotes (juce::MidiBuffer& midi, int offset)
         for (int pitch = 0; pitch < 128; ++pitch)
             if (std::exchange (soundingNotes[(size_t) layer][(size_t) pitch], false))
                 midi.addEvent (juce::MidiMessage::noteOff (layer + 1, pitch), offset);
+    for (auto& keys : struckKeys)
+        keys.fill (-1);
     numSoundingNotes = 0;
 }
 
@@ -149,20 +153,25 @@ void TQProcessor::cutNotes (juce::MidiBuffer& midi, bool quickly)
     midi.swapWith (flushMidi);
 }
 
-// Puts the notes due in this block into `scheduledMidi`, and returns the
-// offset at which the range ends in it (the loop wraps or a one-shot range
-// runs out), or -1.
-int TQProcessor::scheduleNotes (const PlaybackData& data, double head, double beatsPerSample, int numSamples, bool wraps, bool catchUp)
+// Puts the notes due in `numSamples` samples from `firstSample` of this block
+// into `scheduledMidi`, `head` being the range's beat at `firstSample`, and
+// returns the offset at which the range ends in them (the loop wraps or a
+// one-shot range runs out), or -1. `mayHaveWrapped`: the loop may have wrapped
+// less than half a sample before `firstSample`, where nothing was cut yet.
+int TQProcessor::scheduleNotes (const Playing& what, double head, double beatsPerSample, int firstSample, int numSamples, bool wraps,
+                                bool catchUp, bool mayHaveWrapped)
 {
     scheduledMidi.clear();
-    const double start = data.start;
-    const double length = data.length;
+    if (numSamples <= 0)
+        return -1;
+    const double start = what.start;
+    const double length = what.length;
     const double loopSamples = length / beatsPerSample;
 
     // The range ends in this block (or the loop wrapped less than half a
     // sample before it).
     int rangeEnd = offsetInBlock ((length - head) / beatsPerSample, numSamples);
-    if (rangeEnd < 0 && wraps && wasPlaying && ! catchUp && head >= 0.0)
+    if (rangeEnd < 0 && wraps && mayHaveWrapped && ! catchUp && head >= 0.0)
         rangeEnd = offsetInBlock (-head / beatsPerSample, numSamples);
 
     // Offset of an event `rel` beats into the range, or -1 when not in this block.
@@ -192,7 +201,7 @@ int TQProcessor::scheduleNotes (const PlaybackData& data, double head, double be
     // Before the range starts (a host's count-in) nothing is under way.
     const bool restartsNotes = catchUp && head >= 0.0;
 
-    for (const auto& note : data.song.notes)
+    for (const auto& note : what.song->notes)
     {
         if (note.layer < 0 || note.layer >= tq::numLayers || ! layers[(size_t) note.layer].load())
             continue;
@@ -205,14 +214,14 @@ int TQProcessor::scheduleNotes (const PlaybackData& data, double head, double be
         const double relEnd = note.beat + note.duration - start;
 
         if (restartsNotes && relStart < head && head < relEnd && relStart < length && relEnd > 0.0)
-            scheduledMidi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), 0);
+            scheduledMidi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), firstSample);
 
         if (const int on = eventOffset (relStart); on >= 0)
-            scheduledMidi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), on);
+            scheduledMidi.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, velocity), firstSample + on);
         if (const int off = eventOffset (relEnd); off >= 0)
-            scheduledMidi.addEvent (juce::MidiMessage::noteOff (channel, note.pitch), off);
+            scheduledMidi.addEvent (juce::MidiMessage::noteOff (channel, note.pitch), firstSample + off);
     }
-    return rangeEnd;
+    return rangeEnd >= 0 ? firstSample + rangeEnd : -1;
 }
 
 // Adds the scheduled notes to the output in time order, sample by sample:
@@ -220,7 +229,9 @@ int TQProcessor::scheduleNotes (const PlaybackData& data, double head, double be
 // every note still sounding and (when the loop wraps) all-notes-off on the
 // layers' channels; then the notes that start, each after a note-off of its
 // own key if that still sounds. So every note-on has its note-off before the
-// same key is struck again.
+// same key is struck again. While the keyboard transposes, each note sounds
+// on its written pitch plus the transposition in force when it starts, and
+// ends on the key it was struck on.
 void TQProcessor::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps)
 {
     const auto endRange = [&]
@@ -251,10 +262,16 @@ void TQProcessor::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wrap
             const auto message = (*e).getMessage();
             if (message.isNoteOff())
             {
-                auto& sounds = soundingNotes[(size_t) message.getChannel() - 1][(size_t) message.getNoteNumber()];
+                const int layer = message.getChannel() - 1;
+                auto& struck = struckKeys[(size_t) layer][(size_t) message.getNoteNumber()];
+                const int key = struck >= 0 ? struck : message.getNoteNumber() + shiftAt (offset);
+                struck = -1;
+                if (key > 127)
+                    continue;
+                auto& sounds = soundingNotes[(size_t) layer][(size_t) key];
                 numSoundingNotes -= sounds ? 1 : 0;
                 sounds = false;
-                midi.addEvent (message, offset);
+                midi.addEvent (juce::MidiMessage::noteOff (message.getChannel(), key), offset);
             }
         }
         if (rangeEnd == offset)
@@ -264,48 +281,64 @@ void TQProcessor::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wrap
             const auto message = (*e).getMessage();
             if (message.isNoteOn())
             {
-                auto& sounds = soundingNotes[(size_t) message.getChannel() - 1][(size_t) message.getNoteNumber()];
+                const int layer = message.getChannel() - 1;
+                auto& struck = struckKeys[(size_t) layer][(size_t) message.getNoteNumber()];
+                // The same written note struck again while it sounds on an
+                // older transposition: that key ends first.
+                if (struck >= 0 && std::exchange (soundingNotes[(size_t) layer][(size_t) struck], false))
+                {
+                    --numSoundingNotes;
+                    midi.addEvent (juce::MidiMessage::noteOff (message.getChannel(), struck), offset);
+                }
+                const int key = message.getNoteNumber() + shiftAt (offset);
+                if (key > 127)
+                {
+                    struck = -1;
+                    continue;
+                }
+                struck = (std::int8_t) key;
+                auto& sounds = soundingNotes[(size_t) layer][(size_t) key];
                 if (sounds)
-                    midi.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()), offset);
+                    midi.addEvent (juce::MidiMessage::noteOff (message.getChannel(), key), offset);
                 else
                     ++numSoundingNotes;
                 sounds = true;
-                midi.addEvent (message, offset);
+                midi.addEvent (juce::MidiMessage::noteOn (message.getChannel(), key, message.getVelocity()), offset);
             }
         }
         group = next;
     }
 }
 
-void TQProcessor::mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& buffer, double head, double beatsPerSample,
-                            bool wraps) const noexcept
+void TQProcessor::mixDrums (const Playing& what, const tq::Rhythm& rhythm, juce::AudioBuffer<float>& buffer, int firstSample,
+                            int numSamples, double head, double beatsPerSample, bool wraps) const noexcept
 {
-    const auto& audio = *data.rhythm.audio;
+    const auto& audio = *rhythm.audio;
     const int frames = audio.getNumSamples();
-    const double loopBeats = data.rhythm.beats;
+    const double loopBeats = rhythm.beats;
     if (frames <= 0 || audio.getNumChannels() <= 0 || ! (loopBeats > 0.0) || buffer.getNumChannels() < 2)
         return;
 
     const auto* sourceLeft = audio.getReadPointer (0);
     const auto* sourceRight = audio.getReadPointer (audio.getNumChannels() > 1 ? 1 : 0);
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
+    auto* left = buffer.getWritePointer (0, firstSample);
+    auto* right = buffer.getWritePointer (1, firstSample);
 
     double passStart = std::numeric_limits<double>::infinity();
     DrumLevel section;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         double p = head + i * beatsPerSample;
         if (p < 0.0)
             continue; // the range has not started yet
-        if (! wraps && p >= data.length)
+        if (! wraps && p >= what.length)
             break;
-        if (p >= data.length)
-            p = std::fmod (p, data.length);
+        if (p >= what.length)
+            p = std::fmod (p, what.length);
 
-        const double beat = data.start + p;
+        const double beat = what.start + p;
         if (! (beat >= section.from && beat < section.to))
-            section = drumLevelAround (data.song, beat);
+            section = drumLevelAround (*what.song, beat);
         const float level = section.level * 0.19f;
 
         // The loop is addressed in beats, so it follows the playback tempo.
@@ -336,6 +369,8 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         return;
 
     const int numSamples = buffer.getNumSamples();
+    // The keyboard's control keys neither sound nor pass.
+    takeControlKeys (midi);
     pushPreset();
 
     bool plays = playing.load();
@@ -343,10 +378,11 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     double head = playhead;
 
     const PlaybackData* data = acquirePlayback();
-    const double start = data != nullptr ? data->start : 0.0;
-    const double length = data != nullptr ? data->length : 16.0;
+    followKeyChoices (data, midi);
+    Playing now = data != nullptr ? playingOf (*data) : Playing {};
 
     const bool synced = sync.load();
+    std::optional<double> hostBeat; // the host's quarter note at the block start
     if (synced)
     {
         plays = false;
@@ -364,7 +400,10 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
                 // ahead of the chosen section) the playhead stays negative:
                 // nothing is due until the host reaches the range.
                 if (const auto quarterNotes = hostPosition->getPpqPosition())
-                    head = *quarterNotes < start ? *quarterNotes - start : std::fmod (*quarterNotes - start, length);
+                {
+                    hostBeat = *quarterNotes;
+                    head = *quarterNotes < now.start ? *quarterNotes - now.start : std::fmod (*quarterNotes - now.start, now.length);
+                }
             }
         }
     }
@@ -376,7 +415,7 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (synced && wasPlaying && plays)
     {
         const double moved = std::abs (head - playhead);
-        hostJump = moved > 0.05 && std::abs (moved - length) > 0.05;
+        hostJump = moved > 0.05 && std::abs (moved - now.length) > 0.05;
     }
     const bool flush = flushRequested.exchange (false) || hostJump;
 
@@ -394,10 +433,54 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         }
     }
 
-    const bool wraps = loop.load() || synced;
+    // The idea the keyboard chose takes over on the first bar line at or
+    // after its key (at once when nothing plays), at the same place in the
+    // range; following the host, where the host is.
+    int switchAt = -1;
+    if (pendingIdea >= 0 && data != nullptr)
+    {
+        if (pendingIdea == (keyIdea >= 0 ? keyIdea : data->idea))
+            pendingIdea = -1; // what plays already
+        else if (! plays)
+            switchAt = 0;
+        else
+        {
+            const double keyBeat = head + pendingFrom * beatsPerSample;
+            const double barLine = std::ceil (keyBeat / beatsPerBar - 1.0e-9) * beatsPerBar;
+            switchAt = offsetInBlock ((barLine - head) / beatsPerSample, numSamples);
+        }
+        pendingFrom = 0;
+    }
+
+    bool wraps = loop.load() || synced;
     const bool scheduled = plays && data != nullptr;
+    const int firstAfter = std::max (switchAt, 0); // where what plays after any switch begins in the block
+    const Playing before = now;
+    const double headBefore = head;
+    const bool wrappedBefore = wraps;
+    if (switchAt >= 0)
+    {
+        if (scheduled)
+            sendScheduled (midi, scheduleNotes (now, head, beatsPerSample, 0, switchAt, wraps, flush, wasPlaying), wraps);
+        // The beat of the range where the switch falls, on the bar line it
+        // was meant for (the sample grid and the host's clock round it).
+        double there = synced && hostBeat.has_value() ? *hostBeat - now.start : head;
+        there += switchAt * beatsPerSample;
+        switchToChosenIdea (*data, midi, switchAt);
+        now = playingOf (*data);
+        wraps = true;
+        if (synced && hostBeat.has_value())
+            there += before.start - now.start;
+        if (const double barLine = std::round (there / beatsPerBar) * beatsPerBar; std::abs (there - barLine) <= beatsPerSample)
+            there = barLine;
+        head = there < 0.0 ? there : std::fmod (there, now.length);
+    }
+    const int samplesAfter = numSamples - firstAfter;
+
     if (scheduled)
-        sendScheduled (midi, scheduleNotes (*data, head, beatsPerSample, numSamples, wraps, flush), wraps);
+        sendScheduled (midi,
+                       scheduleNotes (now, head, beatsPerSample, firstAfter, samplesAfter, wraps, flush && switchAt < 0, wasPlaying && switchAt < 0),
+                       wraps);
 
     // With no voice sounding and no MIDI to start one, the voice would add
     // nothing: the block stays digital silence, and so does everything after
@@ -416,7 +499,9 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     if (drums.load() && scheduled && data->rhythm.audio != nullptr)
     {
-        mixDrums (*data, buffer, head, beatsPerSample, wraps);
+        if (switchAt > 0)
+            mixDrums (before, data->rhythm, buffer, 0, switchAt, headBefore, beatsPerSample, wrappedBefore);
+        mixDrums (now, data->rhythm, buffer, firstAfter, samplesAfter, head, beatsPerSample, wraps);
         silent = false;
     }
 
@@ -430,22 +515,24 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     }
     else
     {
-        const double next = head + numSamples * beatsPerSample;
+        const double next = head + samplesAfter * beatsPerSample;
         if (next < 0.0)
         {
             playhead = next; // still short of the range
         }
-        else if (wraps || next < length)
+        else if (wraps || next < now.length)
         {
-            playhead = std::fmod (next, length);
+            playhead = std::fmod (next, now.length);
         }
         else
         {
             playing = false; // a one-shot range has ended
-            playhead = length;
+            playhead = now.length;
         }
     }
-    position = start + playhead;
+    if (numShiftChanges > 0)
+        keyShift = shiftChanges[(size_t) numShiftChanges - 1].second;
+    position = now.start + playhead;
     wasPlaying = plays;
     playingNow = plays;
 

@@ -25,18 +25,24 @@ TQProcessor::TQProcessor (RenderOnly) :
     synth.addSound (new tq::voice::Sound());
     // Start every note on its own sample, whatever the host's block size.
     synth.setMinimumRenderingSubdivisionSize (1, true);
+    for (auto& keys : struckKeys)
+        keys.fill (-1);
 }
 
 TQProcessor::TQProcessor() : TQProcessor (RenderOnly {})
 {
     addDemonstrationOnsets (currentRhythm);
 
-    const juce::ScopedLock lock (stateLock);
-    generate (0, true, false);
+    {
+        const juce::ScopedLock lock (stateLock);
+        generate (0, true, false);
+    }
+    startKeyboardTimer();
 }
 
 TQProcessor::~TQProcessor()
 {
+    stopTimer();
     signalThreadShouldExit();
     stopThread (-1);
 }
@@ -122,6 +128,7 @@ void TQProcessor::select (int index)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
+    supersedeKeyChoices();
     selected = std::clamp (index, 0, numIdeas - 1);
     scope = 0;
     loop = true;
@@ -240,7 +247,16 @@ void TQProcessor::restartPlayback()
 void TQProcessor::publish()
 {
     const auto [start, length] = range();
-    auto next = std::make_shared<const PlaybackData> (PlaybackData { activeSong(), currentRhythm, start, length });
+    auto next = std::make_shared<PlaybackData>();
+    next->song = activeSong();
+    next->rhythm = currentRhythm;
+    next->start = start;
+    next->length = length;
+    next->ideas = ideas;
+    for (size_t i = 0; i < ideas.size(); ++i)
+        next->ideaPresets[i] = tq::defaultPreset (ideas[i].direction);
+    next->idea = &activeSong() == &arrangedSong ? -1 : std::clamp (selected.load(), 0, numIdeas - 1);
+    next->keyChoicesKnown = takenChoices;
 
     livePlayback.store (next.get());
     if (playback != nullptr)

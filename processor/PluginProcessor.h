@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -20,9 +21,12 @@ class Voice;
 // The host-facing processor and the owner of all musical state. Commands run on
 // the message thread under `stateLock` and end by publishing an immutable
 // snapshot that the audio thread plays without taking any lock.
-class TQProcessor final : public juce::AudioProcessor, private juce::Thread
+class TQProcessor final : public juce::AudioProcessor, private juce::Thread, private juce::Timer
 {
 public:
+    static constexpr int numIdeas = 8;
+    static constexpr int numVoices = 40;
+
     // What the audio thread plays: a copy of the active song, the rhythm (its
     // drum audio shared) and the range of beats within the song.
     struct PlaybackData
@@ -31,6 +35,15 @@ public:
         tq::Rhythm rhythm;
         double start = 0.0;
         double length = 16.0;
+
+        // What the keyboard may switch to without asking the message thread:
+        // the eight ideas and the sound each is heard with when chosen, which
+        // of them `song` is (-1 when it is the arranged song), and how many of
+        // the keyboard's choices were known when this snapshot was made.
+        std::array<tq::Song, numIdeas> ideas;
+        std::array<int, numIdeas> ideaPresets {};
+        int idea = -1;
+        unsigned int keyChoicesKnown = 0;
     };
 
     // Everything one offline render needs, copied out of the live state.
@@ -45,9 +58,6 @@ public:
         bool effects = true;
         bool drums = false;
     };
-
-    static constexpr int numIdeas = 8;
-    static constexpr int numVoices = 40;
 
     TQProcessor();
     ~TQProcessor() override;
@@ -66,7 +76,23 @@ public:
     std::atomic<float> gain { 0.5f };
     std::array<std::atomic<bool>, tq::numLayers> layers { true, true, true, true, false };
 
-    // Written under the lock, read anywhere.
+    // Keyboard performance: with it on, incoming keys in two octaves choose
+    // the idea (C1 to G1) and transpose what plays (C2 to B2) instead of
+    // sounding. The switch is written by the window; the transposition, in
+    // semitones 0...11, by the audio thread as the keys come.
+    std::atomic<bool> keyboard { false };
+    std::atomic<int> keyShift { 0 };
+    static constexpr int firstIdeaKey = 36;  // C1 chooses the first idea, G1 the eighth
+    static constexpr int firstShiftKey = 48; // C2 plays as written, B2 eleven semitones up
+    static constexpr int beatsPerBar = 4;
+
+    // Takes the ideas the keyboard chose while playing into the saved state
+    // and tells the host, as a click would (message thread; a timer calls it
+    // too, so that it happens without the window).
+    void takeKeyboardChoices();
+
+    // Written under the lock, read anywhere (and `selected`, `scope`,
+    // `loop` and `preset` by the message thread when it takes a keyboard choice).
     std::atomic<int> selected { 0 };
     std::atomic<int> scope { 0 };
     std::atomic<int> sectionIndex { 0 };
@@ -259,17 +285,33 @@ private:
     explicit TQProcessor (RenderOnly);
 
     void run() override;
+    void startKeyboardTimer();
+    void timerCallback() override;
+    void supersedeKeyChoices() noexcept;
     bool renderPackage (const RenderSpec& request, juce::File& folder);
 
     // Playback, on the audio thread.
     void pushPreset();
     bool anyVoiceSounding() const noexcept;
     void cutNotes (juce::MidiBuffer& midi, bool quickly);
-    int scheduleNotes (const PlaybackData& data, double head, double beatsPerSample, int numSamples, bool wraps, bool catchUp);
+    // What plays: the snapshot's song and range, or the idea the keyboard
+    // switched to while the snapshot does not know of it yet.
+    struct Playing
+    {
+        const tq::Song* song = nullptr;
+        double start = 0.0, length = 16.0;
+    };
+    Playing playingOf (const PlaybackData& data) const noexcept;
+    void takeControlKeys (juce::MidiBuffer& midi);
+    void followKeyChoices (const PlaybackData* data, juce::MidiBuffer& midi);
+    int scheduleNotes (const Playing& what, double head, double beatsPerSample, int firstSample, int numSamples, bool wraps, bool catchUp,
+                       bool mayHaveWrapped);
+    void switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer& midi, int offset);
     void sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps);
     void endSoundingNotes (juce::MidiBuffer& midi, int offset);
-    void mixDrums (const PlaybackData& data, juce::AudioBuffer<float>& buffer, double head, double beatsPerSample,
-                   bool wraps) const noexcept;
+    int shiftAt (int offset) const noexcept;
+    void mixDrums (const Playing& what, const tq::Rhythm& rhythm, juce::AudioBuffer<float>& buffer, int firstSample, int numSamples,
+                   double head, double beatsPerSample, bool wraps) const noexcept;
 
     void rebuild();
     void publish();
@@ -323,6 +365,28 @@ private:
     // that each gets its note-off whatever ends it.
     std::array<std::array<bool, 128>, tq::numLayers> soundingNotes {};
     int numSoundingNotes = 0;
+    // Audio thread: the key each written pitch was struck on (it differs
+    // while the keyboard transposes), so that its note-off ends that key.
+    std::array<std::array<std::int8_t, 128>, tq::numLayers> struckKeys {};
+
+    // Audio thread: the keyboard's state.
+    juce::MidiBuffer keyboardMidi;              // the host's MIDI without the control keys
+    std::array<std::array<bool, 128>, 16> heldControlKeys {}; // by channel and key: their note-offs are taken too
+    int pendingIdea = -1;                       // chosen, waiting for the next bar
+    int pendingFrom = 0;                        // offset in this block from which it waits
+    int keyIdea = -1;                           // switched to, playing in place of the snapshot's song
+    unsigned int keyIdeaChoice = 0;             // its number among the choices announced
+    int blockShift = 0;                         // the transposition at the start of this block
+    static constexpr int maxShiftChanges = 16;
+    std::array<std::pair<int, int>, maxShiftChanges> shiftChanges {}; // (offset, semitones) in this block
+    int numShiftChanges = 0;
+    // The choices the audio thread announces, and those the saved state took.
+    std::atomic<int> landedIdea { 0 };
+    std::atomic<unsigned int> landedChoices { 0 };
+    unsigned int takenChoices = 0; // under stateLock
+    unsigned int seenChoices = 0;  // message thread: the announcements its timer has seen
+    int seenShift = 0;             // message thread: the transposition its timer has seen
+    int notifiedShift = 0;         // under stateLock: the transposition the host was last told of
     Ambience ambience;
     int appliedPreset = -1;  // audio thread: the preset the voices play; -1 forces the first push
     double playhead = 0.0;   // audio thread: beats from the start of the playback range

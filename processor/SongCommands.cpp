@@ -24,6 +24,7 @@ void TQProcessor::createArrangement()
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
+    takeKeyboardChoices(); // the song grows from the idea that is heard
     if (hasSong())
         remember();
 
@@ -91,6 +92,7 @@ void TQProcessor::setScope (int newScope)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
+    supersedeKeyChoices();
     scope = hasSong() ? std::clamp (newScope, 0, 2) : 0;
     loop = scope != 2;
     restartPlayback();
@@ -105,6 +107,7 @@ void TQProcessor::selectSection (int index)
         edit.cancel();
         return;
     }
+    supersedeKeyChoices();
     sectionIndex = std::clamp (index, 0, (int) arrangedSong.sections.size() - 1);
     scope = 1;
     loop = true;

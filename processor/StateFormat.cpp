@@ -35,7 +35,8 @@ bool isKnownAttribute (const juce::String& name)
     static const juce::StringArray known { "version", "seed",    "variation", "selected", "style",     "flow",        "density",
                                            "intent",  "bpm",     "preset",    "gain",     "sync",      "loop",        "drums",
                                            "effects", "scope",   "sectionIndex", "source", "sourceBpm", "description", "layer0",
-                                           "layer1",  "layer2",  "layer3",    "layer4",   "root",      "minor" };
+                                           "layer1",  "layer2",  "layer3",    "layer4",   "root",      "minor",
+                                           "keyboard", "keyShift" };
     return known.contains (name);
 }
 
@@ -402,6 +403,12 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("description", loopMissing ? kept.description : currentRhythm.description);
     for (int layer = 0; layer < tq::numLayers; ++layer)
         root.setAttribute ("layer" + juce::String (layer), layers[(size_t) layer].load() ? 1 : 0);
+    // Written only when in use, so that a project made without the keyboard
+    // keeps the bytes it always had.
+    if (keyboard.load())
+        root.setAttribute ("keyboard", 1);
+    if (const int shift = keyShift.load(); shift != 0)
+        root.setAttribute ("keyShift", shift);
     for (const auto& attribute : kept.attributes)
         root.setAttribute (attribute.name, attribute.value.toString());
 
@@ -508,6 +515,9 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     effects = xml->getBoolAttribute ("effects", true);
     for (int layer = 0; layer < tq::numLayers; ++layer)
         layers[(size_t) layer] = xml->getBoolAttribute ("layer" + juce::String (layer), layer < 4);
+    keyboard = xml->getBoolAttribute ("keyboard", false);
+    keyShift = readInt (*xml, "keyShift", 0, 0, 11);
+    notifiedShift = keyShift.load();
 
     int ideasRead = 0;
     for (const auto* idea : xml->getChildWithTagNameIterator ("idea"))
@@ -531,6 +541,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     sectionIndex = hasSong() ? readInt (*xml, "sectionIndex", 0, 0, (int) arrangedSong.sections.size() - 1) : 0;
 
     history.clear(); // an undo never crosses a load
+    supersedeKeyChoices();
     playing = false;
     clearTailsRequested = true;
     restartPlayback();
