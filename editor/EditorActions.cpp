@@ -176,6 +176,12 @@ void TQEditor::attachHandlers()
         processor.flushRequested = true;
         refresh();
     };
+    keyboardToggle.onClick = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.keyboard = keyboardToggle.getToggleState();
+        refresh();
+    };
     loopToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
@@ -268,6 +274,10 @@ void TQEditor::refresh()
     ambienceToggle.setToggleState (processor.effects.load(), juce::dontSendNotification);
     syncToggle.setToggleState (processor.sync.load(), juce::dontSendNotification);
     loopToggle.setToggleState (processor.loop.load(), juce::dontSendNotification);
+    keyboardToggle.setToggleState (processor.keyboard.load(), juce::dontSendNotification);
+    shownIdea = chosenIdea;
+    shownShift = processor.keyShift.load();
+    keyShiftLabel.setText ("Transporte del teclado: +" + juce::String (shownShift), juce::dontSendNotification);
     playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion." : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
@@ -282,6 +292,8 @@ void TQEditor::refresh()
 void TQEditor::timerCallback()
 {
     followRestoredState();
+    if (processor.selected.load() != shownIdea || processor.keyShift.load() != shownShift)
+        refresh(); // chosen or transposed from the keyboard
 
     playButton.setButtonText (processor.playsNow() ? "DETENER" : "ESCUCHAR");
 

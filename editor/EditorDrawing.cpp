@@ -92,7 +92,7 @@ void TQEditor::draw (juce::Graphics& g)
         if (tab == 0)
         {
             const auto v = processor.idea (processor.selected.load());
-            caption (g, tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 216, 495, 660);
+            caption (g, tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 216, 495, 540);
         }
         else
         {

@@ -86,8 +86,13 @@ void TQEditor::addControlsToCanvas()
              &intentBox,          &rootBox,          &modeBox,     &scopeBox,       &sectionBox,    &exportLayerBox, &applyButton,
              &createSongButton,   &regenerateButton, &undoButton,  &saveMidiButton, &saveWavButton, &stemsButton,    &saveProjectButton,
              &openProjectButton,  &dragButton,       &drumsToggle, &ambienceToggle, &syncToggle,    &loopToggle,     &lockToggle,
-             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar })
+             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar,    &keyboardToggle, &keyShiftLabel })
         canvas.addAndMakeVisible (c);
+    keyboardToggle.setTooltip ("TECLADO: C1 a G1 eligen la idea 1 a 8 en el siguiente compas (al momento si no suena); "
+                               "C2 a B2 transportan lo que suena 0 a 11 semitonos desde la siguiente nota (C2: sin transporte). "
+                               "Las demas teclas suenan y pasan a la salida MIDI.");
+    keyShiftLabel.setJustificationType (juce::Justification::centredRight);
+    keyShiftLabel.setFont (juce::FontOptions (13.0f));
 
     // Shown in every tab once the loop's own tempo is heard to differ: a plain
     // button with the accent in its text, so it is not taken for a marked tab.
@@ -205,6 +210,8 @@ void TQEditor::resized()
     ambienceToggle.setBounds (700, 314, 106, 28);
     gainSlider.setBounds (810, 314, 70, 28);
     createSongButton.setBounds (20, 491, 180, 32);
+    keyboardToggle.setBounds (770, 491, 110, 32);
+    keyShiftLabel.setBounds (680, 244, 200, 18);
 
     scopeBox.setBounds (20, 162, 164, 30);
     sectionBox.setBounds (196, 162, 196, 30);
@@ -248,7 +255,8 @@ void TQEditor::applyVisibility()
             c.setVisible (visible);
     };
 
-    show (tab == 0, { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton });
+    show (tab == 0, { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton, &keyboardToggle });
+    keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());
     showAll (tab == 0, ideaButtons);
     show (tab != 0, { &scopeBox, &sectionBox });
     show (tab == 1, { &lockToggle, &regenerateButton, &undoButton, &loopToggle });

@@ -163,6 +163,8 @@ private:
     juce::ToggleButton loopToggle { "Repetir" };
     juce::ToggleButton lockToggle { "Bloquear" };
     juce::ToggleButton includeDrumsToggle { "Incluir drums en WAV" };
+    juce::ToggleButton keyboardToggle { "TECLADO" };
+    juce::Label keyShiftLabel; // the keyboard's transposition, beside the ideas
     juce::Slider bpmSlider;
     juce::Slider gainSlider;
     double progress = 0.0;
@@ -179,6 +181,10 @@ private:
 
     // The processor's count of accepted state loads that this window has shown.
     int shownStateLoads = 0;
+    // The idea and transposition the window shows: the keyboard changes them
+    // from the audio side, and the window follows.
+    int shownIdea = -1;
+    int shownShift = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQEditor)
 };

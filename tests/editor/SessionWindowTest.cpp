@@ -66,6 +66,8 @@ TEST_F (Session, EveryChangeOfTheWorkTellsTheHostOnceAndNothingElseDoes)
         { "the song tab shown", [] (Session& s) { click (s.button ("2  CANCION")); }, 0 },
         { "repeat switched", [] (Session& s) { click (s.button ("Repetir")); }, 1 },
         { "back to the ideas tab", [] (Session& s) { click (s.button ("1  IDEAS")); }, 0 },
+        { "the keyboard switched on", [] (Session& s) { click (s.button ("TECLADO")); }, 1 },
+        { "the keyboard switched off", [] (Session& s) { click (s.button ("TECLADO")); }, 1 },
         { "the song created", [] (Session& s) { s.createSong(); }, 1 },
         { "a section chosen", [] (Session& s) { click (s.button ("CORO 2")); }, 1 },
         { "the whole song in view", [] (Session& s) { choose (s.scopeList(), "Cancion completa"); }, 1 },
@@ -170,6 +172,37 @@ TEST_F (Session, FollowingTheHostTheWindowShowsItsTransportAndExportsAtItsTempo)
     ask ("GUARDAR MIDI").answer (scratch.file ("Propio.mid"));
     EXPECT_EQ (status(), "MIDI guardado con pistas y marcadores.");
     processor.setPlayHead (nullptr);
+}
+
+// Played from a keyboard with the window open: a key chooses the idea (at
+// once, as nothing plays) and the window marks it; another transposes, and
+// the window shows by how much. Each is new work the host hears of.
+TEST_F (Session, AKeyChoosesAnIdeaAndTheWindowMarksIt)
+{
+    click (button ("TECLADO"));
+    ASSERT_TRUE (processor.keyboard.load());
+    const int before = needs.count.load();
+
+    PlaybackHarness h (processor);
+    h.block (512, { { 30, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100) } }); // E1: the fifth idea
+    h.block (512, { { 30, juce::MidiMessage::noteOff (1, 40) }, { 40, juce::MidiMessage::noteOn (1, 53, (juce::uint8) 100) } }); // F2: +5
+    for (int waited = 0; ! ideaButton (5).getToggleState() && waited < 3000; waited += 20)
+        pumpMessages (20);
+    pumpMessages (200);
+
+    EXPECT_TRUE (ideaButton (5).getToggleState());
+    for (int i = 1; i <= TQProcessor::numIdeas; ++i)
+        EXPECT_EQ (ideaButton (i).getToggleState(), i == 5) << "idea " << i;
+    EXPECT_EQ (processor.selected.load(), 4);
+    EXPECT_EQ (processor.keyShift.load(), 5);
+    auto* shift = findComponent<juce::Label> (*editor, [] (juce::Label& l) { return l.getText().startsWith ("Transporte del teclado"); });
+    ASSERT_NE (shift, nullptr);
+    EXPECT_TRUE (shift->isShowing());
+    EXPECT_EQ (shift->getText(), "Transporte del teclado: +5");
+    EXPECT_EQ (needs.count.load() - before, 1) << "the choice and the transposition, taken together";
+    for (const auto& e : h.events)
+        EXPECT_FALSE (e.message.isNoteOnOrOff() && (e.message.getNoteNumber() == 40 || e.message.getNoteNumber() == 53)) << "a control key passed";
+    keepPicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "keyboard");
 }
 
 TEST_F (Session, ARestoredProjectThatCouldNotBeUsedWholeSaysSo)
