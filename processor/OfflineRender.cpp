@@ -26,6 +26,7 @@ namespace
 constexpr double renderRate = 48000.0;
 constexpr int renderBlock = 512;
 constexpr int tailSamples = 96000; // two seconds for the releases, echo and reverb
+constexpr double maxPerformanceBeats = 4.0 * 1000.0; // a thousand bars: keys beyond are no performance
 constexpr const char* failedMessage = "Exportacion no completada; revisa carpeta/permiso.";
 
 // Numbers as the standard stream writes them: six significant digits, no
@@ -179,6 +180,14 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
         p.layers[(size_t) k] = spec.layers[(size_t) k];
     p.sync = false;
     p.loop = false;
+    const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
+    return p.renderInto (file, music, nullptr, std::move (progress));
+}
+
+bool TQProcessor::renderInto (const juce::File& file, juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
+                              std::function<bool (double)> progress)
+{
+    auto& p = *this;
     p.setRateAndBufferSizeDetails (renderRate, renderBlock);
     p.prepareToPlay (renderRate, renderBlock);
     p.playing = true;
@@ -195,7 +204,6 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
         return false;
     auto* const out = stream.release(); // now the writer's
 
-    const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
     const auto total = music + tailSamples;
     juce::AudioBuffer<float> buffer (2, renderBlock);
     juce::MidiBuffer midi;
@@ -210,6 +218,8 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
             p.playing = false; // the voices release and the effects ring out
 
         midi.clear();
+        if (keys != nullptr)
+            keys (pos, len, midi);
         p.processBlock (buffer, midi);
         buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
         if (! pending.add (buffer, len))
@@ -227,6 +237,42 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
     if (temporary.getFile().getSize() != end)
         return false;
     return tq::moveIntoPlaceDurably (temporary.getFile(), file);
+}
+
+bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::MidiMessage>>& keys, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    getStateInformation (state);
+    TQProcessor p { RenderOnly {} };
+    if (! p.loadState (state.getData(), (int) state.getSize()))
+        return false;
+    p.keyboard = true;
+    p.sync = false;
+    const double tempo = juce::jlimit (20.0, 300.0, p.bpm.load());
+
+    // The keys in time order, at samples of the project's tempo: the file's
+    // beats are the music's beats.
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> timed;
+    double lastBeat = 0.0;
+    for (const auto& [beat, message] : keys)
+    {
+        if (! (std::isfinite (beat) && beat >= 0.0 && beat <= maxPerformanceBeats))
+            continue;
+        timed.push_back ({ (juce::int64) std::llround (beat * 60.0 / tempo * renderRate), message });
+        lastBeat = std::max (lastBeat, beat);
+    }
+    std::stable_sort (timed.begin(), timed.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
+
+    // It plays at least the view once, and on to the bar after the last key.
+    const double beats = std::max (p.playbackBeats(), (std::floor (lastBeat / beatsPerBar) + 1.0) * beatsPerBar);
+    const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
+    size_t next = 0;
+    return p.renderInto (file, music,
+                         [&] (juce::int64 pos, int len, juce::MidiBuffer& midi)
+                         {
+                             for (; next < timed.size() && timed[next].first < pos + len; ++next)
+                                 midi.addEvent (timed[next].second, (int) std::max<juce::int64> (0, timed[next].first - pos));
+                         });
 }
 
 bool TQProcessor::exportAudio (const juce::File& target, bool withDrums, int layer) const

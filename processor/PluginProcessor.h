@@ -206,6 +206,12 @@ public:
 
     bool exportAudio (const juce::File& target, bool withDrums, int layer) const;
 
+    // Renders the view played from a keyboard, as the instrument would play
+    // it with the switch on: the keys are given at beats of the music (the
+    // project's tempo), and it plays at least the view once, on to the bar
+    // after the last key, with the two seconds of tail. Same file as `render`.
+    bool renderPerformance (const std::vector<std::pair<double, juce::MidiMessage>>& keys, const juce::File& file);
+
     // Starts an export on the background thread: one WAV at `target`, or a
     // stems package in a new folder inside `target`. False while one runs.
     bool beginExport (const juce::File& target, bool package, bool withDrums, int layer);
@@ -285,6 +291,8 @@ private:
     explicit TQProcessor (RenderOnly);
 
     void run() override;
+    bool renderInto (const juce::File& file, juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
+                     std::function<bool (double)> progress = nullptr);
     void startKeyboardTimer();
     void timerCallback() override;
     void supersedeKeyChoices() noexcept;

@@ -1,6 +1,7 @@
 // The analyse command as a user runs it: the built tq-motif-loom on drum files
 // written for each test.
 
+#include "RunTool.h"
 #include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,8 @@
 namespace
 {
 
+using tqtest::runTool;
 using tqtest::Step;
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-Run runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { TQ_MOTIF_LOOM };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    Run run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
 
 // A shuffle: kicks on one and three, snares on two and four, hats swung in
 // triplets. Its plain estimate reads it half as fast again.

@@ -81,6 +81,14 @@ struct AudioCallback
             midi.addEvent (juce::MidiMessage::noteOn (9, 62, (juce::uint8) 90), 17);
         if (b % 50 == 25)
             midi.addEvent (juce::MidiMessage::noteOff (9, 62), 300);
+        // Played from a keyboard: ideas chosen and transposed from its keys.
+        p.keyboard = (b / 1700) % 3 != 2;
+        if (b % 90 == 10)
+            midi.addEvent (juce::MidiMessage::noteOn (1, TQProcessor::firstIdeaKey + (b / 90) % 8, (juce::uint8) 100), 50);
+        if (b % 90 == 20)
+            midi.addEvent (juce::MidiMessage::noteOff (1, TQProcessor::firstIdeaKey + (b / 90) % 8), 60);
+        if (b % 130 == 40)
+            midi.addEvent (juce::MidiMessage::noteOn (2, TQProcessor::firstShiftKey + (b / 130) % 12, (juce::uint8) 100), 200);
 
         {
             const tqtest::CountAllocationsHere counting;
@@ -101,8 +109,11 @@ void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<
     int i = 0;
     while (! stop.load())
     {
-        switch (i % 4)
+        switch (i % 5)
         {
+        case 4:
+            p.takeKeyboardChoices();
+            break;
         case 0:
             p.select (i % 8);
             break;

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -29,6 +31,10 @@ Uso:
   tq-motif-loom song   [opciones] --idea N        la cancion de 60 compases: MIDI y paquete de stems
   tq-motif-loom render PROYECTO.vloom --wav F     la vista del proyecto como WAV
   tq-motif-loom render PROYECTO.vloom --stems DIR la cancion del proyecto como paquete de stems
+  tq-motif-loom render PROYECTO.vloom --keys TECLAS.mid --wav F
+                                                  la vista tocada desde un teclado: C1-G1 eligen
+                                                  la idea, C2-B2 transportan (tiempos del MIDI en
+                                                  pulsos del proyecto)
   tq-motif-loom host-check [--bundle B] [--wav F] lo que ve un host VST3 del plug-in
   tq-motif-loom analyse LOOP [--bpm N] [--json]   lo que oye el plug-in en tu loop: tempo,
                                                   compases y golpes (--json para scripts)
@@ -206,6 +212,32 @@ int songCommand (const Arguments& a)
     return withSession (a, [&] (TQProcessor& p, const juce::File& out) { return songOf (p, out, ideaNumber); });
 }
 
+// The keys of a MIDI file at the beats they fall on (the file's quarter
+// notes; a file timed in SMPTE frames, by its seconds at `bpm`), or nothing
+// when the file cannot be read as MIDI.
+std::optional<std::vector<std::pair<double, juce::MidiMessage>>> readKeys (const juce::File& file, double bpm)
+{
+    // Files of keys are small; anything far larger is no such file.
+    if (! file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
+        return std::nullopt;
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    if (! in.openedOk() || ! midi.readFrom (in))
+        return std::nullopt;
+    const int ticksPerQuarter = midi.getTimeFormat();
+    if (ticksPerQuarter <= 0)
+        midi.convertTimestampTicksToSeconds();
+    std::vector<std::pair<double, juce::MidiMessage>> played;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+            if (event->message.isNoteOnOrOff())
+            {
+                const double time = event->message.getTimeStamp();
+                played.push_back ({ ticksPerQuarter > 0 ? time / ticksPerQuarter : time * bpm / 60.0, event->message });
+            }
+    return played;
+}
+
 int renderCommand (const Arguments& a)
 {
     if (a.positional.isEmpty())
@@ -220,6 +252,19 @@ int renderCommand (const Arguments& a)
         return fail ("Proyecto no valido: " + project.getFullPathName());
 
     const auto here = juce::File::getCurrentWorkingDirectory();
+    if (const auto keysFile = a.value ("--keys"); keysFile.isNotEmpty())
+    {
+        const auto wav = a.value ("--wav");
+        if (wav.isEmpty())
+            return fail ("Indica --wav ARCHIVO para la interpretacion", 2);
+        const auto played = readKeys (here.getChildFile (keysFile), p.bpm.load());
+        if (! played.has_value())
+            return fail ("Archivo de teclas no valido: " + here.getChildFile (keysFile).getFullPathName());
+        if (! p.renderPerformance (*played, here.getChildFile (wav)))
+            return fail ("Exportacion no completada; revisa carpeta/permiso.");
+        std::cout << "Guardado: " << here.getChildFile (wav).getFileName() << "\n";
+        return 0;
+    }
     if (const auto wav = a.value ("--wav"); wav.isNotEmpty())
     {
         p.beginExport (here.getChildFile (wav), false, ! a.has ("--no-drums"), -1);
