@@ -15,6 +15,11 @@ constexpr int allPassTunings[] = { 556, 441, 341, 225 };
 constexpr int stereoSpread = 23;
 constexpr int maxChunk = 256;
 
+// The rate the damping is voiced at, and the framework's scaling of its
+// damping parameter to the combs' pole.
+constexpr double dampingReferenceRate = 48000.0;
+constexpr float dampingToPole = 0.4f;
+
 // On Intel processors the framework's reverb rounds its filter states through
 // 0.1 to keep them out of the denormal range; the rounding is part of its
 // sound (it also lets the tails end), so it is kept here.
@@ -73,25 +78,36 @@ RoomReverb::RoomReverb()
 void RoomReverb::setSampleRate (double sampleRate)
 {
     jassert (sampleRate > 0);
-    const int rate = (int) sampleRate;
+    rate = sampleRate;
+    const int wholeRate = (int) sampleRate;
     chunkLimit = maxChunk;
     for (int c = 0; c < 2; ++c)
     {
         for (int i = 0; i < numCombs; ++i)
         {
-            combs[(size_t) c][(size_t) i].resize (std::max (1, rate * (combTunings[i] + c * stereoSpread) / 44100));
+            combs[(size_t) c][(size_t) i].resize (std::max (1, wholeRate * (combTunings[i] + c * stereoSpread) / 44100));
             chunkLimit = std::min (chunkLimit, combs[(size_t) c][(size_t) i].size());
         }
         for (int i = 0; i < numAllPasses; ++i)
         {
-            allPasses[(size_t) c][(size_t) i].resize (std::max (1, rate * (allPassTunings[i] + c * stereoSpread) / 44100));
+            allPasses[(size_t) c][(size_t) i].resize (std::max (1, wholeRate * (allPassTunings[i] + c * stereoSpread) / 44100));
             chunkLimit = std::min (chunkLimit, allPasses[(size_t) c][(size_t) i].size());
         }
     }
     reset();
 
+    // The damping's target for the new rate, taken at once like the others.
+    damping.setTargetValue (dampingAt (dampingAt48k, rate) * dampingToPole);
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         value->reset (sampleRate, 0.01);
+}
+
+float RoomReverb::dampingAt (float damping, double sampleRate) noexcept
+{
+    if (juce::exactlyEqual (sampleRate, dampingReferenceRate))
+        return damping;
+    const double pole = std::pow ((double) (damping * dampingToPole), dampingReferenceRate / sampleRate);
+    return (float) (pole / (double) dampingToPole);
 }
 
 void RoomReverb::setParameters (const Parameters& p) noexcept
@@ -101,7 +117,8 @@ void RoomReverb::setParameters (const Parameters& p) noexcept
     wetGain1.setTargetValue (0.5f * wet * (1.0f + p.width));
     wetGain2.setTargetValue (0.5f * wet * (1.0f - p.width));
     gain = 0.015f;
-    damping.setTargetValue (p.damping * 0.4f);
+    dampingAt48k = p.damping;
+    damping.setTargetValue (dampingAt (p.damping, rate) * dampingToPole);
     feedback.setTargetValue (p.roomSize * 0.28f + 0.7f);
 }
 

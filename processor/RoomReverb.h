@@ -14,6 +14,12 @@
 // filters recur from sample to sample (all sixteen side by side). Every sample
 // is computed with the same float operations in the same order as the
 // framework's reverb, so the sound is the same to the bit.
+//
+// One thing differs: the framework's damping is a pole per sample, the same at
+// every rate, so its tail grows brighter as the rate rises. Here the damping
+// is given as heard at 48 kHz, and at another rate the reverb runs as the
+// framework's would given the damping `dampingAt` returns for that rate: a
+// pole with the same decay per second. At 48 kHz nothing changes.
 class RoomReverb final
 {
 public:
@@ -32,6 +38,11 @@ public:
 
     // New targets for the parameters, reached over 10 ms.
     void setParameters (const Parameters& parameters) noexcept;
+
+    // The framework reverb's damping that, at `sampleRate`, darkens the tail
+    // as `damping` does at 48 kHz: its combs' pole (the damping times 0.4) is
+    // the pole at 48 kHz raised to 48 kHz / rate. At 48 kHz, `damping` itself.
+    static float dampingAt (float damping, double sampleRate) noexcept;
 
     // Clears every delay line and damping filter.
     void reset() noexcept;
@@ -86,5 +97,7 @@ private:
     int clearLine = 0, clearIndex = 0;
 
     float gain = 0.015f;
+    double rate = 48000.0;
+    float dampingAt48k = 0.5f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace tqtest
 {
@@ -32,6 +33,25 @@ void clickOnScreen (juce::AudioProcessorEditor& view, juce::Point<int> at)
     pumpMessages (40);
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     XFlush (display);
+    XCloseDisplay (display);
+    pumpMessages (120);
+}
+
+void typeOnScreen (const juce::String& keys)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    for (const auto character : keys)
+    {
+        const char name[] = { (char) character, 0 };
+        const auto symbol = character == '\n' ? XK_Return : character == '.' ? XK_period : XStringToKeysym (name);
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+        pumpMessages (40);
+    }
     XCloseDisplay (display);
     pumpMessages (120);
 }

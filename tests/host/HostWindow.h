@@ -48,4 +48,8 @@ inline std::unique_ptr<HostWindow> openHostWindow (juce::AudioPluginInstance& pl
 // message loop runs meanwhile, so both sides handle it.
 void clickOnScreen (juce::AudioProcessorEditor& view, juce::Point<int> at);
 
+// Keys typed on the keyboard, through the same extension, into whatever has
+// the keyboard's focus: digits, a point, and "\n" for the return key.
+void typeOnScreen (const juce::String& keys);
+
 } // namespace tqtest

@@ -41,6 +41,9 @@ juce::Point<int> sectionButton (int index) { return { 20 + 86 * index + 40, 231 
 const juce::Point<int> lockSwitch { 451, 177 };
 const juce::Point<int> regenerate { 598, 177 };
 const juce::Point<int> undo { 751, 177 };
+const juce::Point<int> syncSwitch { 826, 125 };
+const juce::Point<int> tempoField { 211, 78 };
+constexpr int chorus = 3; // the first chorus of a song arranged from the first idea
 
 TEST (HostSession, TheHostLearnsOfEveryChangeOfTheWorkAndOfNothingElse)
 {
@@ -348,37 +351,110 @@ TEST (HostSession, TheInstrumentSoundsTheSameAtEveryHostRate)
     }
 }
 
-// A host jump while the idea plays with its ambience: the output around it
-// steps no more than anywhere else.
-TEST_F (Transport, AHostJumpDoesNotClick)
+// What would cut the sound while it plays, done to the hosted instance by
+// the host or in its window: the output around it (from a block before to
+// 20 ms after) steps from one sample to the next no more than anywhere else in
+// the same render. The voices fade out; the ambience rings on, unless the
+// state it belonged to was replaced.
+TEST_F (Transport, NoChangeWhilePlayingClicks)
 {
-    std::vector<float> left;
-    const auto record = [&]
+    struct Event
     {
-        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        const char* what;
+        bool song, inWindow;
+        std::function<void (Transport&, tqtest::HostWindow*)> make;
     };
-    transport.playing = true;
-    while (transport.quarterNotes < 6.2)
+    const auto documentHas = [] (const char* attribute, double value)
+    { return [=] (const juce::XmlElement& e) { return juce::exactlyEqual (e.getDoubleAttribute (attribute, -1.0), value); }; };
+    const Event events[] = {
+        { "the host jumps", false, false, [] (Transport& t, tqtest::HostWindow*) { t.transport.quarterNotes = 11.3; } },
+        { "the host restores another idea", false, false,
+          [] (Transport& t, tqtest::HostWindow*)
+          {
+              TQProcessor other;
+              other.select (5);
+              // At the motif's sound as it was: a new sound reaches the notes
+              // still fading out at once, a step of its own not measured here.
+              other.preset = TQProcessor().preset.load();
+              t.restore (other, true);
+          } },
+        { "a layer switched off in the window", false, true,
+          [&] (Transport& t, tqtest::HostWindow* window)
+          {
+              tqtest::clickOnScreen (window->view(), layerSwitch (1));
+              ASSERT_TRUE (t.waitForDocument (documentHas ("layer1", 0.0)));
+          } },
+        { "the tempo typed in the window", false, true,
+          [&] (Transport& t, tqtest::HostWindow* window)
+          {
+              tqtest::clickOnScreen (window->view(), tempoField);
+              tqtest::typeOnScreen ("97\n");
+              ASSERT_TRUE (t.waitForDocument (documentHas ("bpm", 97.0)));
+          } },
+        { "following the host switched off in the window", false, true,
+          [&] (Transport& t, tqtest::HostWindow* window)
+          {
+              tqtest::clickOnScreen (window->view(), syncSwitch);
+              ASSERT_TRUE (t.waitForDocument (documentHas ("sync", 0.0)));
+          } },
+        { "the scope narrowed from the song to the sounding section in the window", true, true,
+          [&] (Transport& t, tqtest::HostWindow* window)
+          {
+              tqtest::clickOnScreen (window->view(), tabButton (1));
+              tqtest::clickOnScreen (window->view(), sectionButton (chorus));
+              ASSERT_TRUE (t.waitForDocument (documentHas ("scope", 1.0)));
+          } },
+    };
+
+    for (const auto& event : events)
     {
-        block();
-        record();
+        SCOPED_TRACE (event.what);
+        SetUp();
+        double from = 0.0;
+        if (event.song)
+        {
+            // The whole song, in its first chorus.
+            TQProcessor own;
+            own.createArrangement();
+            restore (own, true);
+            from = own.arrangement().sections[(size_t) chorus].start;
+            transport.quarterNotes = from;
+        }
+        std::unique_ptr<tqtest::HostWindow> window;
+        if (event.inWindow)
+        {
+            window = tqtest::openHostWindow (*plugin);
+            ASSERT_NE (window, nullptr);
+        }
+
+        std::vector<float> left;
+        const auto record = [&]
+        {
+            block();
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        };
+        transport.playing = true;
+        while (transport.quarterNotes < from + 6.2)
+            record();
+        const auto eventAt = left.size();
+        event.make (*this, window.get());
+        for (int b = 0; b < 100; ++b)
+            record();
+
+        float around = 0.0f, elsewhere = 0.0f;
+        for (size_t i = 1; i < left.size(); ++i)
+        {
+            const float step = std::abs (left[i] - left[i - 1]);
+            auto& worst = i + blockSize >= eventAt && i < eventAt + (size_t) (0.02 * rate) ? around : elsewhere;
+            worst = std::max (worst, step);
+        }
+        ASSERT_GT (elsewhere, 0.01f) << "the render plays";
+        EXPECT_LE (around, elsewhere);
+
+        window.reset();
+        TearDown();
+        transport = {};
     }
-    const auto jumpAt = left.size();
-    transport.quarterNotes = 11.3;
-    for (int b = 0; b < 100; ++b)
-    {
-        block();
-        record();
-    }
-    float around = 0.0f, elsewhere = 0.0f;
-    for (size_t i = 1; i < left.size(); ++i)
-    {
-        const float step = std::abs (left[i] - left[i - 1]);
-        auto& worst = i + blockSize >= jumpAt && i < jumpAt + (size_t) (0.02 * rate) ? around : elsewhere;
-        worst = std::max (worst, step);
-    }
-    ASSERT_GT (elsewhere, 0.01f);
-    EXPECT_LE (around, elsewhere);
 }
 
 TEST (HostSession, DraggedFilesOverADayOldGoWhenThePluginStarts)

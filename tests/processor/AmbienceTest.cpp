@@ -3,19 +3,23 @@
 
 #include "Ambience.h"
 #include "RoomReverb.h"
+#include "support/BandEnergy.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace
 {
 
-juce::Reverb::Parameters frameworkParameters (const RoomReverb::Parameters& p)
+// The framework reverb's parameters for the same sound at a rate: its damping
+// is a pole per sample, which the ambience's reverb derives from the rate.
+juce::Reverb::Parameters frameworkParameters (const RoomReverb::Parameters& p, double rate)
 {
     juce::Reverb::Parameters q;
     q.roomSize = p.roomSize;
-    q.damping = p.damping;
+    q.damping = RoomReverb::dampingAt (p.damping, rate);
     q.wetLevel = p.wetLevel;
     q.dryLevel = p.dryLevel;
     q.width = p.width;
@@ -25,18 +29,21 @@ juce::Reverb::Parameters frameworkParameters (const RoomReverb::Parameters& p)
 
 // Blocks of every size from one sample to several chunks, noise bursts and
 // silences, a parameter change and a reset on the way; the ramps from the
-// defaults at the start are included.
+// defaults at the start are included. At each rate the framework reverb has
+// the damping that rate asks for, from its defaults on.
 TEST (RoomReverb, SoundsExactlyLikeTheFrameworkReverb)
 {
+    const RoomReverb::Parameters defaults { 0.5f, 0.5f, 0.33f, 0.4f, 1.0f };
     const RoomReverb::Parameters settings[] = { { 0.68f, 0.60f, 0.12f, 0.88f, 0.80f }, { 0.3f, 0.1f, 0.5f, 0.2f, 0.0f } };
-    for (const double rate : { 48000.0, 44100.0, 96000.0, 22050.0 })
+    for (const double rate : { 48000.0, 44100.0, 96000.0, 192000.0, 22050.0 })
     {
         SCOPED_TRACE (rate);
         juce::Reverb reference;
         RoomReverb reverb;
+        reference.setParameters (frameworkParameters (defaults, rate));
         reference.setSampleRate (rate);
         reference.reset();
-        reference.setParameters (frameworkParameters (settings[0]));
+        reference.setParameters (frameworkParameters (settings[0], rate));
         reverb.setSampleRate (rate);
         reverb.reset();
         reverb.setParameters (settings[0]);
@@ -60,7 +67,7 @@ TEST (RoomReverb, SoundsExactlyLikeTheFrameworkReverb)
             bR = aR;
             if (block == 150)
             {
-                reference.setParameters (frameworkParameters (settings[1]));
+                reference.setParameters (frameworkParameters (settings[1], rate));
                 reverb.setParameters (settings[1]);
             }
             if (block == 300)
@@ -194,6 +201,59 @@ TEST (Ambience, AfterAResetNothingFromBeforeIsHeard)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << k;
+    }
+}
+
+// A half-second sweep from 60 Hz to 18 kHz, then silence: what follows the
+// sweep is the ambience alone, its echoes and the reverb's tail. Its bands
+// are the same at every rate as at 48 kHz (half a decibel below 6 kHz, one
+// above): the reverb's damping darkens the tail as much per second at every
+// rate.
+TEST (Ambience, SoundsTheSameAtEveryRate)
+{
+    const std::vector<double> edges { 60.0, 500.0, 2000.0, 6000.0, 20000.0 };
+    const auto tailBands = [&edges] (double rate)
+    {
+        constexpr double sweep = 0.5, length = 1.5, lowest = 60.0, highest = 18000.0;
+        constexpr int blockSize = 512;
+        Ambience ambience;
+        ambience.prepare (rate);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        std::vector<float> tail;
+        double phase = 0.0;
+        for (int start = 0; start < (int) (length * rate); start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (start + i) / rate;
+                double x = 0.0;
+                if (t < sweep)
+                {
+                    phase += juce::MathConstants<double>::twoPi * lowest * std::pow (highest / lowest, t / sweep) / rate;
+                    const double fade = std::min (1.0, std::min (t, sweep - t) / 0.005);
+                    x = 0.3 * fade * std::sin (phase);
+                }
+                buffer.setSample (0, i, (float) x);
+                buffer.setSample (1, i, (float) (0.7 * x));
+            }
+            ambience.process (buffer, blockSize, rate, 120.0, false);
+            for (int i = 0; i < blockSize; ++i)
+                if ((start + i) / rate >= sweep)
+                    tail.push_back (buffer.getSample (0, i));
+        }
+        return tqtest::bandPowers (tail, rate, edges);
+    };
+
+    const auto reference = tailBands (48000.0);
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        const auto powers = tailBands (rate);
+        for (size_t b = 0; b < reference.size(); ++b)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, band from " << edges[b] << " Hz");
+            const double difference = 10.0 * std::log10 (powers[b] / reference[b]);
+            EXPECT_LT (std::abs (difference), edges[b] < 6000.0 ? 0.5 : 1.0);
+        }
     }
 }
 
