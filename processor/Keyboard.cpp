@@ -5,6 +5,7 @@
 // choice into the saved state and tells the host, as a click would.
 
 #include "PluginProcessor.h"
+#include "Voice.h"
 
 #include <algorithm>
 
@@ -131,7 +132,10 @@ void TQProcessor::switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer
     keyIdeaChoice = landedChoices.load() + 1u;
     landedIdea = keyIdea;
     landedChoices = keyIdeaChoice;
-    // As a click would: the idea loops, with its own sound from its first note.
+    // As a click would: the idea loops, with its own sound from its first
+    // note; the notes ringing out keep the old one.
+    for (auto* voice : voices)
+        voice->keepSound();
     loop = true;
     preset = data.ideaPresets[(size_t) keyIdea];
     pushPreset();

@@ -371,7 +371,6 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const int numSamples = buffer.getNumSamples();
     // The keyboard's control keys neither sound nor pass.
     takeControlKeys (midi);
-    pushPreset();
 
     bool plays = playing.load();
     double tempo = bpm.load();
@@ -432,6 +431,9 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
                 head = 0.0;
         }
     }
+
+    // A new sound reaches the notes to come; those fading out keep theirs.
+    pushPreset();
 
     // The idea the keyboard chose takes over on the first bar line at or
     // after its key (at once when nothing plays), at the same place in the

@@ -127,7 +127,7 @@ int Voice::kind() const noexcept
     case 5:
         return guideKind;
     default:
-        return preset;
+        return keptPreset >= 0 ? keptPreset : preset;
     }
 }
 
@@ -140,6 +140,7 @@ void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*
     fadeStep = 0.0f;
     increment = juce::MidiMessage::getMidiNoteInHertz (midiNote) / getSampleRate();
     velocity = noteVelocity;
+    keptPreset = -1;
 
     // Notes from other channels (the host's own MIDI on channel 9, say) play
     // like the motif.
@@ -201,7 +202,14 @@ void Voice::fadeOut() noexcept
 {
     if (! isVoiceActive() || fadeStep > 0.0f)
         return;
+    keepSound();
     fadeStep = (float) (1.0 / std::max (1.0, fadeSeconds * getSampleRate()));
+}
+
+void Voice::keepSound() noexcept
+{
+    if (isVoiceActive() && keptPreset < 0)
+        keptPreset = preset;
 }
 
 void Voice::stopNote (float, bool allowTailOff)

@@ -62,8 +62,13 @@ public:
     void setCurrentPlaybackSampleRate (double newRate) override;
 
     // Ends the note within a few milliseconds, whatever its envelope: the cut
-    // of a flush, without the click of stopping on a loud sample.
+    // of a flush, without the click of stopping on a loud sample. The note
+    // keeps its sound while it fades.
     void fadeOut() noexcept;
+    // The note sounding now keeps the sound it has to its end, whatever
+    // preset is pushed meanwhile: a new sound reaching a note as it fades or
+    // rings out would change its wave in one sample.
+    void keepSound() noexcept;
     static constexpr double fadeSeconds = 0.005;
 
     double phase = 0.0;     // in cycles, within [0, 1)
@@ -72,6 +77,7 @@ public:
     float velocity = 0.0f;
     float smooth = 0.0f; // one-pole smoothing of the raw oscillator
     int preset = 1;      // the motif's sound 0...5, pushed by the processor
+    int keptPreset = -1; // the sound a note kept (keepSound), or -1 to follow `preset`
     int channel = 1;     // 1...5
     juce::ADSR envelope;
     float fadeGain = 1.0f; // below 1 while fading out, falling by fadeStep a sample

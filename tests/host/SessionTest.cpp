@@ -372,10 +372,7 @@ TEST_F (Transport, NoChangeWhilePlayingClicks)
           [] (Transport& t, tqtest::HostWindow*)
           {
               TQProcessor other;
-              other.select (5);
-              // At the motif's sound as it was: a new sound reaches the notes
-              // still fading out at once, a step of its own not measured here.
-              other.preset = TQProcessor().preset.load();
+              other.select (5); // with its own sound: the notes fading out keep theirs
               t.restore (other, true);
           } },
         { "a layer switched off in the window", false, true,
