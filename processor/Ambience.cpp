@@ -47,10 +47,26 @@ void Ambience::prepare (double sampleRate)
     asleep = false;
     quietSamples = 0;
     scanning = false;
+
+    fadeLength = std::max (1, (int) std::lround (tailFadeSeconds * sampleRate));
+    if (dryDuringFade.getNumSamples() != fadeLength)
+        dryDuringFade.setSize (2, fadeLength);
+    fadeLeft = 0;
+}
+
+void Ambience::fadeOutThenReset() noexcept
+{
+    if (asleep || echo.getNumSamples() <= 1)
+    {
+        reset();
+        return;
+    }
+    fadeLeft = fadeLength;
 }
 
 void Ambience::reset() noexcept
 {
+    fadeLeft = 0;
     echoWritten = 0;
     reverb.beginClearing();
     quietSamples = 0;
@@ -73,12 +89,10 @@ int Ambience::echoDelay (double sampleRate, double tempo) const noexcept
     return (int) delay;
 }
 
-TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo,
-                                         bool silentInput) noexcept
+TQ_VECTOR_CLONES bool Ambience::processPart (float* left, float* right, int numSamples, double sampleRate, double tempo,
+                                             bool silentInput) noexcept
 {
     const int length = echo.getNumSamples();
-    if (length <= 1 || buffer.getNumChannels() < 2)
-        return false;
     const int budget = sliceFor (numSamples);
     reverb.clearSome (budget);
     if (asleep)
@@ -89,8 +103,6 @@ TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int n
     }
 
     const int delay = echoDelay (sampleRate, tempo);
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
     auto* echoLeft = echo.getWritePointer (0);
     auto* echoRight = echo.getWritePointer (1);
 
@@ -138,7 +150,40 @@ TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int n
     echoWrite = w;
 
     reverb.processStereo (left, right, numSamples);
-    listenForSilence (buffer, numSamples, silentInput, budget);
+    listenForSilence (left, right, numSamples, silentInput, budget);
+    return true;
+}
+
+bool Ambience::process (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, double tempo, bool silentInput) noexcept
+{
+    if (echo.getNumSamples() <= 1 || buffer.getNumChannels() < 2)
+        return false;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    if (fadeLeft <= 0)
+        return processPart (left, right, numSamples, sampleRate, tempo, silentInput);
+
+    // Under the fade, the output is the input plus what the ambience adds,
+    // scaled down to nothing on the fade's last sample.
+    const int fading = std::min (numSamples, fadeLeft);
+    dryDuringFade.copyFrom (0, 0, left, fading);
+    dryDuringFade.copyFrom (1, 0, right, fading);
+    processPart (left, right, fading, sampleRate, tempo, silentInput);
+    const auto* dryLeft = dryDuringFade.getReadPointer (0);
+    const auto* dryRight = dryDuringFade.getReadPointer (1);
+    for (int i = 0; i < fading; ++i)
+    {
+        const float share = (float) (fadeLeft - 1 - i) / (float) fadeLength;
+        left[i] = dryLeft[i] + share * (left[i] - dryLeft[i]);
+        right[i] = dryRight[i] + share * (right[i] - dryRight[i]);
+    }
+    fadeLeft -= fading;
+    if (fadeLeft > 0)
+        return true;
+
+    reset();
+    if (fading < numSamples)
+        processPart (left + fading, right + fading, numSamples - fading, sampleRate, tempo, silentInput);
     return true;
 }
 
@@ -146,10 +191,9 @@ TQ_VECTOR_CLONES bool Ambience::process (juce::AudioBuffer<float>& buffer, int n
 // two seconds of that, looks at everything it holds, a slice a block, and
 // falls asleep when all of it has died away. A sound during the look starts
 // the count again.
-void Ambience::listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput, int budget) noexcept
+void Ambience::listenForSilence (const float* left, const float* right, int numSamples, bool silentInput, int budget) noexcept
 {
-    if (! silentInput || peakOf (buffer.getReadPointer (0), numSamples) >= silenceThreshold ||
-        peakOf (buffer.getReadPointer (1), numSamples) >= silenceThreshold)
+    if (! silentInput || peakOf (left, numSamples) >= silenceThreshold || peakOf (right, numSamples) >= silenceThreshold)
     {
         quietSamples = 0;
         scanning = false;

@@ -18,6 +18,14 @@ public:
     // reverb is cleared a slice a block.
     void reset() noexcept;
 
+    // Fades what the echo and reverb add out over a few milliseconds of the
+    // blocks to come, then empties them as reset() does: the tails of a state
+    // that was replaced end without a step, and the new sound builds from
+    // nothing after them.
+    void fadeOutThenReset() noexcept;
+    bool isFadingOut() const noexcept { return fadeLeft > 0; }
+    static constexpr double tailFadeSeconds = 0.005;
+
     // Processes channels 0 and 1 of the first `numSamples` samples in place.
     // `silentInput` tells that the block holds nothing but zeros. Returns
     // false when it left the block untouched: asleep, that is with its tails
@@ -31,7 +39,8 @@ public:
     bool isAsleep() const noexcept { return asleep; }
 
 private:
-    void listenForSilence (const juce::AudioBuffer<float>& buffer, int numSamples, bool silentInput, int budget) noexcept;
+    bool processPart (float* left, float* right, int numSamples, double sampleRate, double tempo, bool silentInput) noexcept;
+    void listenForSilence (const float* left, const float* right, int numSamples, bool silentInput, int budget) noexcept;
 
     RoomReverb reverb;
     juce::AudioBuffer<float> echo;
@@ -51,4 +60,10 @@ private:
     int echoScanned = 0;
     float echoPeak = 0.0f;
     RoomReverb::Scan reverbScan;
+
+    // The fade before a reset: samples still to fade, out of `fadeLength`,
+    // and the input of the fading samples, kept to mix back under the fade.
+    int fadeLength = 1;
+    int fadeLeft = 0;
+    juce::AudioBuffer<float> dryDuringFade;
 };

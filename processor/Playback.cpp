@@ -424,9 +424,19 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         if (flush)
         {
             // The tails ring on into the new notes, unless the state they
-            // belonged to was replaced.
+            // belonged to was replaced; heard, they fade before they go.
             if (clearTailsRequested.exchange (false))
+            {
+                fadeTailsRequested = false;
                 ambience.reset();
+            }
+            else if (fadeTailsRequested.exchange (false))
+            {
+                if (effects.load())
+                    ambience.fadeOutThenReset();
+                else
+                    ambience.reset();
+            }
             if (rewindRequested.exchange (false) && ! synced)
                 head = 0.0;
         }
@@ -495,6 +505,8 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     if (effects.load() && ambience.process (buffer, numSamples, sampleRate, tempo, voiceSilent))
         silent = false;
+    else if (ambience.isFadingOut())
+        ambience.reset(); // switched off before its fade ended: nothing of it is heard
 
     if (const float level = gain.load(); ! silent || ! std::isfinite (level))
         buffer.applyGain (level);

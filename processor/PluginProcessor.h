@@ -120,9 +120,11 @@ public:
     // Requests consumed by the next audio block; set the rewind before the flush.
     std::atomic<bool> flushRequested { true };
     std::atomic<bool> rewindRequested { true };
-    // With the next flush, the ambience's tails are emptied too (a state
-    // replaced, the host's reset); set before the flush.
+    // With the next flush, the ambience's tails are emptied too: at once (the
+    // host's reset), or after a fade of a few milliseconds (a state replaced
+    // while it may be playing). Set before the flush.
     std::atomic<bool> clearTailsRequested { false };
+    std::atomic<bool> fadeTailsRequested { false };
 
     //==============================================================================
     // A change of the saved state made by the user. The host is told once, when

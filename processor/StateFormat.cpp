@@ -543,7 +543,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     history.clear(); // an undo never crosses a load
     supersedeKeyChoices();
     playing = false;
-    clearTailsRequested = true;
+    fadeTailsRequested = true;
     restartPlayback();
     ++stateLoadCount;
     return true;

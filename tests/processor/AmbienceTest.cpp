@@ -257,4 +257,55 @@ TEST (Ambience, SoundsTheSameAtEveryRate)
     }
 }
 
+// A restored state's tails fade out over a few milliseconds, then are gone:
+// no step larger than the tail's own, where emptying them at once drops the
+// whole tail in one sample.
+TEST (Ambience, ATailFadesOutBeforeItIsEmptied)
+{
+    constexpr double rate = 48000.0;
+    constexpr int n = 64;
+    const auto run = [&] (bool fade)
+    {
+        Ambience ambience;
+        ambience.prepare (rate);
+        std::vector<float> out;
+        for (int b = 0; b < (int) (0.6 * rate) / n; ++b)
+        {
+            // A low tone: its tail moves little from one sample to the next.
+            const bool loud = b < (int) (0.2 * rate) / n;
+            juce::AudioBuffer<float> block (2, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto tone = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * (b * n + i) / rate));
+                block.setSample (0, i, loud ? tone : 0.0f);
+                block.setSample (1, i, loud ? tone : 0.0f);
+            }
+            if (b == (int) (0.4 * rate) / n)
+                fade ? ambience.fadeOutThenReset() : ambience.reset();
+            ambience.process (block, n, rate, 120.0, ! loud);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
+        }
+        return out;
+    };
+    const size_t event = (size_t) ((int) (0.4 * rate) / n) * n;
+    const size_t fadeEnd = event + (size_t) std::lround (Ambience::tailFadeSeconds * rate);
+    const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to)
+    {
+        float step = 0.0f;
+        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+            step = std::max (step, std::abs (x[i] - x[i - 1]));
+        return step;
+    };
+
+    const auto faded = run (true);
+    const float tailsOwn = largestStep (faded, event - (size_t) (0.05 * rate), event);
+    ASSERT_GT (tailsOwn, 1.0e-4f) << "the tail rings";
+    EXPECT_LE (largestStep (faded, event, fadeEnd + 2), tailsOwn);
+    for (size_t i = fadeEnd; i < faded.size(); ++i)
+        ASSERT_EQ (faded[i], 0.0f) << "after its fade the tail is gone, at sample " << i;
+
+    const auto cut = run (false);
+    EXPECT_GT (largestStep (cut, event, event + 2), tailsOwn) << "emptied at once, the tail drops in one sample";
+}
+
 } // namespace

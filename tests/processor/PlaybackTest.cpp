@@ -224,6 +224,16 @@ TEST (Playback, NoChangeWhilePlayingClicks)
               p.flushRequested = true;
           } },
         { "the scope changed", false, [] (TQProcessor& p, TestPlayHead&) { p.setScope (2), p.playing = true; } },
+        { "another idea restored, with its own sound", true,
+          [] (TQProcessor& p, TestPlayHead&)
+          {
+              TQProcessor other;
+              other.select (5);
+              other.sync = true;
+              juce::MemoryBlock state;
+              other.getStateInformation (state);
+              ASSERT_TRUE (p.loadState (state.getData(), (int) state.getSize()));
+          } },
     };
     constexpr double rate = 48000.0;
     constexpr int block = 256;
