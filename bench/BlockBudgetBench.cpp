@@ -3,8 +3,9 @@
 // host plays the idea, stops for long enough that the ambience falls asleep,
 // plays again, jumps, and the state is restored (a flush that empties the
 // tails). Prints, for every kind of block, how many there were and the worst
-// and the 99.9th-percentile block as a share of the budget. Run several times
-// on a quiet machine: single blocks are at the mercy of the scheduler.
+// and the 99.9th-percentile block as a share of the budget, once as one run
+// met them and once as each block's least of three runs. Run on a quiet
+// machine: single blocks are at the mercy of the scheduler.
 
 #include "PluginProcessor.h"
 #include "support/PlaybackHarness.h"
@@ -30,11 +31,15 @@ struct Script
     const char* kind;
 };
 
-} // namespace
-
-int main()
+struct Block
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
+    std::string kind;
+    double us = 0.0;
+};
+
+// One run of the whole session on a fresh instance: every block's kind and cost.
+std::vector<Block> runSession()
+{
     TQProcessor p;
     p.sync = true;
     p.effects = true;
@@ -50,11 +55,12 @@ int main()
     // restored while it plays, and it stops again.
     const std::vector<Script> script { { 0.0, "play" },  { 6.0, "stop" },    { 16.0, "play" }, { 20.0, "jump" },
                                        { 23.0, "jump" }, { 25.0, "restore" }, { 27.0, "stop" } };
-    std::map<std::string, std::vector<double>> costs;
+    std::vector<Block> blocks;
     double quarterNotes = 0.0;
     bool playing = false;
     size_t next = 0;
     const auto totalBlocks = (int) (30.0 * rate / blockSize);
+    blocks.reserve ((size_t) totalBlocks);
     for (int b = 0; b < totalBlocks; ++b)
     {
         const double seconds = b * blockSize / rate;
@@ -83,21 +89,53 @@ int main()
             kind = "falls asleep";
         if (b == 0)
             kind = "first of all"; // the first touch of every buffer: a start-up cost, reported apart
-        costs[kind].push_back (us);
+        blocks.push_back ({ kind, us });
         h.forget();
         if (playing)
             quarterNotes += blockSize * tempo / 60.0 / rate;
     }
+    p.setPlayHead (nullptr);
+    return blocks;
+}
 
-    std::printf ("96 kHz, %d-sample blocks: a budget of %.0f us a block\n", blockSize, budgetMicroseconds);
-    std::printf ("%-14s %8s %12s %12s %12s\n", "block", "count", "median", "99.9th", "worst");
-    for (auto& [kind, us] : costs)
+void printShares (const char* title, const std::map<std::string, std::vector<double>>& costs)
+{
+    std::printf ("%s\n%-14s %8s %12s %12s %12s\n", title, "block", "count", "median", "99.9th", "worst");
+    for (auto [kind, us] : costs)
     {
         std::sort (us.begin(), us.end());
         const auto at = [&us] (double q) { return us[std::min (us.size() - 1, (size_t) (q * (double) us.size()))]; };
         std::printf ("%-14s %8zu %11.1f%% %11.1f%% %11.1f%%\n", kind.c_str(), us.size(), 100.0 * at (0.5) / budgetMicroseconds,
                      100.0 * at (0.999) / budgetMicroseconds, 100.0 * us.back() / budgetMicroseconds);
     }
-    p.setPlayHead (nullptr);
+}
+
+} // namespace
+
+// The session runs three times. A block's own work is the same in every run,
+// while the scheduler's interruptions fall on different blocks: the least of
+// the three costs of each block is its work, the first run's cost what one
+// run met.
+int main()
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    constexpr int runs = 3;
+    std::vector<std::vector<Block>> all;
+    for (int r = 0; r < runs; ++r)
+        all.push_back (runSession());
+
+    std::map<std::string, std::vector<double>> firstRun, leastOfRuns;
+    for (size_t b = 0; b < all[0].size(); ++b)
+    {
+        double least = all[0][b].us;
+        for (const auto& run : all)
+            least = std::min (least, run[b].us);
+        firstRun[all[0][b].kind].push_back (all[0][b].us);
+        leastOfRuns[all[0][b].kind].push_back (least);
+    }
+    std::printf ("96 kHz, %d-sample blocks: a budget of %.0f us a block\n\n", blockSize, budgetMicroseconds);
+    printShares ("One run, as measured:", firstRun);
+    std::printf ("\n");
+    printShares ("Each block's least of three runs (its own work, without the scheduler's interruptions):", leastOfRuns);
     return 0;
 }
