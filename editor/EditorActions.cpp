@@ -122,7 +122,7 @@ void TQEditor::attachHandlers()
     applyButton.onClick = [this]
     {
         processor.applyIntent (intentBox.getSelectedId() - 1);
-        status = processor.scope.load() == 0 ? "Motivo variado. Escucha las propuestas."
+        status = processor.scope.load() == tq::ideaScope ? "Motivo variado. Escucha las propuestas."
                                              : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.";
         refresh();
     };
@@ -208,9 +208,9 @@ void TQEditor::attachHandlers()
     };
 
     importButton.onClick = [this] { chooseImport(); };
-    saveMidiButton.onClick = [this] { chooseExport (0); };
-    saveWavButton.onClick = [this] { chooseExport (1); };
-    stemsButton.onClick = [this] { chooseExport (2); };
+    saveMidiButton.onClick = [this] { chooseExport (Export::midi); };
+    saveWavButton.onClick = [this] { chooseExport (Export::wav); };
+    stemsButton.onClick = [this] { chooseExport (Export::stemsPackage); };
     saveProjectButton.onClick = [this] { projectFile (true); };
     openProjectButton.onClick = [this] { projectFile (false); };
     dragButton.makeFile = [this] { return writeDragFile(); };

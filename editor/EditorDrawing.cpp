@@ -142,7 +142,7 @@ void TQEditor::drawRoll (juce::Graphics& g)
     if (tab == 1 && ! song.sections.empty())
     {
         int i = processor.sectionIndex.load();
-        if (playing && processor.scope.load() == 2)
+        if (playing && processor.scope.load() == tq::songScope)
             for (int k = 0; k < (int) song.sections.size(); ++k)
             {
                 const auto& s = song.sections[(size_t) k];

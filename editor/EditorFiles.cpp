@@ -109,11 +109,11 @@ int TQEditor::chosenExportLayer() const
     return exportLayerBox.getSelectedId() - 2; // -1: every layer
 }
 
-void TQEditor::chooseExport (int kind)
+void TQEditor::chooseExport (Export kind)
 {
     const int layer = chosenExportLayer();
 
-    if (kind == 2)
+    if (kind == Export::stemsPackage)
     {
         // The package always holds every layer and the drums.
         openChooser ({ "Carpeta para paquete de stems alineados", documents(), {}, folderFlags },
@@ -125,7 +125,7 @@ void TQEditor::chooseExport (int kind)
         return;
     }
 
-    const bool midi = kind == 0;
+    const bool midi = kind == Export::midi;
     const juce::String extension = midi ? "mid" : "wav";
     const juce::String title = midi ? "Exportar MIDI de la vista actual" : "Exportar WAV 24-bit de la vista actual";
 

@@ -84,8 +84,14 @@ public:
     // listens for the loop's own tempo in the background. False when the
     // import refused the file.
     bool load (const juce::File& file);
-    // 0 MIDI, 1 WAV, 2 stems package: asks where, then writes or starts the export.
-    void chooseExport (int kind);
+    enum class Export
+    {
+        midi,
+        wav,
+        stemsPackage
+    };
+    // Asks where, then writes or starts the export.
+    void chooseExport (Export kind);
     // Saves (true) or opens (false) a project file.
     void projectFile (bool save);
 

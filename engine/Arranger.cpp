@@ -22,16 +22,16 @@ struct PlanRow
 // chorus rounds, breaks down in the bridge and ends on its opening bars.
 // clang-format off
 constexpr PlanRow songPlan[] {
-    { "Intro",      0, 4 },
-    { "Verso 1",    1, 8 },
-    { "Pre 1",      2, 4 },
-    { "Coro 1",     3, 8 },
-    { "Verso 2",    1, 8 },
-    { "Pre 2",      2, 4 },
-    { "Coro 2",     3, 8 },
-    { "Puente",     4, 4 },
-    { "Coro final", 3, 8 },
-    { "Salida",     5, 4 },
+    { "Intro",      introSection,     4 },
+    { "Verso 1",    verseSection,     8 },
+    { "Pre 1",      preChorusSection, 4 },
+    { "Coro 1",     chorusSection,    8 },
+    { "Verso 2",    verseSection,     8 },
+    { "Pre 2",      preChorusSection, 4 },
+    { "Coro 2",     chorusSection,    8 },
+    { "Puente",     bridgeSection,    4 },
+    { "Coro final", chorusSection,    8 },
+    { "Salida",     outroSection,     4 },
 };
 // clang-format on
 

@@ -81,7 +81,7 @@ constexpr int contours[6][8] = {
 
 int resolveGroove (const Settings& settings, unsigned int seed)
 {
-    if (settings.intent == 4)
+    if (settings.intent == intentFollowHits)
         return 1;
     if (settings.flow != 0)
         return settings.flow;
@@ -100,16 +100,16 @@ void chooseHarmony (Frame& frame)
     static constexpr Harmony reggaeton { { 0, 5, 3, 4 }, { 14, 13 } };
     static constexpr Harmony standard { { 0, 5, 2, 6 }, { 14, 15 } };
 
-    const auto& harmony = frame.intent == 2 ? darker : frame.style == 3 ? trap : frame.style == 2 ? reggaeton : standard;
+    const auto& harmony = frame.intent == intentDarker ? darker : frame.style == 3 ? trap : frame.style == 2 ? reggaeton : standard;
     frame.progression = harmony.progression;
     frame.answerDegrees = harmony.answers;
 }
 
 int anchorCount (const Settings& settings)
 {
-    if (settings.intent == 3)
+    if (settings.intent == intentRoomForVoice)
         return 5;
-    if (settings.intent == 5)
+    if (settings.intent == intentEnergyHook)
         return 12;
     if (settings.density == 0)
         return 6;
@@ -205,7 +205,7 @@ std::vector<Accent> motifPositions (const Frame& frame, const std::vector<Accent
 void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& positions, const int* contour)
 {
     const int count = (int) positions.size();
-    const bool catchy = frame.intent == 1 || frame.intent == 5;
+    const bool catchy = frame.intent == intentCatchier || frame.intent == intentEnergyHook;
 
     for (double offset : { 0.0, 8.0 })
     {
@@ -240,7 +240,7 @@ void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& posi
                 const double next = positions[(size_t) i + 1].beat;
                 length = std::max ((next - p) * 0.62, 0.14);
                 length = std::min (length, frame.style == 3 ? 0.9 : 0.62);
-                if (frame.intent == 5)
+                if (frame.intent == intentEnergyHook)
                     length *= 0.78;
             }
             length = std::max (std::min (length, 16.0 - t), 0.04);

@@ -75,7 +75,52 @@ struct Settings
     int style = 0;   // 0 automatic, 1...4
     int flow = 0;    // groove: 0 automatic, 1 follow the hits, 2 answer in the gaps
     int density = 1; // 0 sparse, 1 balanced, 2 busy
-    int intent = 0;  // 0...5
+    int intent = 0;  // an Intent
+};
+
+// What "APLICAR" asks of the ideas; stored in projects as these numbers.
+enum Intent : int
+{
+    intentDevelop = 0,      // develop the motif
+    intentCatchier = 1,     // more catchy
+    intentDarker = 2,       // darker harmony
+    intentRoomForVoice = 3, // fewer notes, room for a voice
+    intentFollowHits = 4,   // follow my hits more
+    intentEnergyHook = 5,   // energy and a hook
+    numIntents = 6
+};
+
+// What plays and what the song tab shows: the chosen idea, one section of
+// the song, or the whole song; stored in projects as these numbers.
+enum Scope : int
+{
+    ideaScope = 0,
+    sectionScope = 1,
+    songScope = 2
+};
+
+// The kinds of song section; stored in projects as these numbers.
+enum SectionKind : int
+{
+    introSection = 0,
+    verseSection = 1,
+    preChorusSection = 2,
+    chorusSection = 3,
+    bridgeSection = 4,
+    outroSection = 5
+};
+
+// The motif's sounds (the other layers have sounds of their own); stored in
+// projects as these numbers.
+enum Preset : int
+{
+    keysPreset = 0,
+    pluckPreset = 1,
+    padPreset = 2,
+    bellPreset = 3,
+    leadPreset = 4,
+    malletPreset = 5,
+    numPresets = 6
 };
 
 enum Layer : int
@@ -159,7 +204,7 @@ Song arrange (const Song& idea, const Rhythm& rhythm, Settings settings);
 
 // One section's notes, with beat 0 at the section start: the idea's four bars
 // repeated over `bars` bars, then thinned, re-voiced and re-levelled for the
-// section kind (0 intro, 1 verse, 2 pre-chorus, 3 chorus, 4 bridge, 5 outro).
+// section kind (a SectionKind).
 // A revision above 0 starts from that variation of the idea instead.
 Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, int kind, int bars, int revision);
 

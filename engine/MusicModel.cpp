@@ -39,13 +39,13 @@ int defaultPreset (int style)
     switch (style)
     {
     case 1:
-        return 1;
+        return pluckPreset;
     case 2:
-        return 4;
+        return leadPreset;
     case 3:
-        return 3;
+        return bellPreset;
     default:
-        return 0;
+        return keysPreset;
     }
 }
 

@@ -14,16 +14,6 @@ namespace tq
 namespace
 {
 
-enum SectionKind : int
-{
-    intro = 0,
-    verse = 1,
-    preChorus = 2,
-    chorus = 3,
-    bridge = 4,
-    outro = 5
-};
-
 // Where a source note lands and what the section rules need to know about it.
 struct Placement
 {
@@ -169,17 +159,17 @@ std::optional<Note> shapeForKind (int kind, const Note& note, const Placement& a
 {
     switch (kind)
     {
-    case intro:
+    case introSection:
         return introNote (note, at);
-    case verse:
+    case verseSection:
         return verseNote (note, at);
-    case preChorus:
+    case preChorusSection:
         return preChorusNote (note, at);
-    case chorus:
+    case chorusSection:
         return chorusNote (note);
-    case bridge:
+    case bridgeSection:
         return bridgeNote (note, at);
-    case outro:
+    case outroSection:
         return outroNote (note, at);
     default:
         return note;
@@ -253,7 +243,7 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
         }
     }
 
-    if (kind == chorus && settings.intent == 5)
+    if (kind == chorusSection && settings.intent == intentEnergyHook)
         addChorusHook (section, source, bars);
 
     clean (section);

@@ -56,7 +56,8 @@ void Ambience::prepare (double sampleRate)
 
 void Ambience::fadeOutThenReset() noexcept
 {
-    if (asleep || echo.getNumSamples() <= 1)
+    // Nothing heard since the last reset: nothing to fade.
+    if (asleep || echoWritten == 0 || echo.getNumSamples() <= 1)
     {
         reset();
         return;

@@ -157,7 +157,7 @@ void TQProcessor::takeKeyboardChoices()
     takenChoices = choices;
     const int chosen = std::clamp (landedIdea.load(), 0, numIdeas - 1);
     selected = chosen;
-    scope = 0;
+    scope = tq::ideaScope;
     loop = true;
     preset = tq::defaultPreset (ideas[(size_t) chosen].direction);
     publish(); // what already plays: no flush, no rewind

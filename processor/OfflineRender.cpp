@@ -168,7 +168,7 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
         p.ideas[0] = spec.song;
         p.selected = 0;
         p.currentRhythm = spec.rhythm;
-        p.scope = 0;
+        p.scope = tq::ideaScope;
         p.publish();
     }
     p.bpm = spec.bpm;

@@ -32,11 +32,11 @@ float drumLevelOf (int kind) noexcept
 {
     switch (kind)
     {
-    case 0:
+    case tq::introSection:
         return 0.28f;
-    case 4:
+    case tq::bridgeSection:
         return 0.35f;
-    case 5:
+    case tq::outroSection:
         return 0.45f;
     default:
         return 1.0f;

@@ -102,7 +102,7 @@ void TQProcessor::generate (int root, bool minor, bool asVariation)
     ideas[0].minor = minor;
     rebuild();
 
-    scope = 0;
+    scope = tq::ideaScope;
     preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
     publish();
 }
@@ -113,7 +113,7 @@ void TQProcessor::setMusicalSettings (tq::Settings newSettings)
     const juce::ScopedLock lock (stateLock);
     settings = newSettings;
     rebuild();
-    if (scope == 0)
+    if (scope == tq::ideaScope)
         preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
     publish();
 }
@@ -130,7 +130,7 @@ void TQProcessor::select (int index)
     const juce::ScopedLock lock (stateLock);
     supersedeKeyChoices();
     selected = std::clamp (index, 0, numIdeas - 1);
-    scope = 0;
+    scope = tq::ideaScope;
     loop = true;
     preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
     rewindRequested = true;
@@ -141,7 +141,7 @@ void TQProcessor::select (int index)
 bool TQProcessor::follows (int index) const
 {
     const juce::ScopedLock lock (stateLock);
-    if (settings.intent == 4)
+    if (settings.intent == tq::intentFollowHits)
         return true;
     if (settings.flow == 0)
         return index % 2 == 0;
@@ -162,7 +162,7 @@ tq::Rhythm TQProcessor::rhythm() const
 
 const tq::Song& TQProcessor::activeSong() const
 {
-    if (scope != 0 && ! arrangedSong.sections.empty())
+    if (scope != tq::ideaScope && ! arrangedSong.sections.empty())
         return arrangedSong;
     return ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
 }
@@ -170,13 +170,19 @@ const tq::Song& TQProcessor::activeSong() const
 std::pair<double, double> TQProcessor::range() const
 {
     const auto& song = activeSong();
-    if (scope == 1 && ! song.sections.empty())
+    if (scope == tq::sectionScope && ! song.sections.empty())
     {
         const auto last = (int) song.sections.size() - 1;
         const auto& section = song.sections[(size_t) std::clamp (sectionIndex.load(), 0, last)];
         return { section.start, section.beats };
     }
     return { 0.0, song.beats };
+}
+
+std::pair<double, double> TQProcessor::playbackRange() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return range();
 }
 
 double TQProcessor::playbackBeats() const

@@ -54,7 +54,7 @@ public:
         std::array<bool, tq::numLayers> layers {};
         double bpm = 80.0;
         float gain = 0.5f;
-        int preset = 1;
+        int preset = tq::pluckPreset;
         bool effects = true;
         bool drums = false;
     };
@@ -72,7 +72,7 @@ public:
     std::atomic<bool> effects { true };
     std::atomic<double> bpm { 140.0 };
     std::atomic<double> position { 0.0 };
-    std::atomic<int> preset { 1 };
+    std::atomic<int> preset { tq::pluckPreset };
     std::atomic<float> gain { 0.5f };
     std::array<std::atomic<bool>, tq::numLayers> layers { true, true, true, true, false };
 
@@ -94,7 +94,7 @@ public:
     // Written under the lock, read anywhere (and `selected`, `scope`,
     // `loop` and `preset` by the message thread when it takes a keyboard choice).
     std::atomic<int> selected { 0 };
-    std::atomic<int> scope { 0 };
+    std::atomic<int> scope { tq::ideaScope };
     std::atomic<int> sectionIndex { 0 };
 
     // Counts the accepted state loads, so that an open window can tell when the
@@ -160,16 +160,14 @@ public:
     tq::Song idea (int index) const;
     tq::Rhythm rhythm() const;
 
-    // The song the scope points at and the range that plays; the caller holds stateLock.
-    const tq::Song& activeSong() const;
-    std::pair<double, double> range() const;
+    // The range that plays, as start and length in beats of the active song,
+    // and its length alone.
+    std::pair<double, double> playbackRange() const;
     double playbackBeats() const;
 
     // The seed base and variation counter of the eight ideas.
     int ideaSeed() const;
     int ideaVariation() const;
-
-    juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
 
     //==============================================================================
     // Song and import commands (message thread).
@@ -285,6 +283,15 @@ public:
     LoadFindings loadFindings() const;
 
 private:
+    // Tests hold the state still through it (an export that must not finish
+    // while they look); nothing else reaches the lock.
+    friend struct TQProcessorTestAccess;
+
+    // The song the scope points at and the range that plays, as references
+    // into the state: the caller holds stateLock.
+    const tq::Song& activeSong() const;
+    std::pair<double, double> range() const;
+
     // A processor that only renders what it is given: it composes no ideas
     // of its own.
     struct RenderOnly

@@ -30,7 +30,7 @@ void TQProcessor::createArrangement()
 
     const auto& source = ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
     arrangedSong = tq::arrange (source, currentRhythm, songSettings (source.direction));
-    scope = 2;
+    scope = tq::songScope;
     sectionIndex = 0;
     loop = false; // the whole song plays once
     restartPlayback();
@@ -40,7 +40,7 @@ void TQProcessor::regenerateCurrent()
 {
     Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
-    if (scope == 0 || ! hasSong())
+    if (scope == tq::ideaScope || ! hasSong())
     {
         generate (ideas[0].root, ideas[0].minor, true);
         return;
@@ -57,7 +57,7 @@ void TQProcessor::regenerateCurrent()
     const auto s = songSettings (arrangedSong.direction);
     const auto fresh = tq::compose (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, 0, s);
     tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s);
-    scope = 1;
+    scope = tq::sectionScope;
     loop = true;
     restartPlayback();
 }
@@ -93,8 +93,8 @@ void TQProcessor::setScope (int newScope)
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     supersedeKeyChoices();
-    scope = hasSong() ? std::clamp (newScope, 0, 2) : 0;
-    loop = scope != 2;
+    scope = hasSong() ? std::clamp (newScope, (int) tq::ideaScope, (int) tq::songScope) : tq::ideaScope;
+    loop = scope != tq::songScope; // the whole song plays once
     restartPlayback();
 }
 
@@ -109,7 +109,7 @@ void TQProcessor::selectSection (int index)
     }
     supersedeKeyChoices();
     sectionIndex = std::clamp (index, 0, (int) arrangedSong.sections.size() - 1);
-    scope = 1;
+    scope = tq::sectionScope;
     loop = true;
     restartPlayback();
 }
@@ -131,10 +131,10 @@ void TQProcessor::applyIntent (int intent)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
-    settings.intent = std::clamp (intent, 0, 5);
-    if (intent >= 5)
+    settings.intent = std::clamp (intent, 0, tq::numIntents - 1);
+    if (intent >= tq::intentEnergyHook)
         settings.density = 2; // energy and a hook need a busy line
-    if (scope != 0)
+    if (scope != tq::ideaScope)
     {
         regenerateCurrent();
         return;

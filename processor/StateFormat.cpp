@@ -505,16 +505,16 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     settings.style = readInt (*xml, "style", 0, 0, 4);
     settings.flow = readInt (*xml, "flow", 0, 0, 2);
     settings.density = readInt (*xml, "density", 1, 0, 2);
-    settings.intent = readInt (*xml, "intent", 0, 0, 5);
+    settings.intent = readInt (*xml, "intent", tq::intentDevelop, 0, tq::numIntents - 1);
     bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
-    preset = readInt (*xml, "preset", 1, 0, 5);
+    preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);
     gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);
     sync = xml->getBoolAttribute ("sync", false);
     loop = xml->getBoolAttribute ("loop", true);
     drums = xml->getBoolAttribute ("drums", true);
     effects = xml->getBoolAttribute ("effects", true);
     for (int layer = 0; layer < tq::numLayers; ++layer)
-        layers[(size_t) layer] = xml->getBoolAttribute ("layer" + juce::String (layer), layer < 4);
+        layers[(size_t) layer] = xml->getBoolAttribute ("layer" + juce::String (layer), layer != tq::guideLayer); // the guide starts off
     keyboard = xml->getBoolAttribute ("keyboard", false);
     keyShift = readInt (*xml, "keyShift", 0, 0, 11);
     notifiedShift = keyShift.load();
@@ -537,7 +537,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     if (const auto* arrangement = xml->getChildByName ("arrangement"))
         arrangedSong = readNotes (*arrangement);
 
-    scope = hasSong() ? readInt (*xml, "scope", 0, 0, 2) : 0;
+    scope = hasSong() ? readInt (*xml, "scope", tq::ideaScope, tq::ideaScope, tq::songScope) : tq::ideaScope;
     sectionIndex = hasSong() ? readInt (*xml, "sectionIndex", 0, 0, (int) arrangedSong.sections.size() - 1) : 0;
 
     history.clear(); // an undo never crosses a load

@@ -31,13 +31,13 @@ int decayIndex (int kind, bool bass) noexcept
         return bassDrop;
     switch (kind)
     {
-    case 0:
+    case keysPreset:
         return 1;
-    case 1:
+    case pluckPreset:
         return 2;
-    case 3:
+    case bellPreset:
         return 3;
-    case 5:
+    case malletPreset:
         return 4;
     default:
         return 0;
@@ -53,17 +53,17 @@ double oscillator (int kind, bool bass, double phase, double t) noexcept
 
     switch (kind)
     {
-    case 0: // keys
+    case keysPreset:
         return 0.8 * std::sin (th) + 0.22 * std::sin (2.0 * th) + 0.12 * std::exp (-5.0 * t) * std::sin (3.0 * th);
-    case 1: // pluck: a bright FM attack that settles
+    case pluckPreset: // a bright FM attack that settles
         return std::sin (th + 0.7 * std::exp (-8.0 * t) * std::sin (2.0 * th)) + 0.15 * std::sin (3.0 * th);
-    case 2: // pad, and the chords
+    case padPreset: // and the chords
         return 0.65 * std::sin (th) + 0.22 * std::sin (2.0 * th + 0.03 * std::sin (4.0 * t)) + 0.12 * std::sin (3.0 * th);
-    case 3: // bell, and the answer phrase
+    case bellPreset: // and the answer phrase
         return 0.8 * std::sin (th + 1.6 * std::exp (-4.0 * t) * std::sin (3.0 * th)) + 0.15 * std::sin (2.0 * th);
-    case 4: // lead
+    case leadPreset:
         return std::sin (th) + 0.28 * std::sin (2.0 * th) + 0.15 * std::sin (3.0 * th) + 0.07 * std::sin (5.0 * th);
-    case 5: // mallet
+    case malletPreset:
         return std::sin (th) + 0.35 * std::exp (-12.0 * t) * std::sin (4.0 * th);
     default: // the vocal guide: nearly a sine, easy to sing against
         return 0.85 * std::sin (th) + 0.12 * std::sin (2.0 * th);
@@ -76,16 +76,16 @@ juce::ADSR::Parameters envelopeFor (int kind, bool bass) noexcept
         return { 0.005f, 0.42f, 0.2f, 0.16f };
     switch (kind)
     {
-    case 0:
+    case keysPreset:
         return { 0.008f, 0.5f, 0.5f, 0.4f };
-    case 1:
-    case 5:
+    case pluckPreset:
+    case malletPreset:
         return { 0.004f, 0.32f, 0.12f, 0.24f };
-    case 2:
+    case padPreset:
         return { 0.13f, 0.4f, 0.65f, 0.8f };
-    case 3:
+    case bellPreset:
         return { 0.004f, 0.6f, 0.08f, 0.7f };
-    case 4:
+    case leadPreset:
         return { 0.012f, 0.15f, 0.6f, 0.12f };
     case guideKind:
         return { 0.025f, 0.15f, 0.65f, 0.1f };
@@ -121,9 +121,9 @@ int Voice::kind() const noexcept
     switch (channel)
     {
     case 2:
-        return 2;
+        return padPreset; // the chords
     case 3:
-        return 3;
+        return bellPreset; // the answer phrase
     case 5:
         return guideKind;
     default:
@@ -145,7 +145,7 @@ void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*
     // Notes from other channels (the host's own MIDI on channel 9, say) play
     // like the motif.
     channel = 1;
-    for (int c = 2; c <= 5; ++c)
+    for (int c = tq::chordLayer + 1; c <= tq::guideLayer + 1; ++c) // layer k plays on channel k + 1
         if (isPlayingChannel (c))
             channel = c;
 
@@ -253,14 +253,14 @@ TQ_VECTOR_CLONES void oscillate (int kind, bool bass, const float* turns, const 
     }
     switch (kind)
     {
-    case 0:
+    case keysPreset:
         each ([decay] (int i, float s1, float, float s2, float s3) { return 0.8f * s1 + 0.22f * s2 + 0.12f * decay[i] * s3; });
         break;
-    case 1:
+    case pluckPreset:
         each ([turns, decay] (int i, float, float, float s2, float s3)
               { return fast::sinTurns (turns[i] + 0.7f * perRadian * decay[i] * s2) + 0.15f * s3; });
         break;
-    case 2:
+    case padPreset:
         each (
             [drift] (int i, float s1, float c1, float s2, float s3)
             {
@@ -274,11 +274,11 @@ TQ_VECTOR_CLONES void oscillate (int kind, bool bass, const float* turns, const 
                 return 0.65f * s1 + 0.22f * (s2 * cosP + c2 * sinP) + 0.12f * s3;
             });
         break;
-    case 3:
+    case bellPreset:
         each ([turns, decay] (int i, float, float, float s2, float s3)
               { return 0.8f * fast::sinTurns (turns[i] + 1.6f * perRadian * decay[i] * s3) + 0.15f * s2; });
         break;
-    case 4:
+    case leadPreset:
         each (
             [] (int, float s1, float c1, float s2, float s3)
             {
@@ -289,7 +289,7 @@ TQ_VECTOR_CLONES void oscillate (int kind, bool bass, const float* turns, const 
                 return s1 + 0.28f * s2 + 0.15f * s3 + 0.07f * s5;
             });
         break;
-    case 5:
+    case malletPreset:
         each (
             [decay] (int i, float s1, float, float s2, float)
             {

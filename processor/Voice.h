@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -76,7 +78,7 @@ public:
     double elapsed = 0.0;   // seconds since the note started
     float velocity = 0.0f;
     float smooth = 0.0f; // one-pole smoothing of the raw oscillator
-    int preset = 1;      // the motif's sound 0...5, pushed by the processor
+    int preset = pluckPreset; // the motif's sound (a Preset), pushed by the processor
     int keptPreset = -1; // the sound a note kept (keepSound), or -1 to follow `preset`
     int channel = 1;     // 1...5
     juce::ADSR envelope;

@@ -3,6 +3,7 @@
 
 #include "Palette.h"
 #include "editor/WindowFixture.h"
+#include "support/ProcessorAccess.h"
 
 #include <cmath>
 
@@ -272,7 +273,7 @@ TEST_F (Drawing, TheExportNoticeTakesTheStatusLineWhileAnExportRuns)
     const juce::TemporaryFile wav (".wav");
     juce::Image during;
     {
-        const juce::ScopedLock hold (processor.getStateLock()); // the export cannot finish meanwhile
+        const juce::ScopedLock hold (TQProcessorTestAccess::stateLock (processor)); // the export cannot finish meanwhile
         ASSERT_TRUE (processor.beginExport (wav.getFile(), false, false, -1));
         during = statusLine();
     }

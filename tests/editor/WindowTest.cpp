@@ -3,6 +3,7 @@
 // the processor and the controls show.
 
 #include "editor/WindowFixture.h"
+#include "support/ProcessorAccess.h"
 
 using namespace tqtest;
 
@@ -423,7 +424,7 @@ TEST_F (Window, WhileAnExportRunsItsButtonsRestAndTheBarCountsUp)
     {
         // The export thread writes its result under the state lock: holding it
         // keeps the export running at its last step for as long as we look.
-        const juce::ScopedLock hold (processor.getStateLock());
+        const juce::ScopedLock hold (TQProcessorTestAccess::stateLock (processor));
         ASSERT_TRUE (processor.beginExport (wav.getFile(), false, false, -1));
         while (processor.exportProgress.load() < 1.0f)
             juce::Thread::sleep (2);

@@ -157,11 +157,10 @@ TEST (Processor, RangeWithoutASongIsTheWholeIdea)
         {
             processor.scope = scope;
             processor.sectionIndex = section;
-            const juce::ScopedLock lock (processor.getStateLock());
-            const auto [start, length] = processor.range();
+            const auto [start, length] = processor.playbackRange();
             EXPECT_DOUBLE_EQ (start, 0.0);
             EXPECT_DOUBLE_EQ (length, 16.0);
-            EXPECT_DOUBLE_EQ (processor.activeSong().beats, 16.0);
+            EXPECT_DOUBLE_EQ (processor.song().beats, 16.0);
         }
     EXPECT_DOUBLE_EQ (processor.playbackBeats(), 16.0);
 }

@@ -38,8 +38,7 @@ TEST (SongCommands, ArrangingTheSelectedIdeaPlaysTheWholeSongOnce)
 
     p.createArrangement();
     EXPECT_EQ (p.undoSteps(), 1u);
-    const juce::ScopedLock lock (p.getStateLock());
-    EXPECT_DOUBLE_EQ (p.range().second, 240.0);
+    EXPECT_DOUBLE_EQ (p.playbackRange().second, 240.0);
 }
 
 TEST (SongCommands, RegeneratingASectionChangesOnlyThatSection)

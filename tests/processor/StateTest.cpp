@@ -285,9 +285,7 @@ TEST (State, ASongIsRestoredWithItsSectionsAndView)
     EXPECT_EQ (song.notes.size(), 1u);
     EXPECT_EQ (p.scope.load(), 1);
     EXPECT_EQ (p.sectionIndex.load(), 9);
-    const juce::ScopedLock lock (p.getStateLock());
-    EXPECT_DOUBLE_EQ (p.range().first, 224.0);
-    EXPECT_DOUBLE_EQ (p.range().second, 16.0);
+    EXPECT_EQ (p.playbackRange(), (std::pair { 224.0, 16.0 }));
 }
 
 TEST (State, FewerThanEightIdeasAreRecomposedFromTheDocument)
