@@ -64,7 +64,8 @@ public:
 
     //==============================================================================
     // Transport and sound flags: written by the editor without the lock, read by
-    // the audio thread.
+    // the audio thread. The audio thread writes some too: `playing` when a
+    // one-shot range ends, `loop` and `preset` when the keyboard switches ideas.
     std::atomic<bool> playing { false };
     std::atomic<bool> sync { false };
     std::atomic<bool> loop { true };
@@ -91,8 +92,7 @@ public:
     // too, so that it happens without the window).
     void takeKeyboardChoices();
 
-    // Written under the lock, read anywhere (and `selected`, `scope`,
-    // `loop` and `preset` by the message thread when it takes a keyboard choice).
+    // Written under the lock, read anywhere.
     std::atomic<int> selected { 0 };
     std::atomic<int> scope { tq::ideaScope };
     std::atomic<int> sectionIndex { 0 };
