@@ -447,6 +447,7 @@ TEST_F (Transport, NoChangeWhilePlayingClicks)
         }
         ASSERT_GT (elsewhere, 0.01f) << "the render plays";
         EXPECT_LE (around, elsewhere);
+        RecordProperty (event.what, juce::String (around / elsewhere, 3).toStdString()); // the step ratio, for the record
 
         window.reset();
         TearDown();
