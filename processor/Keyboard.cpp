@@ -137,7 +137,7 @@ void TQProcessor::switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer
     for (auto* voice : voices)
         voice->keepSound();
     loop = true;
-    preset = data.ideaPresets[(size_t) keyIdea];
+    preset = tq::defaultPreset (data.ideas[(size_t) keyIdea].direction);
     pushPreset();
 }
 
@@ -155,11 +155,7 @@ void TQProcessor::takeKeyboardChoices()
         return;
     }
     takenChoices = choices;
-    const int chosen = std::clamp (landedIdea.load(), 0, numIdeas - 1);
-    selected = chosen;
-    scope = tq::ideaScope;
-    loop = true;
-    preset = tq::defaultPreset (ideas[(size_t) chosen].direction);
+    makeIdeaCurrent (landedIdea.load());
     publish(); // what already plays: no flush, no rewind
 }
 

@@ -187,10 +187,9 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
 bool TQProcessor::renderInto (const juce::File& file, juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
                               std::function<bool (double)> progress)
 {
-    auto& p = *this;
-    p.setRateAndBufferSizeDetails (renderRate, renderBlock);
-    p.prepareToPlay (renderRate, renderBlock);
-    p.playing = true;
+    setRateAndBufferSizeDetails (renderRate, renderBlock);
+    prepareToPlay (renderRate, renderBlock);
+    playing = true;
 
     const juce::TemporaryFile temporary (file);
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
@@ -215,12 +214,12 @@ bool TQProcessor::renderInto (const juce::File& file, juce::int64 music, const s
             len = (int) std::min<juce::int64> (len, music - pos); // no block straddles the end of the music
         buffer.setSize (2, len, false, false, true);
         if (pos >= music)
-            p.playing = false; // the voices release and the effects ring out
+            playing = false; // the voices release and the effects ring out
 
         midi.clear();
         if (keys != nullptr)
             keys (pos, len, midi);
-        p.processBlock (buffer, midi);
+        processBlock (buffer, midi);
         buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
         if (! pending.add (buffer, len))
             return false;

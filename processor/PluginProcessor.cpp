@@ -129,10 +129,7 @@ void TQProcessor::select (int index)
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     supersedeKeyChoices();
-    selected = std::clamp (index, 0, numIdeas - 1);
-    scope = tq::ideaScope;
-    loop = true;
-    preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
+    makeIdeaCurrent (index);
     rewindRequested = true;
     flushRequested = true;
     publish();
@@ -215,6 +212,14 @@ size_t TQProcessor::undoSteps() const
     return history.size();
 }
 
+void TQProcessor::makeIdeaCurrent (int index)
+{
+    selected = std::clamp (index, 0, numIdeas - 1);
+    scope = tq::ideaScope;
+    loop = true;
+    preset = tq::defaultPreset (ideas[(size_t) selected.load()].direction);
+}
+
 void TQProcessor::nextVariation() noexcept
 {
     variation = (int) ((unsigned int) variation + 1u); // wraps like the composer's mixed seed
@@ -259,8 +264,6 @@ void TQProcessor::publish()
     next->start = start;
     next->length = length;
     next->ideas = ideas;
-    for (size_t i = 0; i < ideas.size(); ++i)
-        next->ideaPresets[i] = tq::defaultPreset (ideas[i].direction);
     next->idea = &activeSong() == &arrangedSong ? -1 : std::clamp (selected.load(), 0, numIdeas - 1);
     next->keyChoicesKnown = takenChoices;
 

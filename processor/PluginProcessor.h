@@ -37,11 +37,10 @@ public:
         double length = 16.0;
 
         // What the keyboard may switch to without asking the message thread:
-        // the eight ideas and the sound each is heard with when chosen, which
-        // of them `song` is (-1 when it is the arranged song), and how many of
-        // the keyboard's choices were known when this snapshot was made.
+        // the eight ideas, which of them `song` is (-1 when it is the arranged
+        // song), and how many of the keyboard's choices were known when this
+        // snapshot was made.
         std::array<tq::Song, numIdeas> ideas;
-        std::array<int, numIdeas> ideaPresets {};
         int idea = -1;
         unsigned int keyChoicesKnown = 0;
     };
@@ -335,6 +334,9 @@ private:
     void forgetMissingLoop();
 
     void nextVariation() noexcept;
+    // Makes an idea what plays and is saved, as a click on it does: the idea
+    // scope, looping, with the idea's own sound (under stateLock).
+    void makeIdeaCurrent (int index);
     void restartPlayback();
     void remember();
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
