@@ -81,6 +81,7 @@ void TQEditor::attachHandlers()
         status = "Ideas actualizadas. La cancion existente se conserva.";
         refresh();
     };
+    attachChordHandlers();
     styleBox.onChange = settingsChanged;
     flowBox.onChange = settingsChanged;
     densityBox.onChange = settingsChanged;
@@ -123,7 +124,7 @@ void TQEditor::attachHandlers()
     {
         processor.applyIntent (intentBox.getSelectedId() - 1);
         status = processor.scope.load() == tq::ideaScope ? "Motivo variado. Escucha las propuestas."
-                                             : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.";
+                                                         : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.";
         refresh();
     };
     createSongButton.onClick = [this]
@@ -236,6 +237,7 @@ void TQEditor::refresh()
     const auto view = processor.song();
     rootBox.setSelectedId (view.root + 1, juce::dontSendNotification);
     modeBox.setSelectedId (view.minor ? 1 : 2, juce::dontSendNotification);
+    showChords (settings.progression, view.minor);
     scopeBox.setSelectedId (processor.scope.load() + 1, juce::dontSendNotification);
 
     const auto song = processor.arrangement();
@@ -278,7 +280,8 @@ void TQEditor::refresh()
     shownIdea = chosenIdea;
     shownShift = processor.keyShift.load();
     keyShiftLabel.setText ("Transporte del teclado: +" + juce::String (shownShift), juce::dontSendNotification);
-    playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion." : juce::String());
+    playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion."
+                                                 : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
 

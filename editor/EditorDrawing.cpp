@@ -91,8 +91,12 @@ void TQEditor::draw (juce::Graphics& g)
 
         if (tab == 0)
         {
+            // Beside the progression choice, where the bar choices of a
+            // progression of the user's own take its place.
             const auto v = processor.idea (processor.selected.load());
-            caption (g, tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 216, 495, 540);
+            caption (g, "ACORDES", 188, 497, 56);
+            if (! barChordBoxes[0].isVisible())
+                caption (g, tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 426, 497, 336);
         }
         else
         {
@@ -194,6 +198,8 @@ void TQEditor::drawRoll (juce::Graphics& g)
         g.setColour (layerColours[layer].withAlpha (0.86f));
         g.fillPath (layerNotes[layer]);
     }
+
+    drawChordNames (g, shown, gridLeft, gridWidth, gridTop - 10.0f);
 
     if (playing)
     {

@@ -82,15 +82,17 @@ TQEditor::~TQEditor()
 void TQEditor::addControlsToCanvas()
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &importButton,       &analyseButton,    &playButton,  &styleBox,       &flowBox,       &densityBox,     &soundBox,
-             &intentBox,          &rootBox,          &modeBox,     &scopeBox,       &sectionBox,    &exportLayerBox, &applyButton,
-             &createSongButton,   &regenerateButton, &undoButton,  &saveMidiButton, &saveWavButton, &stemsButton,    &saveProjectButton,
-             &openProjectButton,  &dragButton,       &drumsToggle, &ambienceToggle, &syncToggle,    &loopToggle,     &lockToggle,
-             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar,    &keyboardToggle, &keyShiftLabel })
+             &importButton,       &analyseButton,    &playButton,  &styleBox,       &flowBox,        &densityBox,     &soundBox,
+             &intentBox,          &rootBox,          &modeBox,     &scopeBox,       &sectionBox,     &exportLayerBox, &applyButton,
+             &createSongButton,   &regenerateButton, &undoButton,  &saveMidiButton, &saveWavButton,  &stemsButton,    &saveProjectButton,
+             &openProjectButton,  &dragButton,       &drumsToggle, &ambienceToggle, &syncToggle,     &loopToggle,     &lockToggle,
+             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar,    &keyboardToggle, &keyShiftLabel,  &progressionBox })
         canvas.addAndMakeVisible (c);
     keyboardToggle.setTooltip ("TECLADO: C1 a G1 eligen la idea 1 a 8 en el siguiente compas (al momento si no suena); "
                                "C2 a B2 transportan lo que suena 0 a 11 semitonos desde la siguiente nota (C2: sin transporte). "
                                "Las demas teclas suenan y pasan a la salida MIDI.");
+    for (auto& box : barChordBoxes)
+        canvas.addAndMakeVisible (box);
     keyShiftLabel.setJustificationType (juce::Justification::centredRight);
     keyShiftLabel.setFont (juce::FontOptions (13.0f));
 
@@ -209,9 +211,10 @@ void TQEditor::resized()
     drumsToggle.setBounds (568, 314, 132, 28);
     ambienceToggle.setBounds (700, 314, 106, 28);
     gainSlider.setBounds (810, 314, 70, 28);
-    createSongButton.setBounds (20, 491, 180, 32);
+    createSongButton.setBounds (20, 491, 156, 32);
     keyboardToggle.setBounds (770, 491, 110, 32);
     keyShiftLabel.setBounds (680, 244, 200, 18);
+    layOutChords();
 
     scopeBox.setBounds (20, 162, 164, 30);
     sectionBox.setBounds (196, 162, 196, 30);
@@ -255,7 +258,9 @@ void TQEditor::applyVisibility()
             c.setVisible (visible);
     };
 
-    show (tab == 0, { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton, &keyboardToggle });
+    show (tab == 0, { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton, &keyboardToggle, &progressionBox });
+    const bool ownChords = progressionBox.getSelectedId() == progressionBox.getNumItems(); // "Propia" is the last
+    showAll (tab == 0 && ownChords, barChordBoxes);
     keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());
     showAll (tab == 0, ideaButtons);
     show (tab != 0, { &scopeBox, &sectionBox });

@@ -110,6 +110,15 @@ private:
     void showRestoredState();
     void noteRestoredState();
 
+    // The chords of the ideas: the progression choice and its bar choices.
+    void fillChordLists (bool minor);
+    void showChords (const tq::Progression& progression, bool minor);
+    tq::Chords chordsOfSelectedIdea() const;
+    void attachChordHandlers();
+    void setProgression (const tq::Progression& progression);
+    void layOutChords();
+    void drawChordNames (juce::Graphics& g, const tq::Song& shown, float left, float width, float top);
+
     void addControlsToCanvas();
     void fillChoiceLists();
     void setUpSliders();
@@ -153,6 +162,9 @@ private:
     std::array<juce::TextButton, 3> keyButtons;
     std::array<juce::ToggleButton, tq::numLayers> layerToggles;
     juce::ComboBox styleBox, flowBox, densityBox, soundBox, intentBox, rootBox, modeBox, scopeBox, sectionBox, exportLayerBox;
+    juce::ComboBox progressionBox;
+    std::array<juce::ComboBox, 4> barChordBoxes; // shown for a progression of the user's own
+    std::optional<bool> chordListsMinor;         // the mode the chord lists are written in
     juce::TextButton applyButton { "APLICAR" };
     juce::TextButton createSongButton { "CREAR CANCION" };
     juce::TextButton regenerateButton { "REGENERAR SECCION" };
@@ -181,7 +193,7 @@ private:
     juce::TooltipWindow tooltips { this };
     juce::File offeredFile;
     double offeredBpm = 0.0;
-    int importCount = 0; // the import a detection answer must belong to
+    int importCount = 0;                         // the import a detection answer must belong to
     std::unique_ptr<juce::ThreadPool> detection; // made on the first import
     juce::String status { "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap." };
 

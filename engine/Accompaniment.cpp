@@ -73,6 +73,11 @@ void writeBass (Song& song, const Frame& frame, int bar)
         addNote (song, barStart, 0.8, raiseTo (rootPitch, 29), 85, bassLayer);
 }
 
+bool halfStepAboveRoot (const Frame& frame, int chord)
+{
+    return degreePitch (frame.scale, 0, chord + 1) - degreePitch (frame.scale, 0, chord) == 1;
+}
+
 bool motifCovers (const Song& song, double from, double to)
 {
     return std::any_of (song.notes.begin(), song.notes.end(),
@@ -101,8 +106,17 @@ void writeAnswers (Song& song, const Frame& frame)
         addNote (song, 15.25, 0.45, degreePitch (frame.scale, frame.root + 60, frame.answerDegrees[1]), 57, answerLayer);
 
     const bool answered = std::any_of (song.notes.begin(), song.notes.end(), [] (const Note& n) { return n.layer == answerLayer; });
-    if (! answered)
-        addNote (song, 7.5, 0.3, std::clamp (frame.root + 72 + (frame.minor ? 3 : 4), 0, 127), 48, answerLayer);
+    if (answered)
+        return;
+    // A soft third at the end of the first phrase: the key's, or under chosen
+    // chords that leave it out of the bar's triad, the chord's own third.
+    constexpr int keyThird = 9; // degree of the key's third an octave above root + 60
+    const int chord = frame.progression[1];
+    const int keyThirdInChord = (((keyThird - chord) % 7) + 7) % 7; // 0 root, 2 third, 4 fifth of the chord
+    const bool keepKeyThird = ! frame.chosenChords || keyThirdInChord == 0 || keyThirdInChord == 2 || keyThirdInChord == 4;
+    const int pitch = keepKeyThird ? std::clamp (frame.root + 72 + (frame.minor ? 3 : 4), 0, 127)
+                                   : degreePitch (frame.scale, frame.root + 60, nearestChordTone (keyThird, chord + 2));
+    addNote (song, 7.5, 0.3, pitch, 48, answerLayer);
 }
 
 void writeVocalGuide (Song& song, const Frame& frame)
@@ -116,7 +130,13 @@ void writeVocalGuide (Song& song, const Frame& frame)
         const int chord = frame.progression[(size_t) bar];
         for (int l = 0; l < 4; ++l)
         {
-            const int pitch = lowerTo (degreePitch (frame.scale, frame.root + 48, chord + 7 + steps[l]), 76);
+            int step = steps[l];
+            // Under chosen chords the passing step never sits a half step
+            // above the root (the ninth that rubs, as on iii or v): the
+            // third is sung again instead.
+            if (frame.chosenChords && step == 1 && halfStepAboveRoot (frame, chord))
+                step = 2;
+            const int pitch = lowerTo (degreePitch (frame.scale, frame.root + 48, chord + 7 + step), 76);
             writeNote (song, 4.0 * bar + offsets[l], l == 3 ? 0.8 : 0.28, pitch, 64, guideLayer);
         }
     }

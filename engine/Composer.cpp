@@ -10,6 +10,12 @@ namespace tq
 namespace detail
 {
 
+int nearestChordTone (int near, int tone)
+{
+    const int below = near - (((near - tone) % 7) + 7) % 7;
+    return near - below <= below + 7 - near ? below : below + 7;
+}
+
 int foldInto (int pitch, int lo, int hi)
 {
     while (pitch > hi)
@@ -88,21 +94,22 @@ int resolveGroove (const Settings& settings, unsigned int seed)
     return seed % 2 == 1 ? 1 : 2;
 }
 
-void chooseHarmony (Frame& frame)
+// Each bar's chord, and the two answer notes: in the automatic progressions
+// each answer is the third of its bar's chord, two octaves up.
+void chooseHarmony (Frame& frame, const Progression& progression)
 {
-    struct Harmony
-    {
-        std::array<int, 4> progression;
-        std::array<int, 2> answers;
-    };
-    static constexpr Harmony darker { { 0, 6, 5, 3 }, { 15, 12 } };
-    static constexpr Harmony trap { { 0, 0, 5, 6 }, { 9, 15 } };
-    static constexpr Harmony reggaeton { { 0, 5, 3, 4 }, { 14, 13 } };
-    static constexpr Harmony standard { { 0, 5, 2, 6 }, { 14, 15 } };
+    static constexpr std::array<int, 2> darker { 15, 12 }, trap { 9, 15 }, reggaeton { 14, 13 }, standard { 14, 15 };
+    frame.progression = progressionChords (Progression {}, frame.style, frame.intent);
+    frame.answerDegrees = frame.intent == intentDarker ? darker : frame.style == 3 ? trap : frame.style == 2 ? reggaeton : standard;
+    if (progression.isAutomatic())
+        return;
 
-    const auto& harmony = frame.intent == intentDarker ? darker : frame.style == 3 ? trap : frame.style == 2 ? reggaeton : standard;
-    frame.progression = harmony.progression;
-    frame.answerDegrees = harmony.answers;
+    // The user's chords win over the style and intent; each answer keeps its
+    // place and register but becomes the third of the bar's chosen chord.
+    frame.chosenChords = true;
+    frame.progression = progressionChords (progression, frame.style, frame.intent);
+    frame.answerDegrees[0] = nearestChordTone (frame.answerDegrees[0], frame.progression[1] + 2);
+    frame.answerDegrees[1] = nearestChordTone (frame.answerDegrees[1], frame.progression[3] + 2);
 }
 
 int anchorCount (const Settings& settings)
@@ -290,7 +297,7 @@ Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int
     frame.style = settings.style == 0 ? suggestStyle (rhythm) : settings.style;
     song.direction = frame.style;
     frame.groove = resolveGroove (settings, seed);
-    chooseHarmony (frame);
+    chooseHarmony (frame, settings.progression);
     frame.scale = scaleOf (minor);
     frame.accents = workingAccents (rhythm);
 

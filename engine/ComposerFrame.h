@@ -23,8 +23,13 @@ struct Frame
     int intent = 0;
     std::array<int, 4> progression {};   // chord degree of each bar
     std::array<int, 2> answerDegrees {}; // for beats 7.25 and 15.25
+    bool chosenChords = false;           // the progression is the user's, not the composer's table
     std::vector<Accent> accents;         // the working accents
 };
+
+// The degree nearest `near` that is the same step of the scale as `tone`, in
+// any octave.
+int nearestChordTone (int near, int tone);
 
 // Octave moves: fold into lo...hi (down first, then up), or one half of it.
 int foldInto (int pitch, int lo, int hi);

@@ -7,8 +7,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tq
@@ -70,12 +72,35 @@ struct Song
     int direction = 1;
 };
 
+// The chords of an idea's four bars, one per bar, as degrees 0...6 of the
+// key's scale: the diatonic chord built on that degree (root, third, fifth
+// and seventh of the key's own notes).
+using Chords = std::array<int, 4>;
+
+// Who chooses the chords. Automatic leaves them to the composer, which takes
+// them from its table by style and intent; the user may instead pick one of
+// the named progressions or write their own, bar by bar.
+struct Progression
+{
+    enum Kind : int
+    {
+        automatic = 0,
+        named = 1,
+        own = 2
+    };
+    Kind kind = automatic;
+    Chords degrees {}; // named and own: the chords of bars 1...4
+
+    bool isAutomatic() const noexcept { return kind == automatic; }
+};
+
 struct Settings
 {
     int style = 0;   // 0 automatic, 1...4
     int flow = 0;    // groove: 0 automatic, 1 follow the hits, 2 answer in the gaps
     int density = 1; // 0 sparse, 1 balanced, 2 busy
     int intent = 0;  // an Intent
+    Progression progression {};
 };
 
 // What "APLICAR" asks of the ideas; stored in projects as these numbers.
@@ -193,6 +218,39 @@ struct Stroke
 // Empty for a MIDI file. Throws std::runtime_error with the import's message
 // for a file it would refuse.
 std::vector<Stroke> findStrokes (const juce::File& file);
+
+// The progressions beat makers reach for in the plug-in's styles, each as the
+// four degrees of its bars; the first is the composer's own default.
+const std::vector<Chords>& namedProgressions();
+
+// Chords chosen by the user: named when they are one of the named
+// progressions, else the user's own.
+Progression chosenProgression (const Chords& chords);
+
+// The chords the composer plays for a progression in a resolved style (1...4)
+// and intent: the chosen ones, or for automatic its table's.
+Chords progressionChords (const Progression& progression, int style, int intent);
+
+// A degree as a Roman numeral of the mode: upper case for a major chord,
+// lower case for a minor one, "o" after a diminished one ("VI", "iv", "iio").
+juce::String romanNumeral (int degree, bool minor);
+
+// "i-VI-III-VII": the four numerals joined by "-".
+juce::String progressionName (const Chords& chords, bool minor);
+
+// The name of the diatonic chord on a degree of the key: "Am", "F", "Bdim",
+// spelled with flats in the keys that are written with flats ("Ab", not "G#").
+juce::String chordName (int root, bool minor, int degree);
+
+// Reads four chords written as Roman numerals ("vi-IV-I-V", case ignored:
+// the mode gives each chord its quality) or as degrees 1...7 ("6-4-1-5"),
+// joined by "-". Nothing when the text is not four such chords.
+std::optional<Chords> parseChords (const juce::String& text);
+
+// The chord that sounds in each of `bars` bars from beat `from`, as a degree of
+// the song's key, read from the chord and bass notes that start in the bar;
+// -1 for a bar where neither starts.
+std::vector<int> chordsHeard (const Song& song, double from, int bars);
 
 // Writes one four-bar idea in five layers. Pure and deterministic.
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);

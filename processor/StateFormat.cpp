@@ -32,12 +32,38 @@ constexpr int maxUnknownElements = 256;
 // The attributes and elements of the root that this version reads or writes.
 bool isKnownAttribute (const juce::String& name)
 {
-    static const juce::StringArray known { "version", "seed",    "variation", "selected", "style",     "flow",        "density",
-                                           "intent",  "bpm",     "preset",    "gain",     "sync",      "loop",        "drums",
-                                           "effects", "scope",   "sectionIndex", "source", "sourceBpm", "description", "layer0",
-                                           "layer1",  "layer2",  "layer3",    "layer4",   "root",      "minor",
-                                           "keyboard", "keyShift" };
+    static const juce::StringArray known { "version",   "seed",        "variation", "selected", "style",        "flow",
+                                           "density",   "intent",      "bpm",       "preset",   "gain",         "sync",
+                                           "loop",      "drums",       "effects",   "scope",    "sectionIndex", "source",
+                                           "sourceBpm", "description", "layer0",    "layer1",   "layer2",       "layer3",
+                                           "layer4",    "root",        "minor",     "keyboard", "keyShift",     "progression" };
     return known.contains (name);
+}
+
+// Chosen chords as their degrees 1...7 ("6-4-1-5"), marked "propia:" when the
+// user wrote them bar by bar rather than picked them from the list.
+constexpr const char* ownChordsMark = "propia:";
+
+juce::String progressionText (const tq::Progression& progression)
+{
+    juce::StringArray degrees;
+    for (int degree : progression.degrees)
+        degrees.add (juce::String (degree + 1));
+    return (progression.kind == tq::Progression::own ? ownChordsMark : "") + degrees.joinIntoString ("-");
+}
+
+// Automatic when the document names none or none that can be read; chords
+// that this version does not list are the user's own.
+tq::Progression readProgression (const juce::XmlElement& xml)
+{
+    auto text = xml.getStringAttribute ("progression").trim();
+    const bool own = text.startsWith (ownChordsMark);
+    if (own)
+        text = text.fromFirstOccurrenceOf (ownChordsMark, false, false);
+    const auto chords = text.containsOnly ("1234567-") ? tq::parseChords (text) : std::nullopt;
+    if (! chords)
+        return {};
+    return own ? tq::Progression { tq::Progression::own, *chords } : tq::chosenProgression (*chords);
 }
 
 bool isKnownElement (const juce::XmlElement& e)
@@ -409,6 +435,8 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
         root.setAttribute ("keyboard", 1);
     if (const int shift = keyShift.load(); shift != 0)
         root.setAttribute ("keyShift", shift);
+    if (! settings.progression.isAutomatic())
+        root.setAttribute ("progression", progressionText (settings.progression));
     for (const auto& attribute : kept.attributes)
         root.setAttribute (attribute.name, attribute.value.toString());
 
@@ -506,6 +534,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     settings.flow = readInt (*xml, "flow", 0, 0, 2);
     settings.density = readInt (*xml, "density", 1, 0, 2);
     settings.intent = readInt (*xml, "intent", tq::intentDevelop, 0, tq::numIntents - 1);
+    settings.progression = readProgression (*xml);
     bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
     preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);
     gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);

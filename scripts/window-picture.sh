@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Refreshes the README's picture of the window (docs/window.png): the window
-# test that imports a corpus loop draws the ideas tab on the virtual display,
-# and its screenshot is copied here.
+# Refreshes the README's pictures of the window (docs/window.png and
+# docs/chords.png): the window tests that import a corpus loop and that write
+# a progression bar by bar draw the ideas tab on the virtual display, and
+# their screenshots are copied here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$(pwd)"
@@ -11,7 +12,8 @@ bash scripts/setup.sh >/dev/null
 cmake --preset ci >/dev/null
 cmake --build --preset ci --target tq_window_tests
 (cd build/release/tests && bash ../../../scripts/with-display.sh ./tq_window_tests \
-    --gtest_filter='TempoOffer.PictureOfTheWindowWithAnImportedLoop')
+    --gtest_filter='TempoOffer.PictureOfTheWindowWithAnImportedLoop:ChordsWindow.AProgressionOfTheUsersOwnIsWrittenBarByBar')
 mkdir -p docs
 cp build/release/tests/screenshots/window.png docs/window.png
-echo "docs/window.png"
+cp build/release/tests/screenshots/chords.png docs/chords.png
+echo "docs/window.png docs/chords.png"

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "support/DrumFiles.h"
 #include "support/MusicFixtures.h"
+#include "support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,6 @@ bool sameSong (const tq::Song& a, const tq::Song& b)
            same (a.fit, b.fit);
 }
 
-juce::MemoryBlock saved (TQProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-std::unique_ptr<juce::XmlElement> documentOf (TQProcessor& p)
-{
-    const auto block = saved (p);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
-
 // Document text in the state's wrapping, exactly as given.
 juce::MemoryBlock wrappedText (const std::string& text)
 {
@@ -68,13 +56,6 @@ juce::MemoryBlock wrappedText (const std::string& text)
     out.writeByte (0);
     out.flush();
     return block;
-}
-
-bool load (TQProcessor& p, const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
-    return p.loadState (block.getData(), (int) block.getSize());
 }
 
 TEST (State, WrappedAsTheFrameworkDoes)

@@ -6,9 +6,8 @@ namespace tq::cli
 namespace
 {
 // Options that take a value; everything else starting with "--" is a flag.
-const juce::StringArray valueOptions { "--drums",  "--bpm", "--key",  "--style", "--groove", "--density",
-                                       "--intent", "--out", "--idea", "--wav",   "--stems",  "--bundle",
-                                       "--keys" };
+const juce::StringArray valueOptions { "--drums", "--bpm",  "--key", "--style", "--groove", "--density", "--intent",
+                                       "--out",   "--idea", "--wav", "--stems", "--bundle", "--keys",    "--chords" };
 } // namespace
 
 Arguments parse (int argc, const char* const* argv)
@@ -43,6 +42,20 @@ Arguments parse (int argc, const char* const* argv)
         }
     }
     return a;
+}
+
+juce::String unknownArgument (const Arguments& a, const Accepted& accepted)
+{
+    const auto helpHint = " (prueba tq-motif-loom " + a.command + " --help)";
+    for (const auto& key : a.options.getAllKeys())
+        if (! accepted.valueOptions.contains (key))
+            return "Opcion desconocida para " + a.command + ": " + key + helpHint;
+    for (const auto& flag : a.flags)
+        if (! accepted.flags.contains (flag) && flag != "--help")
+            return "Opcion desconocida para " + a.command + ": " + flag + helpHint;
+    if (a.positional.size() > accepted.maxPositional)
+        return "Argumento inesperado para " + a.command + ": " + a.positional[accepted.maxPositional] + helpHint;
+    return {};
 }
 
 std::optional<int> choice (const juce::String& given, const juce::StringArray& names)

@@ -25,6 +25,19 @@ struct Arguments
 
 Arguments parse (int argc, const char* const* argv);
 
+// What a known command accepts: its options with a value, its flags and how
+// many plain arguments (a file) it takes.
+struct Accepted
+{
+    juce::StringArray valueOptions;
+    juce::StringArray flags;
+    int maxPositional = 0;
+};
+
+// The first option, flag or plain argument the command does not take, as the
+// message for the user; empty when every one is known.
+juce::String unknownArgument (const Arguments& a, const Accepted& accepted);
+
 // Index of a choice in `names` (0-based), by number or by name prefix.
 std::optional<int> choice (const juce::String& given, const juce::StringArray& names);
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,9 @@ Opciones:
   --groove X        0-2 o nombre (AUTO, Seguir, Responder)
   --density X       0-2 o nombre (Espacio, Equilibrada, Activa)
   --intent X        0-5 o nombre (Desarrollar, Mas pegajosa, Mas oscura, ...)
+  --chords P        progresion de los cuatro compases: auto (por defecto), una de la lista
+                    de abajo, o cuatro grados en numeros romanos (i-VI-III-VII; mayusculas
+                    o minusculas: el modo da la calidad) o en cifras 1-7 (1-6-3-7)
   --out DIR         carpeta de salida (por defecto ./tq-salida)
   --no-drums        render sin los drums
   --help            esta ayuda
@@ -84,38 +88,37 @@ juce::File outputFolder (const Arguments& a)
     return folder.createDirectory() ? folder : juce::File();
 }
 
-// Sets the processor up from the options: drums, tempo, settings and key, then
-// composes the eight ideas. Returns an error message, or empty.
-juce::String prepare (TQProcessor& p, const Arguments& a)
+// The musical choices of the options, read before anything is written.
+struct MusicOptions
 {
-    const auto bpmText = a.value ("--bpm");
-    const double bpm = bpmText.getDoubleValue();
-    if (bpmText.isNotEmpty() && ! (bpm >= 20.0 && bpm <= 300.0))
-        return "Tempo no valido: " + bpmText + " (20 a 300 BPM)";
+    juce::String bpmText; // empty: the loop's own tempo
+    double bpm = 0.0;
+    tq::Settings settings;
+    int root = 0;
+    bool minor = true;
+};
 
-    if (const auto drums = a.value ("--drums"); drums.isNotEmpty())
-    {
-        const auto loop =
-            tq::cli::openDrumLoop (juce::File::getCurrentWorkingDirectory().getChildFile (drums), bpmText.isNotEmpty() ? bpm : 0.0);
-        if (loop.error.isNotEmpty())
-            return loop.error;
-        std::cout << "Tempo del loop: " << tq::cli::tempoText (loop) << "\n";
-        p.bpm = loop.bpm;
-        try
-        {
-            p.importFile (loop.file);
-        }
-        catch (const std::exception& e)
-        {
-            return juce::String ("Importacion: ") + e.what();
-        }
-    }
-    else if (bpmText.isNotEmpty())
-    {
-        p.bpm = bpm;
-    }
+// "i-VI-III-VII" or "1-6-3-7", or "auto" for the composer's own choice.
+std::optional<tq::Progression> readProgression (const juce::String& given)
+{
+    if (given.trim().equalsIgnoreCase ("auto") || given.trim().equalsIgnoreCase ("automatica"))
+        return tq::Progression {};
+    const auto chords = tq::parseChords (given);
+    if (! chords)
+        return std::nullopt;
+    return tq::chosenProgression (*chords);
+}
 
-    tq::Settings s;
+// Reads the tempo, the choices, the chords and the key; the message for the
+// first value that cannot be read, or empty.
+juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
+{
+    music.bpmText = a.value ("--bpm");
+    music.bpm = music.bpmText.getDoubleValue();
+    if (music.bpmText.isNotEmpty() && ! (music.bpm >= 20.0 && music.bpm <= 300.0))
+        return "Tempo no valido: " + music.bpmText + " (20 a 300 BPM)";
+
+    auto& s = music.settings;
     const struct
     {
         const char* option;
@@ -136,16 +139,53 @@ juce::String prepare (TQProcessor& p, const Arguments& a)
         c.field = *index;
     }
 
-    int root = 0;
-    if (const auto key = a.value ("--key"); key.isNotEmpty())
+    if (const auto given = a.value ("--chords"); given.isNotEmpty())
     {
-        root = keys.indexOf (key.toUpperCase());
-        if (root < 0)
-            return "Tonalidad no valida: " + key;
+        const auto progression = readProgression (given);
+        if (! progression)
+            return "Acordes no validos para --chords: " + given +
+                   " (cuatro grados unidos por \"-\": i-VI-III-VII o 1-6-3-7; la lista en --help)";
+        s.progression = *progression;
     }
 
-    p.setMusicalSettings (s);
-    p.generate (root, ! a.has ("--major"), false);
+    if (const auto key = a.value ("--key"); key.isNotEmpty())
+    {
+        music.root = keys.indexOf (key.toUpperCase());
+        if (music.root < 0)
+            return "Tonalidad no valida: " + key;
+    }
+    music.minor = ! a.has ("--major");
+    return {};
+}
+
+// Sets the processor up: drums, tempo, settings and key, then composes the
+// eight ideas. Returns an error message, or empty.
+juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& music)
+{
+    if (const auto drums = a.value ("--drums"); drums.isNotEmpty())
+    {
+        const auto loop = tq::cli::openDrumLoop (juce::File::getCurrentWorkingDirectory().getChildFile (drums),
+                                                 music.bpmText.isNotEmpty() ? music.bpm : 0.0);
+        if (loop.error.isNotEmpty())
+            return loop.error;
+        std::cout << "Tempo del loop: " << tq::cli::tempoText (loop) << "\n";
+        p.bpm = loop.bpm;
+        try
+        {
+            p.importFile (loop.file);
+        }
+        catch (const std::exception& e)
+        {
+            return juce::String ("Importacion: ") + e.what();
+        }
+    }
+    else if (music.bpmText.isNotEmpty())
+    {
+        p.bpm = music.bpm;
+    }
+
+    p.setMusicalSettings (music.settings);
+    p.generate (music.root, music.minor, false);
     return {};
 }
 
@@ -153,8 +193,11 @@ juce::String prepare (TQProcessor& p, const Arguments& a)
 // folder made; reports what stops it on stderr.
 int withSession (const Arguments& a, const std::function<int (TQProcessor&, const juce::File&)>& body)
 {
+    MusicOptions music;
+    if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
+        return fail (error, 2);
     TQProcessor p;
-    if (const auto error = prepare (p, a); error.isNotEmpty())
+    if (const auto error = prepare (p, a, music); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
     if (out == juce::File())
@@ -166,6 +209,14 @@ int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
 {
 
     std::cout << "Ritmo: " << p.rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
+    if (const auto chosen = p.musicalSettings().progression; ! chosen.isAutomatic())
+    {
+        const auto key = p.idea (0);
+        juce::StringArray names;
+        for (int degree : chosen.degrees)
+            names.add (tq::chordName (key.root, key.minor, degree));
+        std::cout << "Acordes: " << tq::progressionName (chosen.degrees, key.minor) << " (" << names.joinIntoString (" ") << ")\n";
+    }
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
         p.select (i);
@@ -291,6 +342,37 @@ int hostCheckCommand (const Arguments& a)
 
 } // namespace
 
+// The options and flags each command takes.
+const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
+{
+    static const juce::StringArray music {
+        "--drums", "--bpm", "--key", "--style", "--groove", "--density", "--intent", "--chords", "--out"
+    };
+    static const juce::StringArray songOptions = []
+    {
+        auto options = music;
+        options.add ("--idea");
+        return options;
+    }();
+    static const std::map<juce::String, tq::cli::Accepted> accepted {
+        { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums" }, 0 } },
+        { "song", { songOptions, { "--major", "--minor" }, 0 } },
+        { "render", { { "--wav", "--stems", "--keys" }, { "--no-drums" }, 1 } },
+        { "host-check", { { "--bundle", "--wav" }, {}, 0 } },
+        { "analyse", { { "--bpm", "--drums" }, { "--json" }, 1 } },
+    };
+    return accepted;
+}
+
+// The named progressions as --help lists them, in minor and in major.
+juce::String namedProgressionsHelp()
+{
+    juce::String text = "\nProgresiones con nombre para --chords (menor / mayor):\n";
+    for (const auto& chords : tq::namedProgressions())
+        text << "  " << tq::progressionName (chords, true).paddedRight (' ', 16) << tq::progressionName (chords, false) << "\n";
+    return text;
+}
+
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -299,9 +381,15 @@ int main (int argc, char** argv)
         return fail (a.error, 2);
     if (a.has ("--help") || a.command.isEmpty() || a.command == "help")
     {
-        std::cout << helpText;
+        std::cout << helpText << namedProgressionsHelp();
         return a.command.isEmpty() && ! a.has ("--help") ? 2 : 0;
     }
+
+    // A mistyped option would otherwise be ignored and the wrong music written.
+    const auto& accepted = acceptedByCommand();
+    if (const auto found = accepted.find (a.command); found != accepted.end())
+        if (const auto unknown = tq::cli::unknownArgument (a, found->second); unknown.isNotEmpty())
+            return fail (unknown, 2);
 
     if (a.command == "ideas")
         return withSession (a, [&a] (TQProcessor& p, const juce::File& out) { return ideasCommand (a, p, out); });
