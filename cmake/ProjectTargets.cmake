@@ -8,7 +8,7 @@
 
 set(TQ_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices juce_audio_utils)
+    juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices juce_audio_utils juce_dsp)
 
 set(TQ_JUCE_CONFIG_DEFINITIONS
     JUCE_WEB_BROWSER=0
@@ -34,6 +34,7 @@ add_library(tq_juce STATIC)
 target_link_libraries(tq_juce
     PRIVATE
         juce::juce_audio_utils
+        juce::juce_dsp
     PUBLIC
         tq_juce_headers
         PkgConfig::TQ_SYSTEM_CODECS

@@ -252,6 +252,63 @@ std::optional<Chords> parseChords (const juce::String& text);
 // -1 for a bar where neither starts.
 std::vector<int> chordsHeard (const Song& song, double from, int bars);
 
+// A key found in a sample: its note 0...11, its mode, and how sure the
+// analysis is of it (0...1, the keys' shares of the evidence summing to 1).
+struct KeyEstimate
+{
+    int root = 0;
+    bool minor = false;
+    double confidence = 0.0;
+};
+
+// The chord heard in one bar of a sample: where the bar starts, the chord's
+// root 0...11 and quality, and its degree 0...6 in the found key, or -1 when
+// the chord's root is not a note of the key.
+struct BarChord
+{
+    int bar = 0;
+    double start = 0.0; // seconds from the start of the file
+    int root = 0;
+    bool minor = false;
+    int degree = -1;
+};
+
+// What the harmony analysis of a sample found: the key, the next likeliest
+// keys (likeliest first), and the chords bar by bar when the tempo is known
+// or found (none otherwise).
+struct Harmony
+{
+    KeyEstimate key;
+    std::vector<KeyEstimate> alternatives;
+    std::vector<BarChord> chords;
+    double bpm = 0.0; // the tempo the bars were counted at; 0 when none was found
+};
+
+// A note heard or played, in seconds.
+struct TimedNote
+{
+    double start = 0.0;
+    double duration = 0.0;
+    int pitch = 60;
+    int velocity = 100;
+};
+
+// Finds the key and the chords of a melodic sample or riff: a Standard MIDI
+// File (every channel but the drums' channel 10) or audio in any format the
+// drum import reads, within the same size limits. A bpm above 0 is the
+// sample's tempo; otherwise a MIDI file's own tempo, or the tempo detector's
+// for audio. Throws std::runtime_error with the message for the user when the
+// file cannot be read or holds no pitched notes.
+Harmony analyseHarmony (const juce::File& file, double bpm);
+
+// The same analysis of notes (played into the plug-in, for instance), with
+// bars counted from 0 s at the given tempo (none when it is 0). Empty when
+// there are no notes: the confidence is then 0.
+Harmony analyseNotes (const std::vector<TimedNote>& notes, double bpm);
+
+// A key in the user's words: "La menor", "Do# mayor".
+juce::String keyName (int root, bool minor);
+
 // Writes one four-bar idea in five layers. Pure and deterministic.
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);
 

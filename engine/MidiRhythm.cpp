@@ -8,8 +8,13 @@ namespace tq::detail
 namespace
 {
 
-// Seconds per quarter note of a tempo event, or 0 when it carries no usable
-// tempo (fewer than three bytes, or a zero that would mean infinite speed).
+bool isKick (int noteNumber)
+{
+    return noteNumber == 35 || noteNumber == 36;
+}
+
+} // namespace
+
 double secondsPerQuarter (const juce::MidiMessage& tempoEvent)
 {
     if (tempoEvent.getMetaEventLength() < 3)
@@ -18,13 +23,6 @@ double secondsPerQuarter (const juce::MidiMessage& tempoEvent)
     const auto microseconds = (unsigned int) d[0] << 16 | (unsigned int) d[1] << 8 | (unsigned int) d[2];
     return microseconds / 1000000.0;
 }
-
-bool isKick (int noteNumber)
-{
-    return noteNumber == 35 || noteNumber == 36;
-}
-
-} // namespace
 
 void readMidiRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
 {

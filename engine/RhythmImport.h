@@ -26,6 +26,7 @@ inline constexpr const char* badAudio = "Usa WAV de bateria entre 0.02 y 120 seg
 inline constexpr const char* silent = "WAV silencioso";
 inline constexpr const char* fewAttacks = "No hay ataques claros suficientes";
 inline constexpr const char* noHits = "Sin golpes detectados";
+inline constexpr const char* noPitchedNotes = "El MIDI no tiene notas con altura: solo bateria (canal 10) o nada";
 } // namespace importMessage
 
 // Throws the std::runtime_error that carries a refusal to the caller.
@@ -37,6 +38,10 @@ void refuseUnusableFile (const juce::File& file);
 
 // The MIDI and audio readers. Each sets the tempo, the description and its own
 // fields, and appends the hits tiled over 16 beats (unsorted, unmerged).
+// Seconds per quarter note of a MIDI tempo event, or 0 when it carries no
+// usable tempo (fewer than three bytes, or a zero that would mean infinite speed).
+double secondsPerQuarter (const juce::MidiMessage& tempoEvent);
+
 void readMidiRhythm (const juce::File& file, double bpm, Rhythm& rhythm);
 void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm);
 
@@ -77,8 +82,7 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
 // blocks of its first head.getNumChannels() channels, and copies the file's
 // first samples into `head` as far as it reaches (an empty head copies none).
 // A listener hears the same pieces.
-Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffer<float>& head,
-                         StrokeListener* listener = nullptr);
+Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffer<float>& head, StrokeListener* listener = nullptr);
 
 // The loudest block and the attacks of a file's envelopes; refuses a silent
 // file and one with fewer than two attacks.

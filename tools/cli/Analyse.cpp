@@ -96,11 +96,10 @@ int analyseCommand (const Arguments& a)
         return 2;
     }
 
-    const auto bpmText = a.value ("--bpm");
-    const double bpm = bpmText.getDoubleValue();
-    if (bpmText.isNotEmpty() && ! (bpm >= 20.0 && bpm <= 300.0))
+    double bpm = 0.0;
+    if (const auto error = statedTempo (a, bpm); error.isNotEmpty())
     {
-        std::cerr << "Tempo no valido: " << bpmText << " (20 a 300 BPM)\n";
+        std::cerr << error << "\n";
         return 2;
     }
 

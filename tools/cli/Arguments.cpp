@@ -58,6 +58,17 @@ juce::String unknownArgument (const Arguments& a, const Accepted& accepted)
     return {};
 }
 
+juce::String statedTempo (const Arguments& a, double& bpm)
+{
+    const auto text = a.value ("--bpm");
+    bpm = text.getDoubleValue();
+    if (text.isNotEmpty() && ! (bpm >= 20.0 && bpm <= 300.0))
+        return "Tempo no valido: " + text + " (20 a 300 BPM)";
+    if (text.isEmpty())
+        bpm = 0.0;
+    return {};
+}
+
 std::optional<int> choice (const juce::String& given, const juce::StringArray& names)
 {
     const auto text = given.trim();

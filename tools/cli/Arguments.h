@@ -38,6 +38,10 @@ struct Accepted
 // message for the user; empty when every one is known.
 juce::String unknownArgument (const Arguments& a, const Accepted& accepted);
 
+// The tempo stated with --bpm, 20...300, into `bpm` (0 when none is stated);
+// the message for a tempo that cannot be read, or empty.
+juce::String statedTempo (const Arguments& a, double& bpm);
+
 // Index of a choice in `names` (0-based), by number or by name prefix.
 std::optional<int> choice (const juce::String& given, const juce::StringArray& names);
 

@@ -4,6 +4,7 @@
 #include "Analyse.h"
 #include "Arguments.h"
 #include "DrumLoop.h"
+#include "Harmony.h"
 #include "HostCheck.h"
 #include "PluginProcessor.h"
 
@@ -39,6 +40,9 @@ Uso:
   tq-motif-loom host-check [--bundle B] [--wav F] lo que ve un host VST3 del plug-in
   tq-motif-loom analyse LOOP [--bpm N] [--json]   lo que oye el plug-in en tu loop: tempo,
                                                   compases y golpes (--json para scripts)
+  tq-motif-loom harmony MUESTRA [--bpm N] [--json]
+                                                  tonalidad y acordes por compas de una muestra
+                                                  melodica (MIDI o audio)
 
 Opciones:
   --drums ARCHIVO   tu loop de drums (WAV o MIDI); sin el, el ritmo DEMO interno
@@ -91,8 +95,7 @@ juce::File outputFolder (const Arguments& a)
 // The musical choices of the options, read before anything is written.
 struct MusicOptions
 {
-    juce::String bpmText; // empty: the loop's own tempo
-    double bpm = 0.0;
+    double bpm = 0.0; // 0: the loop's own tempo
     tq::Settings settings;
     int root = 0;
     bool minor = true;
@@ -113,10 +116,8 @@ std::optional<tq::Progression> readProgression (const juce::String& given)
 // first value that cannot be read, or empty.
 juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
 {
-    music.bpmText = a.value ("--bpm");
-    music.bpm = music.bpmText.getDoubleValue();
-    if (music.bpmText.isNotEmpty() && ! (music.bpm >= 20.0 && music.bpm <= 300.0))
-        return "Tempo no valido: " + music.bpmText + " (20 a 300 BPM)";
+    if (const auto error = tq::cli::statedTempo (a, music.bpm); error.isNotEmpty())
+        return error;
 
     auto& s = music.settings;
     const struct
@@ -164,8 +165,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
 {
     if (const auto drums = a.value ("--drums"); drums.isNotEmpty())
     {
-        const auto loop = tq::cli::openDrumLoop (juce::File::getCurrentWorkingDirectory().getChildFile (drums),
-                                                 music.bpmText.isNotEmpty() ? music.bpm : 0.0);
+        const auto loop = tq::cli::openDrumLoop (juce::File::getCurrentWorkingDirectory().getChildFile (drums), music.bpm);
         if (loop.error.isNotEmpty())
             return loop.error;
         std::cout << "Tempo del loop: " << tq::cli::tempoText (loop) << "\n";
@@ -179,7 +179,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
             return juce::String ("Importacion: ") + e.what();
         }
     }
-    else if (music.bpmText.isNotEmpty())
+    else if (music.bpm > 0.0)
     {
         p.bpm = music.bpm;
     }
@@ -360,6 +360,7 @@ const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
         { "render", { { "--wav", "--stems", "--keys" }, { "--no-drums" }, 1 } },
         { "host-check", { { "--bundle", "--wav" }, {}, 0 } },
         { "analyse", { { "--bpm", "--drums" }, { "--json" }, 1 } },
+        { "harmony", { { "--bpm" }, { "--json" }, 1 } },
     };
     return accepted;
 }
@@ -401,5 +402,7 @@ int main (int argc, char** argv)
         return hostCheckCommand (a);
     if (a.command == "analyse")
         return tq::cli::analyseCommand (a);
+    if (a.command == "harmony")
+        return tq::cli::harmonyCommand (a);
     return fail ("Comando desconocido: " + a.command + " (prueba --help)", 2);
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the harmony analysis hears before it names anything, and how it names
+// it. Internal to the engine (and its tests): the MIDI and audio readers
+// fill a HeardHarmony, and one finder names the key and the chords of both.
+
+#include "Engine.h"
+
+#include <array>
+#include <vector>
+
+namespace tq::detail
+{
+
+// Weights of the twelve pitch classes, C first.
+using Chroma = std::array<double, 12>;
+
+struct HeardHarmony
+{
+    Chroma whole {};             // everything that sounds
+    Chroma bass {};              // the lowest note at each moment
+    std::vector<Chroma> bars;    // each bar's share of `whole`, from the first bar line
+    std::vector<Chroma> barBass; // and of `bass`
+    double bpm = 0.0;            // the tempo the bars are counted at (0: no bars)
+    double firstBar = 0.0;       // seconds from the start of the file to the first bar line
+    bool fromAudio = false;      // heard in audio: every note's overtones sound on other pitch classes
+};
+
+// Notes into what is heard: each weighted by how long and how loud it
+// sounds, the lowest sounding note of each moment counted as the bass.
+HeardHarmony hearNotes (const std::vector<TimedNote>& notes, double bpm, double firstBar);
+
+// The key and the chords of what was heard.
+Harmony nameHarmony (const HeardHarmony& heard);
+
+// The pitched notes of a Standard MIDI File in seconds, every channel but
+// the drums' (10), and the file's first tempo (120, the standard's default,
+// when it has none). Throws
+// the import's message for a file it cannot read.
+struct MidiNotes
+{
+    std::vector<TimedNote> notes;
+    double bpm = 120.0;
+};
+MidiNotes readPitchedNotes (const juce::File& file);
+
+// What is heard in an audio sample: its pitched sound, its tuning set aside
+// and its drums left out, bar by bar from its first attack at `bpm` (found by
+// the tempo detector when 0; no bars when none is found). Throws the import's
+// message for a file it cannot read.
+HeardHarmony hearAudio (const juce::File& file, double bpm);
+
+// Bars counted over a sample: at most this many are named.
+inline constexpr int maxHarmonyBars = 256;
+
+} // namespace tq::detail

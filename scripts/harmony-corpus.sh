@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Measures the key and chord finder on real pop songs: cuts excerpts of the
+# harmony corpus (POP909 songs, MIT licence) into build/harmony-excerpts,
+# renders them to audio with Debian's fluidsynth and General MIDI soundfont,
+# and prints the figures of build/release/bench/tq_harmony_corpus_bench.
+# Usage: scripts/harmony-corpus.sh [CORPUS FOLDER] (default: ../shared/harmony-corpus)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$(pwd)"
+export CCACHE_NOHASHDIR=1
+
+corpus="${1:-../shared/harmony-corpus}"
+[ -d "$corpus" ] || { echo "no harmony corpus at $corpus" >&2; exit 1; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+for p in fluidsynth fluid-soundfont-gm; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends fluidsynth fluid-soundfont-gm
+        break
+    fi
+done
+
+bash scripts/setup.sh >/dev/null
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target tq_harmony_corpus_bench
+
+excerpts=build/harmony-excerpts
+if [ ! -f "$excerpts/truth.tsv" ]; then
+    python3 tools/harmony-corpus/make_excerpts.py "$corpus" "$excerpts" --audio --drums
+fi
+./build/release/bench/tq_harmony_corpus_bench "$excerpts"
