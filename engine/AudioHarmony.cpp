@@ -290,7 +290,8 @@ HeardHarmony hearAudio (const juce::File& file, double bpm)
     const double barSeconds = bpm > 0.0 ? 240.0 / bpm : 0.0;
     if (barSeconds > 0.0 && seconds > heard.firstBar)
     {
-        const int bars = std::clamp ((int) std::lround ((seconds - heard.firstBar) / barSeconds), 1, maxHarmonyBars);
+        const double wholeBars = std::round ((seconds - heard.firstBar) / barSeconds);
+        const int bars = (int) std::clamp (wholeBars, 1.0, (double) maxHarmonyBars);
         heard.bars.assign ((size_t) bars, Chroma {});
         heard.barBass.assign ((size_t) bars, Chroma {});
     }
@@ -312,7 +313,7 @@ HeardHarmony hearAudio (const juce::File& file, double bpm)
     for (size_t i = 0; i < frames.size(); ++i)
     {
         const double time = (double) i * hop / rate;
-        const int bar = barSeconds > 0.0 ? (int) std::floor ((time - heard.firstBar) / barSeconds) : -1;
+        const int bar = barSeconds > 0.0 ? barAt (time, heard.firstBar, barSeconds) : -1;
         const bool inBar = bar >= 0 && bar < (int) heard.bars.size();
         peaksOf (frames[i], binOf (trebleLow, rate), highestBin - 1, chromaFloor, rate, peaks);
         addPeaks (heard.whole, inBar ? &heard.bars[(size_t) bar] : nullptr);

@@ -6,7 +6,9 @@
 
 #include "Engine.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace tq::detail
@@ -52,5 +54,13 @@ HeardHarmony hearAudio (const juce::File& file, double bpm);
 
 // Bars counted over a sample: at most this many are named.
 inline constexpr int maxHarmonyBars = 256;
+
+// The bar a moment falls in, counted from the first bar line: -1 before it,
+// and never past maxHarmonyBars however far on (a damaged file's times can be).
+inline int barAt (double seconds, double firstBar, double barSeconds)
+{
+    const double bar = std::floor ((seconds - firstBar) / barSeconds);
+    return bar < 0.0 ? -1 : (int) std::min (bar, (double) maxHarmonyBars);
+}
 
 } // namespace tq::detail

@@ -25,7 +25,7 @@ void spreadOverBars (std::vector<Chroma>& bars, int pitchClass, double from, dou
     if (bars.empty() || to <= from)
         return;
     const double perSecond = weight / (to - from);
-    int bar = std::max (0, (int) std::floor ((from - firstBar) / barSeconds));
+    int bar = std::max (0, barAt (from, firstBar, barSeconds));
     for (; bar < (int) bars.size(); ++bar)
     {
         const double barStart = firstBar + bar * barSeconds, barEnd = barStart + barSeconds;
@@ -105,7 +105,7 @@ HeardHarmony hearNotes (const std::vector<TimedNote>& notes, double bpm, double 
         lastStart = std::max (lastStart, n.start);
     if (barSeconds > 0.0 && lastStart >= firstBar)
     {
-        const int bars = std::min (maxHarmonyBars, (int) std::floor ((lastStart - firstBar) / barSeconds) + 1);
+        const int bars = std::min (maxHarmonyBars, barAt (lastStart, firstBar, barSeconds) + 1);
         heard.bars.assign ((size_t) bars, Chroma {});
         heard.barBass.assign ((size_t) bars, Chroma {});
     }

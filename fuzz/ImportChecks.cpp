@@ -71,11 +71,36 @@ void checkStrokes (const std::vector<tq::Stroke>& strokes, bool audio)
     }
 }
 
+void checkKey (const tq::KeyEstimate& key)
+{
+    require (key.root >= 0 && key.root <= 11);
+    require (std::isfinite (key.confidence) && key.confidence >= 0.0 && key.confidence <= 1.0);
+}
+
+void checkHarmony (const tq::Harmony& found)
+{
+    checkKey (found.key);
+    require (found.alternatives.size() <= 3);
+    for (const auto& k : found.alternatives)
+    {
+        checkKey (k);
+        require (k.confidence <= found.key.confidence);
+    }
+    require (found.chords.size() <= 256);
+    for (size_t i = 0; i < found.chords.size(); ++i)
+    {
+        const auto& c = found.chords[i];
+        require (c.bar >= 1 && (i == 0 || c.bar > found.chords[i - 1].bar));
+        require (c.root >= 0 && c.root <= 11 && c.degree >= -1 && c.degree <= 6);
+        require (std::isfinite (c.start) && c.start >= 0.0);
+    }
+}
+
 bool isUserMessage (const char* text)
 {
-    for (const char* message :
-         { "Archivo demasiado grande (maximo 100 MB)", "Usa un MIDI musical PPQ valido", "Usa WAV de bateria entre 0.02 y 120 segundos",
-           "WAV silencioso", "No hay ataques claros suficientes", "Sin golpes detectados" })
+    for (const char* message : { "Archivo demasiado grande (maximo 100 MB)", "Usa un MIDI musical PPQ valido",
+                                 "Usa WAV de bateria entre 0.02 y 120 segundos", "WAV silencioso", "No hay ataques claros suficientes",
+                                 "Sin golpes detectados", "El MIDI no tiene notas con altura: solo bateria (canal 10) o nada" })
         if (std::strcmp (text, message) == 0)
             return true;
     return false;
@@ -105,6 +130,12 @@ void importBothWays (const juce::File& file, bool audio)
 {
     for (const double bpm : { 0.0, 20.0 })
         importAtTempo (file, bpm, audio);
+}
+
+void analyseHarmony (const juce::File& file)
+{
+    for (const double bpm : { 0.0, 20.0 })
+        mayRefuse ([&] { checkHarmony (tq::analyseHarmony (file, bpm)); });
 }
 
 void detectTempoAndStrokes (const juce::File& file, bool audio)

@@ -21,4 +21,7 @@ void importBothWays (const juce::File& file, bool audio);
 // The loop tempo detector and the stroke finder.
 void detectTempoAndStrokes (const juce::File& file, bool audio);
 
+// The harmony analysis of a sample, with its own tempo and with a stated one.
+void analyseHarmony (const juce::File& file);
+
 } // namespace tqfuzz

@@ -1,5 +1,6 @@
-// libFuzzer target for the MIDI drum reader: every input is a file named as a
-// Standard MIDI File, imported as a user's drop would be.
+// libFuzzer target for the MIDI readers: every input is a file named as a
+// Standard MIDI File, imported as a user's drop of drums would be and
+// analysed as a melodic riff.
 
 #include "ImportChecks.h"
 #include "ScratchFolder.h"
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     static const auto file = tqfuzz::scratchFolder().getChildFile ("drums.mid");
     tqfuzz::overwrite (file, data, size);
     tqfuzz::importBothWays (file, false);
+    tqfuzz::analyseHarmony (file);
     tqfuzz::detectTempoAndStrokes (file, false);
     return 0;
 }
