@@ -95,7 +95,8 @@ int resolveGroove (const Settings& settings, unsigned int seed)
 }
 
 // Each bar's chord, and the two answer notes: in the automatic progressions
-// each answer is the third of its bar's chord, two octaves up.
+// each answer is the third of its bar's chord, an octave or two above the
+// chords.
 void chooseHarmony (Frame& frame, const Progression& progression)
 {
     static constexpr std::array<int, 2> darker { 15, 12 }, trap { 9, 15 }, reggaeton { 14, 13 }, standard { 14, 15 };

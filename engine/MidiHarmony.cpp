@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -61,11 +62,13 @@ MidiNotes readPitchedNotes (const juce::File& file)
     midi.convertTimestampTicksToSeconds();
 
     // Each note-on is paired with the next note-off of its channel and key,
-    // in one pass: a damaged file's unpaired notes end with their track.
+    // first opened first closed, in one pass (a queue per key, so that a
+    // flood of unclosed notes costs no more than its length): a damaged
+    // file's unpaired notes end with their track.
     for (int t = 0; t < midi.getNumTracks(); ++t)
     {
         const auto& track = *midi.getTrack (t);
-        std::map<int, std::vector<std::pair<double, int>>> open; // channel * 128 + key -> (start, velocity)
+        std::map<int, std::deque<std::pair<double, int>>> open; // channel * 128 + key -> (start, velocity)
         double trackEnd = 0.0;
         for (const auto* event : track)
         {
@@ -81,7 +84,7 @@ MidiNotes readPitchedNotes (const juce::File& file)
             else if (auto found = open.find (slot); found != open.end() && ! found->second.empty())
             {
                 const auto [start, velocity] = found->second.front();
-                found->second.erase (found->second.begin());
+                found->second.pop_front();
                 read.notes.push_back ({ start, m.getTimeStamp() - start, m.getNoteNumber(), velocity });
             }
         }
