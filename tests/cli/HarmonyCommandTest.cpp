@@ -56,6 +56,7 @@ TEST (HarmonyCommand, TheKeyAndChordsOfARiffAsATableAndAsJson)
     ASSERT_EQ (chords.size(), 4);
     const int degrees[] { 0, 3, 4, 0 };
     const int roots[] { 9, 2, 4, 9 };
+    const char* names[] { "Am", "Dm", "E", "Am" }; // E major on the key's v: named by its root
     for (int bar = 0; bar < 4; ++bar)
     {
         EXPECT_EQ ((int) chords[bar]["bar"], bar + 1);
@@ -63,6 +64,7 @@ TEST (HarmonyCommand, TheKeyAndChordsOfARiffAsATableAndAsJson)
         EXPECT_EQ ((int) chords[bar]["root"], roots[bar]);
         EXPECT_EQ ((int) chords[bar]["degree"], degrees[bar]);
         EXPECT_EQ ((bool) chords[bar]["minor"], bar != 2); // E major: the leading tone G#
+        EXPECT_EQ (chords[bar]["name"].toString(), names[bar]);
     }
 
     // A stated tempo counts the bars at it.

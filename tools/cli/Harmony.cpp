@@ -21,7 +21,8 @@ juce::String nameOf (const tq::Harmony& found, const tq::BarChord& chord)
         const bool ownIsMinor = own.endsWith ("m") || own.endsWith ("dim");
         if (ownIsMinor == chord.minor)
             return own;
-        const auto root = own.upToFirstOccurrenceOf ("m", false, false).upToFirstOccurrenceOf ("dim", false, false);
+        // "dim" first: its own "m" would cut "Bdim" to "Bdi".
+        const auto root = own.upToFirstOccurrenceOf ("dim", false, false).upToFirstOccurrenceOf ("m", false, false);
         return root + (chord.minor ? "m" : "");
     }
     return tq::noteName (chord.root) + (chord.minor ? "m" : "");
