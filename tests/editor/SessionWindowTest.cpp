@@ -62,7 +62,15 @@ TEST_F (Session, EveryChangeOfTheWorkTellsTheHostOnceAndNothingElseDoes)
         { "the ambience switched", [] (Session& s) { click (s.button ("Ambiente FX")); }, 1 },
         { "new ideas proposed", [] (Session& s) { click (s.button ("ANALIZAR / PROPONER")); }, 1 },
         { "listening", [] (Session& s) { click (s.button ("ESCUCHAR")); }, 0 },
-        { "stopping", [] (Session& s) { click (s.button ("DETENER")); }, 0 },
+        // The play button's text follows the transport at the window's next
+        // tick; the test does not wait for the 15 Hz timer to come round.
+        { "stopping",
+          [] (Session& s)
+          {
+              s.editor->timerCallback();
+              click (s.button ("DETENER"));
+          },
+          0 },
         { "the song tab shown", [] (Session& s) { click (s.button ("2  CANCION")); }, 0 },
         { "repeat switched", [] (Session& s) { click (s.button ("Repetir")); }, 1 },
         { "back to the ideas tab", [] (Session& s) { click (s.button ("1  IDEAS")); }, 0 },
