@@ -286,6 +286,7 @@ void TQEditor::refresh()
         tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
 
     applyVisibility();
+    showHarmonyOffers();
 
     updating = false;
     resized();
@@ -295,6 +296,7 @@ void TQEditor::refresh()
 void TQEditor::timerCallback()
 {
     followRestoredState();
+    followPlayedNotes();
     if (processor.selected.load() != shownIdea || processor.keyShift.load() != shownShift)
         refresh(); // chosen or transposed from the keyboard
 
@@ -334,6 +336,8 @@ void TQEditor::showRestoredState()
     shownStateLoads = processor.stateLoadCount.load();
     noteRestoredState();
     withdrawTempoOffer();
+    ++sampleImports; // an analysis still on its way belongs to the project before
+    heardFromProject();
     bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
     gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
     refresh();
@@ -354,6 +358,10 @@ void TQEditor::noteRestoredState()
                    "): se cargo lo que esta version conoce y se conserva el resto al guardar.");
     else if (found.unknownVersion)
         notes.add ("Version de proyecto desconocida: se cargo lo que se pudo leer y se conserva el resto al guardar.");
+    if (const auto sample = processor.sample();
+        sample.has_value() && ! (juce::File::isAbsolutePath (sample->path) && juce::File (sample->path).existsAsFile()))
+        notes.add ("Muestra ausente: " + sample->path.fromLastOccurrenceOf ("/", false, false) +
+                   ". Se conservan su ruta, su tonalidad y sus acordes.");
     if (! notes.isEmpty())
         status = notes.joinIntoString (" ");
 }

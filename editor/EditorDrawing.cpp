@@ -65,6 +65,7 @@ void TQEditor::draw (juce::Graphics& g)
     g.setColour (text);
     g.setFont (boldFont (20.0f));
     g.drawText ("MOTIF LOOM PRO 0.3.1", 70, 14, 520, 32, juce::Justification::centredLeft, true);
+    drawHeardHarmony (g);
 
     const auto r = processor.rhythm();
     if (r.imported)

@@ -20,6 +20,10 @@ constexpr int dragThreshold = 7;
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 constexpr int saveFlags =
     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+// What a drop may bring, as drums or as a sample; the sample's chooser
+// offers the other audio formats the import reads too.
+const juce::String dropExtensions = "wav;mid;midi";
+
 constexpr int folderFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
 
 juce::File documents()
@@ -43,13 +47,37 @@ bool readProject (const juce::File& file, juce::MemoryBlock& data)
 //==============================================================================
 bool TQEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 && juce::File (files[0]).hasFileExtension ("wav;mid;midi");
+    return files.size() == 1 && juce::File (files[0]).hasFileExtension (dropExtensions);
 }
 
-void TQEditor::filesDropped (const juce::StringArray& files, int, int)
+// A file dropped on the sample button is a sample; elsewhere a MIDI part of
+// pitched notes with none on the drums' channel is one too, and a WAV or any
+// other MIDI file is taken for drums. The status says which it became.
+void TQEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    if (isInterestedInFileDrag (files))
-        load (juce::File (files[0]));
+    if (! isInterestedInFileDrag (files))
+        return;
+    const juce::File file (files[0]);
+    if (dropIsOn (sampleButton, x, y))
+    {
+        loadSample (file);
+    }
+    else if (tq::isMelodicMidi (file))
+    {
+        loadSample (file);
+        status = "MIDI sin bateria: tomado como muestra. Escuchando " + file.getFileName() + "...";
+    }
+    else
+    {
+        load (file); // its status names the drums
+    }
+    canvas.repaint();
+}
+
+// Drops arrive in the window's own coordinates, which the canvas scales.
+bool TQEditor::dropIsOn (const juce::Component& target, int x, int y) const
+{
+    return target.isVisible() && getLocalArea (&target, target.getLocalBounds()).contains (x, y);
 }
 
 bool TQEditor::load (const juce::File& file)
@@ -92,6 +120,16 @@ void TQEditor::openChooser (const ChooserRequest& request, std::function<void (c
         presentChooser (request, std::move (answer));
     else
         chooser->launchAsync (request.flags, [answer = std::move (answer)] (const juce::FileChooser& fc) { answer (fc.getResult()); });
+}
+
+void TQEditor::chooseSample()
+{
+    openChooser ({ "Importar muestra o riff (audio o MIDI)", {}, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mid;*.midi", openFlags },
+                 [this] (const juce::File& result)
+                 {
+                     if (result.existsAsFile())
+                         loadSample (result);
+                 });
 }
 
 void TQEditor::chooseImport()

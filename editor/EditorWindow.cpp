@@ -65,6 +65,7 @@ TQEditor::TQEditor (TQProcessor& owner) : AudioProcessorEditor (owner), processo
     shownStateLoads = processor.stateLoadCount.load();
     if (shownStateLoads > 0)
         noteRestoredState();
+    heardFromProject();
     refresh();
     startTimerHz (15);
 }
@@ -75,6 +76,8 @@ TQEditor::~TQEditor()
     // no window and is dropped.
     if (detection != nullptr)
         detection->removeAllJobs (true, -1);
+    if (sampleAnalysis != nullptr)
+        sampleAnalysis->removeAllJobs (true, -1);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -101,6 +104,19 @@ void TQEditor::addControlsToCanvas()
     canvas.addChildComponent (tempoOfferButton);
     tempoOfferButton.setColour (juce::TextButton::textColourOffId, tq::palette::accent.brighter (0.35f));
     tempoOfferButton.onClick = [this] { useOfferedTempo(); };
+
+    // The sample's button and its offers, in every tab, in the title row.
+    canvas.addAndMakeVisible (sampleButton);
+    sampleButton.setTooltip ("IMPORTAR MUESTRA: un sample o riff melodico (audio o MIDI). Se escuchan su tonalidad y sus acordes; "
+                             "tambien se escuchan las notas que tocas o envias al instrumento.");
+    sampleButton.onClick = [this] { chooseSample(); };
+    for (auto* offer : { &keyOfferButton, &chordsOfferButton })
+    {
+        canvas.addChildComponent (offer);
+        offer->setColour (juce::TextButton::textColourOffId, tq::palette::accent.brighter (0.35f));
+    }
+    keyOfferButton.onClick = [this] { useHeardKey(); };
+    chordsOfferButton.onClick = [this] { useHeardChords(); };
 
     for (int t = 0; t < (int) tabButtons.size(); ++t)
     {
@@ -183,6 +199,7 @@ void TQEditor::resized()
     canvas.setBounds (0, 0, designWidth, designHeight);
     canvas.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
 
+    layOutHarmonyOffers();
     importButton.setBounds (20, 62, 150, 32);
     bpmSlider.setBounds (184, 62, 104, 32);
     analyseButton.setBounds (692, 62, 188, 32);

@@ -84,6 +84,10 @@ public:
     // listens for the loop's own tempo in the background. False when the
     // import refused the file.
     bool load (const juce::File& file);
+    // Takes a melodic sample or riff for its key and chords: the analysis runs
+    // in the background, and its findings join the project and are offered
+    // with one click each.
+    void loadSample (const juce::File& file);
     enum class Export
     {
         midi,
@@ -133,6 +137,22 @@ private:
     void useOfferedTempo();
     void withdrawTempoOffer();
     void userSetTempo (double bpm);
+
+    // The key and chords heard in the user's sample or played notes, offered
+    // beside the sample button: "USAR <key>" recomposes the ideas in it,
+    // "USAR SUS ACORDES" takes its first four bars' chords. An offer shows
+    // only while taking it would change something.
+    void sampleAnalysed (int forImport, const juce::File& file, const std::optional<tq::Harmony>& found, const juce::String& error);
+    void heardFromProject();
+    void followPlayedNotes();
+    void showHarmonyOffers();
+    void useHeardKey();
+    void useHeardChords();
+    void layOutHarmonyOffers();
+    void drawHeardHarmony (juce::Graphics& g);
+    juce::String heardSummary() const;
+    void chooseSample();
+    bool dropIsOn (const juce::Component& target, int x, int y) const;
 
     void chooseImport();
     void openChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onResult);
@@ -188,6 +208,17 @@ private:
     double progress = 0.0;
     juce::ProgressBar progressBar { progress };
     std::unique_ptr<juce::FileChooser> chooser;
+
+    juce::TextButton sampleButton { "IMPORTAR MUESTRA" };
+    juce::TextButton keyOfferButton;
+    juce::TextButton chordsOfferButton { "USAR SUS ACORDES" };
+    // What the offers stand for: the project's sample, or the notes played
+    // lately when they were heard after it.
+    std::optional<tq::Harmony> heard;
+    juce::String heardFrom; // the sample's file name, or empty for played notes
+    int shownPlayedFindings = 0;
+    int sampleImports = 0;                            // the import an analysis answer must belong to
+    std::unique_ptr<juce::ThreadPool> sampleAnalysis; // made on the first sample
 
     juce::TextButton tempoOfferButton;
     juce::TooltipWindow tooltips { this };

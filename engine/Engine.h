@@ -306,8 +306,22 @@ Harmony analyseHarmony (const juce::File& file, double bpm);
 // there are no notes: the confidence is then 0.
 Harmony analyseNotes (const std::vector<TimedNote>& notes, double bpm);
 
+// Whether a file is a Standard MIDI File of a melodic part: pitched notes,
+// and none on the drums' channel 10. False for anything it cannot read.
+bool isMelodicMidi (const juce::File& file) noexcept;
+
+// A sample's first four bars of chords as degrees of a key, for a
+// progression of the user's own: none unless it has four bars in a row with
+// a chord each and every chord's root is a note of the key.
+std::optional<Chords> chordsInKey (const Harmony& heard, int root, bool minor);
+
 // A key in the user's words: "La menor", "Do# mayor".
 juce::String keyName (int root, bool minor);
+
+// A chord heard in a sample, named as its key spells it: "Am", "Bb", "Bdim"
+// (a minor chord on the key's diminished degree); a root from outside the
+// key is spelled as the key's signature spells its notes.
+juce::String heardChordName (const KeyEstimate& key, const BarChord& chord);
 
 // Writes one four-bar idea in five layers. Pure and deterministic.
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings);

@@ -43,6 +43,7 @@ struct MidiNotes
 {
     std::vector<TimedNote> notes;
     double bpm = 120.0;
+    int drumNotes = 0; // notes struck on the drums' channel, which are not among `notes`
 };
 MidiNotes readPitchedNotes (const juce::File& file);
 

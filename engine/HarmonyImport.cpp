@@ -19,4 +19,19 @@ Harmony analyseHarmony (const juce::File& file, double bpm)
     return detail::nameHarmony (detail::hearAudio (file, bpm));
 }
 
+bool isMelodicMidi (const juce::File& file) noexcept
+{
+    if (! file.hasFileExtension ("mid;midi"))
+        return false;
+    try
+    {
+        const auto read = detail::readPitchedNotes (file);
+        return ! read.notes.empty() && read.drumNotes == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 } // namespace tq

@@ -74,8 +74,13 @@ MidiNotes readPitchedNotes (const juce::File& file)
         {
             const auto& m = event->message;
             trackEnd = std::max (trackEnd, m.getTimeStamp());
-            if (! m.isNoteOnOrOff() || m.getChannel() == drumChannel)
+            if (! m.isNoteOnOrOff())
                 continue;
+            if (m.getChannel() == drumChannel)
+            {
+                read.drumNotes += m.isNoteOn() ? 1 : 0;
+                continue;
+            }
             const int slot = m.getChannel() * 128 + m.getNoteNumber();
             if (m.isNoteOn())
             {

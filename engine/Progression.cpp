@@ -161,6 +161,33 @@ juce::String progressionName (const Chords& chords, bool minor)
     return parts.joinIntoString ("-");
 }
 
+std::optional<Chords> chordsInKey (const Harmony& heard, int root, bool minor)
+{
+    Chords chords {};
+    if (heard.chords.size() < chords.size())
+        return std::nullopt;
+    for (size_t i = 0; i < chords.size(); ++i)
+    {
+        const auto& chord = heard.chords[i];
+        if (chord.bar != heard.chords.front().bar + (int) i)
+            return std::nullopt; // a bar without a chord among them
+        int degree = 0;
+        while (degree < degreesInScale && chordRoot (root, minor, degree) != chord.root)
+            ++degree;
+        if (degree == degreesInScale)
+            return std::nullopt;
+        chords[i] = degree;
+    }
+    return chords;
+}
+
+juce::String heardChordName (const KeyEstimate& key, const BarChord& chord)
+{
+    if (chord.degree >= 0 && chord.minor && qualityOf (chord.degree, key.minor) == Quality::diminished)
+        return chordName (key.root, key.minor, chord.degree);
+    return spelledNote (((chord.root % 12) + 12) % 12, writtenWithFlats (key.root, key.minor)) + (chord.minor ? "m" : "");
+}
+
 juce::String chordName (int root, bool minor, int degree)
 {
     const auto name = spelledNote (chordRoot (root, minor, degree), writtenWithFlats (root, minor));

@@ -176,4 +176,5 @@ void TQProcessor::timerCallback()
         seenShift = shift;
         takeKeyboardChoices();
     }
+    listenToPlayedNotes();
 }

@@ -369,8 +369,10 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         return;
 
     const int numSamples = buffer.getNumSamples();
-    // The keyboard's control keys neither sound nor pass.
+    // The keyboard's control keys neither sound nor pass, nor count as played.
     takeControlKeys (midi);
+    played.hear (midi, heardClock, sampleRate);
+    heardClock += numSamples / sampleRate;
 
     bool plays = playing.load();
     double tempo = bpm.load();
@@ -490,9 +492,10 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const int samplesAfter = numSamples - firstAfter;
 
     if (scheduled)
-        sendScheduled (midi,
-                       scheduleNotes (now, head, beatsPerSample, firstAfter, samplesAfter, wraps, flush && switchAt < 0, wasPlaying && switchAt < 0),
-                       wraps);
+        sendScheduled (
+            midi,
+            scheduleNotes (now, head, beatsPerSample, firstAfter, samplesAfter, wraps, flush && switchAt < 0, wasPlaying && switchAt < 0),
+            wraps);
 
     // With no voice sounding and no MIDI to start one, the voice would add
     // nothing: the block stays digital silence, and so does everything after

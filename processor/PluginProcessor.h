@@ -2,6 +2,7 @@
 
 #include "Ambience.h"
 #include "Engine.h"
+#include "PlayedNotes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -184,6 +186,32 @@ public:
     // changes nothing when the file cannot be used.
     void importFile (const juce::File& file);
 
+    //==============================================================================
+    // The user's own melodic sample or riff, taken for its key and chords
+    // (message thread). The file is read once, by the window's analysis: the
+    // state keeps its path and what was found, so a project shows the same
+    // findings when it reopens, whether or not the file is still there.
+    struct Sample
+    {
+        juce::String path;
+        tq::Harmony harmony;
+    };
+    // Makes the sample and its findings part of the saved state, and tells
+    // the host once.
+    void takeSample (const juce::String& path, const tq::Harmony& found);
+    std::optional<Sample> sample() const;
+
+    // What the key finder heard in the notes played or routed into the
+    // instrument over the last eight bars (message thread): nothing until
+    // enough notes came. The count grows with each new finding.
+    std::optional<tq::Harmony> playedHarmony() const { return playedFound; }
+    int playedFindings() const noexcept { return playedFindingCount; }
+
+    // Takes the notes the audio thread heard and, when enough of them came
+    // since the last look, runs the key finder on them (message thread; the
+    // processor's own timer calls it, so it needs no window).
+    void listenToPlayedNotes();
+
     tq::Song arrangement() const;
     tq::Song song() const; // the current view, cut from the active song
     size_t undoSteps() const;
@@ -274,7 +302,7 @@ public:
     // kept and saved again as it was.
     struct LoadFindings
     {
-        juce::String missingLoop; // full path; empty when the loop was found or none was named
+        juce::String missingLoop;   // full path; empty when the loop was found or none was named
         int version = stateVersion; // 0 when missing from the document or unreadable
         bool newerVersion = false;
         bool unknownVersion = false;
@@ -371,6 +399,7 @@ private:
         juce::OwnedArray<juce::XmlElement> elements;
     };
     KeptFromLoad kept;
+    std::optional<Sample> currentSample; // under stateLock
 
     int openEdits = 0;        // message thread: edits begun and not yet ended
     bool editChanged = false; // message thread: one of them changed the state
@@ -389,13 +418,13 @@ private:
     std::array<std::array<std::int8_t, 128>, tq::numLayers> struckKeys {};
 
     // Audio thread: the keyboard's state.
-    juce::MidiBuffer keyboardMidi;              // the host's MIDI without the control keys
+    juce::MidiBuffer keyboardMidi;                            // the host's MIDI without the control keys
     std::array<std::array<bool, 128>, 16> heldControlKeys {}; // by channel and key: their note-offs are taken too
-    int pendingIdea = -1;                       // chosen, waiting for the next bar
-    int pendingFrom = 0;                        // offset in this block from which it waits
-    int keyIdea = -1;                           // switched to, playing in place of the snapshot's song
-    unsigned int keyIdeaChoice = 0;             // its number among the choices announced
-    int blockShift = 0;                         // the transposition at the start of this block
+    int pendingIdea = -1;                                     // chosen, waiting for the next bar
+    int pendingFrom = 0;                                      // offset in this block from which it waits
+    int keyIdea = -1;                                         // switched to, playing in place of the snapshot's song
+    unsigned int keyIdeaChoice = 0;                           // its number among the choices announced
+    int blockShift = 0;                                       // the transposition at the start of this block
     static constexpr int maxShiftChanges = 16;
     std::array<std::pair<int, int>, maxShiftChanges> shiftChanges {}; // (offset, semitones) in this block
     int numShiftChanges = 0;
@@ -406,6 +435,13 @@ private:
     unsigned int seenChoices = 0;  // message thread: the announcements its timer has seen
     int seenShift = 0;             // message thread: the transposition its timer has seen
     int notifiedShift = 0;         // under stateLock: the transposition the host was last told of
+    // Notes played or routed in, for the key finder: the audio thread fills
+    // the ring, stamped with its running clock in seconds; the message
+    // thread keeps the findings.
+    PlayedNotes played;
+    double heardClock = 0.0; // audio thread
+    std::optional<tq::Harmony> playedFound;
+    int playedFindingCount = 0;
     Ambience ambience;
     int appliedPreset = -1;  // audio thread: the preset the voices play; -1 forces the first push
     double playhead = 0.0;   // audio thread: beats from the start of the playback range

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,11 @@ constexpr int maxUnknownElements = 256;
 // The attributes and elements of the root that this version reads or writes.
 bool isKnownAttribute (const juce::String& name)
 {
-    static const juce::StringArray known { "version",   "seed",        "variation", "selected", "style",        "flow",
-                                           "density",   "intent",      "bpm",       "preset",   "gain",         "sync",
-                                           "loop",      "drums",       "effects",   "scope",    "sectionIndex", "source",
-                                           "sourceBpm", "description", "layer0",    "layer1",   "layer2",       "layer3",
-                                           "layer4",    "root",        "minor",     "keyboard", "keyShift",     "progression" };
+    static const juce::StringArray known { "version",  "seed",        "variation",    "selected",   "style",     "flow",        "density",
+                                           "intent",   "bpm",         "preset",       "gain",       "sync",      "loop",        "drums",
+                                           "effects",  "scope",       "sectionIndex", "source",     "sourceBpm", "description", "layer0",
+                                           "layer1",   "layer2",      "layer3",       "layer4",     "root",      "minor",       "keyboard",
+                                           "keyShift", "progression", "sample",       "sampleKeys", "sampleBpm", "sampleChords" };
     return known.contains (name);
 }
 
@@ -176,6 +177,100 @@ juce::String exactly (double value)
 void setDouble (juce::XmlElement& e, const char* name, double value)
 {
     e.setAttribute (name, exactly (value));
+}
+
+// A sample's findings as short lists: its keys ("root,minor,confidence",
+// the found key first, then the runners-up) and its chords by bar
+// ("bar,start,root,minor,degree"), entries parted by semicolons.
+constexpr size_t maxSampleKeys = 24;
+constexpr size_t maxSampleChords = 256;
+
+// The entries of such a list as numbers, each with `fields` of them; none at
+// all when any entry is not that.
+std::vector<std::vector<double>> readEntries (const juce::String& text, int fields, size_t maxEntries)
+{
+    std::vector<std::vector<double>> entries;
+    for (const auto& entry : juce::StringArray::fromTokens (text, ";", ""))
+    {
+        if (entry.trim().isEmpty())
+            continue;
+        const auto values = juce::StringArray::fromTokens (entry, ",", "");
+        if (values.size() != fields || entries.size() >= maxEntries)
+            return {};
+        std::vector<double> numbers;
+        for (const auto& value : values)
+        {
+            const auto t = value.trim();
+            if (t.isEmpty() || t.length() > 32 || ! t.containsOnly ("0123456789.-+eE"))
+                return {};
+            numbers.push_back (t.getDoubleValue());
+            if (! std::isfinite (numbers.back()))
+                return {};
+        }
+        entries.push_back (std::move (numbers));
+    }
+    return entries;
+}
+
+bool wholeIn (double value, int lo, int hi)
+{
+    return juce::exactlyEqual (value, std::round (value)) && value >= lo && value <= hi;
+}
+
+// What a document says of its sample; nothing when it names none. Findings
+// that cannot be read are left out, and the path is kept.
+std::optional<TQProcessor::Sample> readSample (const juce::XmlElement& xml)
+{
+    const auto path = xml.getStringAttribute ("sample");
+    if (path.isEmpty())
+        return std::nullopt;
+    TQProcessor::Sample sample { path, {} };
+    auto& found = sample.harmony;
+
+    auto keys = readEntries (xml.getStringAttribute ("sampleKeys"), 3, maxSampleKeys);
+    for (const auto& k : keys)
+        if (! wholeIn (k[0], 0, 11) || ! wholeIn (k[1], 0, 1) || ! (k[2] >= 0.0 && k[2] <= 1.0))
+            keys.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const tq::KeyEstimate key { (int) keys[i][0], keys[i][1] > 0.5, keys[i][2] };
+        if (i == 0)
+            found.key = key;
+        else
+            found.alternatives.push_back (key);
+    }
+    if (keys.empty())
+        return sample;
+
+    found.bpm = readDouble (xml, "sampleBpm", 0.0, 0.0, 1000.0);
+    auto chords = readEntries (xml.getStringAttribute ("sampleChords"), 5, maxSampleChords);
+    for (const auto& c : chords)
+        if (! wholeIn (c[0], 0, (int) maxSampleChords) || ! (c[1] >= 0.0) || ! wholeIn (c[2], 0, 11) || ! wholeIn (c[3], 0, 1) ||
+            ! wholeIn (c[4], -1, 6))
+            chords.clear();
+    for (const auto& c : chords)
+        found.chords.push_back ({ (int) c[0], c[1], (int) c[2], c[3] > 0.5, (int) c[4] });
+    return sample;
+}
+
+juce::String keysText (const tq::Harmony& found)
+{
+    juce::StringArray entries;
+    const auto add = [&entries] (const tq::KeyEstimate& k)
+    { entries.add (juce::String (k.root) + "," + (k.minor ? "1" : "0") + "," + exactly (k.confidence)); };
+    add (found.key);
+    for (const auto& k : found.alternatives)
+        add (k);
+    return entries.joinIntoString (";");
+}
+
+juce::String chordsText (const tq::Harmony& found)
+{
+    juce::StringArray entries;
+    for (const auto& c : found.chords)
+        entries.add (juce::String (c.bar) + "," + exactly (c.start) + "," + juce::String (c.root) + "," + (c.minor ? "1" : "0") + "," +
+                     juce::String (c.degree));
+    return entries.joinIntoString (";");
 }
 
 void writeNotes (juce::XmlElement& element, const tq::Song& song)
@@ -437,6 +532,16 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
         root.setAttribute ("keyShift", shift);
     if (! settings.progression.isAutomatic())
         root.setAttribute ("progression", progressionText (settings.progression));
+    if (currentSample)
+    {
+        const auto& found = currentSample->harmony;
+        root.setAttribute ("sample", currentSample->path);
+        root.setAttribute ("sampleKeys", keysText (found));
+        if (found.bpm > 0.0)
+            setDouble (root, "sampleBpm", found.bpm);
+        if (! found.chords.empty())
+            root.setAttribute ("sampleChords", chordsText (found));
+    }
     for (const auto& attribute : kept.attributes)
         root.setAttribute (attribute.name, attribute.value.toString());
 
@@ -535,6 +640,7 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     settings.density = readInt (*xml, "density", 1, 0, 2);
     settings.intent = readInt (*xml, "intent", tq::intentDevelop, 0, tq::numIntents - 1);
     settings.progression = readProgression (*xml);
+    currentSample = readSample (*xml);
     bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
     preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);
     gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);

@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "support/DrumFiles.h"
+#include "support/RiffFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,111 +14,7 @@ namespace
 {
 
 using tqtest::ScratchFolder;
-
-// A chord as MIDI notes: the bass an octave or two below, the rest voiced in
-// the middle register.
-struct Chord
-{
-    int bass;
-    std::vector<int> tones;
-};
-
-const std::vector<Chord> cMajorCadence { { 36, { 60, 64, 67 } }, { 41, { 60, 65, 69 } }, { 43, { 59, 62, 67 } }, { 36, { 60, 64, 67 } } };
-// A minor with its leading tone: i - iv - V (E major, G#) - i.
-const std::vector<Chord> aMinorLoop { { 45, { 57, 60, 64 } }, { 50, { 57, 62, 65 } }, { 40, { 56, 59, 64 } }, { 45, { 57, 60, 64 } } };
-// C major, I - vi - IV - V, the pop four.
-const std::vector<Chord> cMajorPop { { 36, { 60, 64, 67 } }, { 45, { 60, 64, 69 } }, { 41, { 60, 65, 69 } }, { 43, { 59, 62, 67 } } };
-
-// One chord a bar: the bass on every beat, the chord struck on beats 1 and 3.
-juce::MidiMessageSequence riffTrack (const std::vector<Chord>& chords, int channel)
-{
-    std::vector<tqtest::Hit> notes;
-    for (size_t bar = 0; bar < chords.size(); ++bar)
-    {
-        const double start = 4.0 * (double) bar;
-        for (int beat = 0; beat < 4; ++beat)
-            notes.push_back ({ start + beat, chords[bar].bass, 90, 0.9, channel });
-        for (double beat : { 0.0, 2.0 })
-            for (int tone : chords[bar].tones)
-                notes.push_back ({ start + beat, tone, 80, 1.9, channel });
-    }
-    return tqtest::noteTrack (notes);
-}
-
-juce::File writeRiff (const ScratchFolder& scratch, const std::vector<Chord>& chords, double bpm,
-                      std::vector<juce::MidiMessageSequence> extra = {})
-{
-    const auto file = scratch.file ("riff.mid");
-    std::vector<juce::MidiMessageSequence> tracks { tqtest::tempoTrack ({ { 0.0, bpm } }), riffTrack (chords, 1) };
-    for (auto& t : extra)
-        tracks.push_back (t);
-    tqtest::writeMidi (file, tracks);
-    return file;
-}
-
-// The chords played as audio: each note a few harmonics that die away like
-// a plucked or struck string, `cents` off concert pitch.
-juce::AudioBuffer<float> riffAudio (const std::vector<Chord>& chords, double bpm, double sampleRate, double cents)
-{
-    const double barSeconds = 240.0 / bpm;
-    const auto frames = (int) (barSeconds * (double) chords.size() * sampleRate);
-    juce::AudioBuffer<float> audio (2, frames);
-    audio.clear();
-    const auto play = [&] (int pitch, double start, double length, float gain)
-    {
-        const double frequency = 440.0 * std::pow (2.0, (pitch - 69 + cents / 100.0) / 12.0);
-        const int first = (int) (start * sampleRate), count = std::min (frames - first, (int) (length * sampleRate));
-        for (int i = 0; i < count; ++i)
-        {
-            const double t = i / sampleRate;
-            double x = 0.0;
-            for (int h = 1; h <= 5; ++h)
-                x += std::sin (2.0 * juce::MathConstants<double>::pi * frequency * h * t) / h;
-            const auto sample = (float) (gain * x * std::exp (-t * 1.5) * std::min (1.0, t * 200.0));
-            audio.addSample (0, first + i, sample);
-            audio.addSample (1, first + i, sample * 0.9f);
-        }
-    };
-    for (size_t bar = 0; bar < chords.size(); ++bar)
-    {
-        const double start = barSeconds * (double) bar;
-        for (int beat = 0; beat < 4; ++beat)
-            play (chords[bar].bass, start + beat * barSeconds / 4.0, barSeconds / 4.0, 0.12f);
-        for (double half : { 0.0, 0.5 })
-            for (int tone : chords[bar].tones)
-                play (tone, start + half * barSeconds, barSeconds / 2.0, 0.08f);
-    }
-    return audio;
-}
-
-// A drum kit over the same bars: a kick that sweeps down, a noisy snare and
-// hats on every eighth, all louder than the chords.
-void addDrums (juce::AudioBuffer<float>& audio, double bpm, double sampleRate)
-{
-    juce::Random noise (7);
-    const double eighth = 30.0 / bpm;
-    for (int step = 0; step * eighth < audio.getNumSamples() / sampleRate; ++step)
-    {
-        const int first = (int) (step * eighth * sampleRate);
-        const bool kick = step % 4 == 0, snare = step % 4 == 2;
-        const int length = std::min (audio.getNumSamples() - first, (int) (0.25 * sampleRate));
-        double phase = 0.0;
-        for (int i = 0; i < length; ++i)
-        {
-            const double t = i / sampleRate;
-            double x = 0.3 * (noise.nextFloat() * 2.0 - 1.0) * std::exp (-t * 60.0); // hat
-            if (kick)
-            {
-                phase += 2.0 * juce::MathConstants<double>::pi * (50.0 + 90.0 * std::exp (-t * 30.0)) / sampleRate;
-                x += 0.9 * std::sin (phase) * std::exp (-t * 12.0);
-            }
-            if (snare)
-                x += 0.6 * (noise.nextFloat() * 2.0 - 1.0) * std::exp (-t * 20.0);
-            for (int c = 0; c < audio.getNumChannels(); ++c)
-                audio.addSample (c, first + i, (float) x);
-        }
-    }
-}
+using namespace tqtest;
 
 // What was found, for a failure's message.
 std::string describe (const tq::Harmony& found)
@@ -158,7 +55,7 @@ TEST (Harmony, MidiRiffsOfKnownKeyAndChords)
     {
         SCOPED_TRACE (c.name);
         const ScratchFolder scratch;
-        const auto found = tq::analyseHarmony (writeRiff (scratch, c.chords, 96.0), 0.0);
+        const auto found = tq::analyseHarmony (writeRiff (scratch.file ("riff.mid"), c.chords, 96.0), 0.0);
         EXPECT_EQ (found.key.root, c.root) << describe (found);
         EXPECT_EQ (found.key.minor, c.minor) << describe (found);
         EXPECT_GT (found.key.confidence, 0.5);
@@ -184,7 +81,7 @@ TEST (Harmony, TheDrumChannelIsNotHeard)
     for (int i = 0; i < 64; ++i)
         kit.push_back ({ i * 0.25, kitNotes[i % 4], 120, 0.2, 10 });
     const ScratchFolder scratch;
-    const auto found = tq::analyseHarmony (writeRiff (scratch, aMinorLoop, 96.0, { tqtest::noteTrack (kit) }), 0.0);
+    const auto found = tq::analyseHarmony (writeRiff (scratch.file ("riff.mid"), aMinorLoop, 96.0, { tqtest::noteTrack (kit) }), 0.0);
     EXPECT_EQ (found.key.root, 9);
     EXPECT_TRUE (found.key.minor);
 
@@ -266,6 +163,68 @@ TEST (Harmony, KeyNames)
     EXPECT_EQ (tq::keyName (9, true), "La menor");
     EXPECT_EQ (tq::keyName (0, false), "Do mayor");
     EXPECT_EQ (tq::keyName (6, true), "Fa# menor");
+}
+
+} // namespace
+
+namespace
+{
+
+tq::Harmony withChords (int root, bool minor, std::vector<std::pair<int, int>> barsAndRoots)
+{
+    tq::Harmony found;
+    found.key = { root, minor, 0.7 };
+    for (const auto& [bar, chordRoot] : barsAndRoots)
+        found.chords.push_back ({ bar, 0.0, chordRoot, false, -1 });
+    return found;
+}
+
+TEST (Harmony, ASamplesFirstFourBarsAsDegreesOfAKey)
+{
+    // A minor's i-VI-III-VII (Am F C G), read in A minor and in its relative C major.
+    const auto pop = withChords (9, true, { { 1, 9 }, { 2, 5 }, { 3, 0 }, { 4, 7 }, { 5, 9 } });
+    EXPECT_EQ (tq::chordsInKey (pop, 9, true), (tq::Chords { 0, 5, 2, 6 }));
+    EXPECT_EQ (tq::chordsInKey (pop, 0, false), (tq::Chords { 5, 3, 0, 4 }));
+    // A root outside the key, a bar without a chord, fewer than four bars: none.
+    EXPECT_FALSE (tq::chordsInKey (pop, 2, false).has_value()); // F is not in D major
+    EXPECT_FALSE (tq::chordsInKey (withChords (9, true, { { 1, 9 }, { 2, 5 }, { 4, 0 }, { 5, 7 } }), 9, true).has_value());
+    EXPECT_FALSE (tq::chordsInKey (withChords (9, true, { { 1, 9 }, { 2, 5 }, { 3, 0 } }), 9, true).has_value());
+}
+
+TEST (Harmony, HeardChordsAreNamedAsTheirKeySpellsThem)
+{
+    const struct
+    {
+        int keyRoot;
+        bool keyMinor;
+        tq::BarChord chord;
+        const char* name;
+    } cases[] = {
+        { 9, true, { 1, 0.0, 9, true, 0 }, "Am" },     { 0, true, { 1, 0.0, 8, false, 5 }, "Ab" }, // C minor spells its sixth with a flat
+        { 0, false, { 1, 0.0, 11, true, 6 }, "Bdim" },                                             // minor heard on the diminished degree
+        { 0, false, { 1, 0.0, 2, false, 1 }, "D" },                                                // the other quality on a degree
+        { 0, false, { 1, 0.0, 1, false, -1 }, "C#" },                                              // from outside a key of sharps
+        { 5, false, { 1, 0.0, 1, false, -1 }, "Db" },                                              // and of flats
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tq::heardChordName ({ c.keyRoot, c.keyMinor, 0.5 }, c.chord), c.name);
+}
+
+TEST (Harmony, AMelodicMidiPartIsToldFromADrumPart)
+{
+    const ScratchFolder scratch;
+    const auto riff = writeRiff (scratch.file ("riff.mid"), aMinorLoop, 96.0);
+    EXPECT_TRUE (tq::isMelodicMidi (riff));
+
+    const std::vector<Hit> kit { { 0.0, 36, 120, 0.2, 10 }, { 1.0, 38, 120, 0.2, 10 } };
+    EXPECT_FALSE (tq::isMelodicMidi (writeRiff (scratch.file ("with-drums.mid"), aMinorLoop, 96.0, { noteTrack (kit) })));
+    const auto drumsOnly = scratch.file ("drums.mid");
+    writeMidi (drumsOnly, { noteTrack (kit) });
+    EXPECT_FALSE (tq::isMelodicMidi (drumsOnly));
+    const auto text = scratch.file ("notes.mid");
+    text.replaceWithText ("not a midi file");
+    EXPECT_FALSE (tq::isMelodicMidi (text));
+    EXPECT_FALSE (tq::isMelodicMidi (scratch.file ("missing.mid")));
 }
 
 } // namespace

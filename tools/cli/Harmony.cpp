@@ -10,24 +10,6 @@ namespace tq::cli
 namespace
 {
 
-// A chord of the key by its degree, spelled as the key spells it; a chord
-// from outside the key by its root.
-juce::String nameOf (const tq::Harmony& found, const tq::BarChord& chord)
-{
-    if (chord.degree >= 0)
-    {
-        // The key's own chord on that degree, or the same root with the other quality.
-        const auto own = tq::chordName (found.key.root, found.key.minor, chord.degree);
-        const bool ownIsMinor = own.endsWith ("m") || own.endsWith ("dim");
-        if (ownIsMinor == chord.minor)
-            return own;
-        // "dim" first: its own "m" would cut "Bdim" to "Bdi".
-        const auto root = own.upToFirstOccurrenceOf ("dim", false, false).upToFirstOccurrenceOf ("m", false, false);
-        return root + (chord.minor ? "m" : "");
-    }
-    return tq::noteName (chord.root) + (chord.minor ? "m" : "");
-}
-
 juce::String confidenceText (double confidence)
 {
     return juce::String (confidence, 2);
@@ -52,7 +34,7 @@ juce::String report (const juce::File& file, const tq::Harmony& found)
     text << "  compas  segundo  acorde  grado\n";
     for (const auto& c : found.chords)
         text << juce::String (c.bar).paddedLeft (' ', 8) << juce::String (c.start, 2).paddedLeft (' ', 9) << "  "
-             << nameOf (found, c).paddedRight (' ', 6) << "  "
+             << tq::heardChordName (found.key, c).paddedRight (' ', 6) << "  "
              << (c.degree >= 0 ? tq::romanNumeral (c.degree, found.key.minor) : juce::String ("-")) << "\n";
     return text;
 }
@@ -84,7 +66,7 @@ juce::String json (const tq::Harmony& found)
         o->setProperty ("root", c.root);
         o->setProperty ("minor", c.minor);
         o->setProperty ("degree", c.degree);
-        o->setProperty ("name", nameOf (found, c));
+        o->setProperty ("name", tq::heardChordName (found.key, c));
         chords.add (juce::var (o));
     }
     document->setProperty ("chords", chords);
