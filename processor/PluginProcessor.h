@@ -3,6 +3,7 @@
 #include "Ambience.h"
 #include "Engine.h"
 #include "PlayedNotes.h"
+#include "VoiceStealing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,6 +29,7 @@ class TQProcessor final : public juce::AudioProcessor, private juce::Thread, pri
 public:
     static constexpr int numIdeas = 8;
     static constexpr int numVoices = 40;
+    static_assert (numVoices <= StealingSynth::maxVoices);
 
     // What the audio thread plays: a copy of the active song, the rhythm (its
     // drum audio shared) and the range of beats within the song.
@@ -405,7 +407,7 @@ private:
     bool editChanged = false; // message thread: one of them changed the state
 
     //==============================================================================
-    juce::Synthesiser synth;
+    StealingSynth synth;
     std::array<tq::voice::Voice*, numVoices> voices {}; // owned by synth; reached without its lock
     juce::MidiBuffer flushMidi;
     juce::MidiBuffer scheduledMidi; // audio thread: this block's notes, before they join the output

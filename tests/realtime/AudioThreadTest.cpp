@@ -89,6 +89,14 @@ struct AudioCallback
             midi.addEvent (juce::MidiMessage::noteOff (1, TQProcessor::firstIdeaKey + (b / 90) % 8), 60);
         if (b % 130 == 40)
             midi.addEvent (juce::MidiMessage::noteOn (2, TQProcessor::firstShiftKey + (b / 130) % 12, (juce::uint8) 100), 200);
+        // A riff played into the instrument, for the key finder: chords
+        // struck and released, now and then faster than the ring is emptied.
+        if (b % 7 == 0 || (b / 2000) % 4 == 3)
+            for (int tone : { 57, 60, 64, 69 })
+                midi.addEvent (juce::MidiMessage::noteOn (3, tone + (b / 7) % 5, (juce::uint8) 80), 100);
+        if (b % 7 == 4)
+            for (int tone : { 57, 60, 64, 69 })
+                midi.addEvent (juce::MidiMessage::noteOff (3, tone + (b / 7) % 5), 400);
 
         {
             const tqtest::CountAllocationsHere counting;
@@ -109,8 +117,11 @@ void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<
     int i = 0;
     while (! stop.load())
     {
-        switch (i % 5)
+        switch (i % 6)
         {
+        case 5:
+            p.listenToPlayedNotes();
+            break;
         case 4:
             p.takeKeyboardChoices();
             break;

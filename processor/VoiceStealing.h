@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The framework's synthesiser with a voice-stealing search that allocates
+// nothing. The framework's own keeps its candidates in an array that it
+// empties with a call that also frees its storage, so every steal (more notes
+// than voices: the song's and the ones played in together) allocated and
+// freed on the audio thread. This one chooses exactly the same voice: the
+// same rules, over the same candidates, ordered by when they started (no two
+// voices start at the same count, so the order is the same whatever sorts it).
+class StealingSynth final : public juce::Synthesiser
+{
+public:
+    // More than the instrument ever adds; voices past it are never stolen.
+    static constexpr int maxVoices = 64;
+
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
+};
