@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Refreshes the README's pictures of the window (docs/window.png and
-# docs/chords.png): the window tests that import a corpus loop and that write
-# a progression bar by bar draw the ideas tab on the virtual display, and
-# their screenshots are copied here.
+# Refreshes the README's pictures of the window (docs/window.png,
+# docs/chords.png and docs/sample.png): the window tests that import a corpus
+# loop, that write a progression bar by bar and that take an audio sample
+# draw the ideas tab on the virtual display, and their screenshots are copied
+# here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$(pwd)"
@@ -12,8 +13,9 @@ bash scripts/setup.sh >/dev/null
 cmake --preset ci >/dev/null
 cmake --build --preset ci --target tq_window_tests
 (cd build/release/tests && bash ../../../scripts/with-display.sh ./tq_window_tests \
-    --gtest_filter='TempoOffer.PictureOfTheWindowWithAnImportedLoop:ChordsWindow.AProgressionOfTheUsersOwnIsWrittenBarByBar')
+    --gtest_filter='TempoOffer.PictureOfTheWindowWithAnImportedLoop:ChordsWindow.AProgressionOfTheUsersOwnIsWrittenBarByBar:HarmonyOffer.AnAudioSampleOnTheSampleButtonWithItsDrumsIsHeardInItsKey')
 mkdir -p docs
 cp build/release/tests/screenshots/window.png docs/window.png
 cp build/release/tests/screenshots/chords.png docs/chords.png
-echo "docs/window.png docs/chords.png"
+cp build/release/tests/screenshots/sample-offer.png docs/sample.png
+echo "docs/window.png docs/chords.png docs/sample.png"

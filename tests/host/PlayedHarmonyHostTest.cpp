@@ -1,0 +1,88 @@
+// A riff played into the built VST3 bundle, as a DAW routes a MIDI track into
+// it: the instrument hears its key without a file, its window offers it, and
+// one click on the offer (a real click on the plug-in's own window)
+// recomposes the ideas in that key and tells the host once.
+
+#include "BundleUnderTest.h"
+#include "HostWindow.h"
+#include "support/RiffFiles.h"
+#include "support/SaveNeeds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// The key offer's place in the title row, in the view's design units, when
+// it is the only offer: left of IMPORTAR MUESTRA.
+const juce::Point<int> keyOffer { 609, 30 };
+
+TEST (HostPlayedHarmony, ARiffPlayedInIsOfferedItsKeyAndOneClickTakesIt)
+{
+    juce::String error;
+    auto plugin = tqtest::hostBundleUnderTest (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    tqtest::SaveNeeds needs;
+    plugin->addListener (&needs);
+    auto window = tqtest::openHostWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+
+    plugin->setRateAndBufferSizeDetails (rate, blockSize);
+    plugin->prepareToPlay (rate, blockSize);
+
+    // Eight bars of the A minor riff at 120 BPM, its transport stopped: the
+    // producer plays along before anything else.
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> riff;
+    const auto samplesPerBar = (juce::int64) (2.0 * rate);
+    for (int bar = 0; bar < 8; ++bar)
+    {
+        const auto& chord = tqtest::aMinorLoop[(size_t) bar % tqtest::aMinorLoop.size()];
+        const auto start = bar * samplesPerBar, release = start + samplesPerBar - 1000;
+        riff.push_back ({ start, juce::MidiMessage::noteOn (1, chord.bass, (juce::uint8) 100) });
+        riff.push_back ({ release, juce::MidiMessage::noteOff (1, chord.bass) });
+        for (int key : chord.tones)
+        {
+            riff.push_back ({ start, juce::MidiMessage::noteOn (1, key, (juce::uint8) 90) });
+            riff.push_back ({ release, juce::MidiMessage::noteOff (1, key) });
+        }
+    }
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 at = 0; at < 8 * samplesPerBar; at += blockSize)
+    {
+        midi.clear();
+        for (const auto& [when, message] : riff)
+            if (when >= at && when < at + blockSize)
+                midi.addEvent (message, (int) (when - at));
+        plugin->processBlock (buffer, midi);
+    }
+    tqtest::pumpMessages (400); // the instrument's timer hears them, the window's shows the offer
+    EXPECT_EQ (needs.count.load(), 0) << "playing changes nothing in the project by itself";
+
+    tqtest::clickOnScreen (window->view(), keyOffer);
+    for (int waited = 0; needs.count.load() < 1 && waited < 2000; waited += 20)
+        tqtest::pumpMessages (20);
+    tqtest::pumpMessages (250);
+    EXPECT_EQ (needs.count.load(), 1);
+
+    const auto saved = tq::host::pluginDocument (*plugin);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    int ideas = 0;
+    for (const auto* idea : xml->getChildWithTagNameIterator ("idea"))
+    {
+        EXPECT_EQ (idea->getIntAttribute ("root"), 9);
+        EXPECT_EQ (idea->getIntAttribute ("minor"), 1);
+        ++ideas;
+    }
+    EXPECT_EQ (ideas, 8);
+
+    window.reset();
+    plugin->releaseResources();
+    plugin->removeListener (&needs);
+}
+
+} // namespace
