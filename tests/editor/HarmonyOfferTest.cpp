@@ -253,3 +253,30 @@ TEST_F (HarmonyOffer, NotesPlayedIntoTheInstrumentAreOfferedTheirKey)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (HarmonyOffer, ClosingTheWindowWhileASampleIsHeardDropsTheAnswer)
+{
+    auto audio = tqtest::riffAudio (tqtest::aMinorLoop, 90.0, 44100.0, 0.0);
+    const auto file = scratch.file ("largo.wav");
+    tqtest::writeWav (file, audio, 44100.0, 24);
+    const auto before = tqtest::saved (processor);
+    const auto at = centreOf (button ("IMPORTAR MUESTRA"));
+    editor->filesDropped ({ file.getFullPathName() }, at.x, at.y);
+    editor.reset(); // waits for the analysis; its answer finds no window
+    tqtest::pumpMessages (200);
+    EXPECT_FALSE (processor.sample().has_value());
+    EXPECT_EQ (tqtest::saved (processor), before);
+
+    // A window opened again shows nothing of it, and a new sample is heard.
+    open();
+    EXPECT_EQ (keyOffer(), nullptr);
+    editor->filesDropped ({ file.getFullPathName() }, at.x, at.y);
+    ASSERT_TRUE (waitForAnswer());
+    ASSERT_NE (keyOffer(), nullptr);
+    EXPECT_EQ (keyOffer()->getButtonText(), "USAR La menor");
+}
+
+} // namespace
