@@ -1,6 +1,7 @@
 // Offline render and export: the current view as a WAV, or as a stems
-// package, made by driving a private processor's own processBlock so that the
-// files sound exactly like playback.
+// package, made by driving a player of their own, block by block as the
+// audio thread drives the processor's, so that the files sound exactly like
+// playback.
 
 #include "PluginProcessor.h"
 
@@ -25,7 +26,7 @@ namespace
 
 constexpr double renderRate = 48000.0;
 constexpr int renderBlock = 512;
-constexpr int tailSamples = 96000; // two seconds for the releases, echo and reverb
+constexpr int tailSamples = 96000;                   // two seconds for the releases, echo and reverb
 constexpr double maxPerformanceBeats = 4.0 * 1000.0; // a thousand bars: keys beyond are no performance
 constexpr const char* failedMessage = "Exportacion no completada; revisa carpeta/permiso.";
 
@@ -127,7 +128,7 @@ int exportWorkers()
 // lowest at most): on Linux each thread has its own.
 void yieldToTheHost()
 {
-    const auto thread = (id_t) ::syscall (SYS_gettid);
+    const auto thread = (id_t)::syscall (SYS_gettid);
     errno = 0;
     const int nice = ::getpriority (PRIO_PROCESS, thread);
     if (errno == 0)
@@ -162,34 +163,35 @@ bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::f
     const double tempo = juce::jlimit (20.0, 300.0, spec.bpm);
     const double beats = spec.song.beats >= 0.0 && std::isfinite (spec.song.beats) ? spec.song.beats : 0.0;
 
-    TQProcessor p { RenderOnly {} };
-    {
-        const juce::ScopedLock lock (p.stateLock);
-        p.ideas[0] = spec.song;
-        p.selected = 0;
-        p.currentRhythm = spec.rhythm;
-        p.scope = tq::ideaScope;
-        p.publish();
-    }
-    p.bpm = spec.bpm;
-    p.gain = spec.gain;
-    p.preset = spec.preset;
-    p.effects = spec.effects;
-    p.drums = spec.drums;
+    // The song as the only idea, played once from its start.
+    PlaybackData data;
+    data.song = spec.song;
+    data.rhythm = spec.rhythm;
+    data.start = 0.0;
+    data.length = spec.song.beats;
+    data.ideas[0] = spec.song;
+    data.idea = 0;
+
+    SharedSwitches switches;
+    switches.bpm = spec.bpm;
+    switches.gain = spec.gain;
+    switches.preset = spec.preset;
+    switches.effects = spec.effects;
+    switches.drums = spec.drums;
     for (int k = 0; k < tq::numLayers; ++k)
-        p.layers[(size_t) k] = spec.layers[(size_t) k];
-    p.sync = false;
-    p.loop = false;
+        switches.layers[(size_t) k] = spec.layers[(size_t) k];
+    switches.sync = false;
+    switches.loop = false;
     const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
-    return p.renderInto (file, music, nullptr, std::move (progress));
+    return renderWith (data, switches, file, music, nullptr, std::move (progress));
 }
 
-bool TQProcessor::renderInto (const juce::File& file, juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
-                              std::function<bool (double)> progress)
+bool TQProcessor::renderWith (const PlaybackData& data, SharedSwitches& switches, const juce::File& file, juce::int64 music,
+                              const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys, std::function<bool (double)> progress)
 {
-    setRateAndBufferSizeDetails (renderRate, renderBlock);
-    prepareToPlay (renderRate, renderBlock);
-    playing = true;
+    const auto player = std::make_unique<Player> (switches, nullptr);
+    player->prepare (renderRate);
+    switches.playing = true;
 
     const juce::TemporaryFile temporary (file);
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
@@ -214,12 +216,12 @@ bool TQProcessor::renderInto (const juce::File& file, juce::int64 music, const s
             len = (int) std::min<juce::int64> (len, music - pos); // no block straddles the end of the music
         buffer.setSize (2, len, false, false, true);
         if (pos >= music)
-            playing = false; // the voices release and the effects ring out
+            switches.playing = false; // the voices release and the effects ring out
 
         midi.clear();
         if (keys != nullptr)
             keys (pos, len, midi);
-        processBlock (buffer, midi);
+        player->process (buffer, midi, &data, nullptr, renderRate);
         buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
         if (! pending.add (buffer, len))
             return false;
@@ -240,14 +242,29 @@ bool TQProcessor::renderInto (const juce::File& file, juce::int64 music, const s
 
 bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::MidiMessage>>& keys, const juce::File& file)
 {
-    juce::MemoryBlock state;
-    getStateInformation (state);
-    TQProcessor p { RenderOnly {} };
-    if (! p.loadState (state.getData(), (int) state.getSize()))
-        return false;
-    p.keyboard = true;
-    p.sync = false;
-    const double tempo = juce::jlimit (20.0, 300.0, p.bpm.load());
+    // What plays now, as a project reopened plays it: its view, its sound
+    // and its transposition, on the instrument's own clock, with the
+    // keyboard on and none of its choices known yet.
+    std::shared_ptr<PlaybackData> data;
+    {
+        const juce::ScopedLock lock (stateLock);
+        data = playbackData();
+    }
+    data->keyChoicesKnown = 0;
+    SharedSwitches switches;
+    switches.bpm = bpm.load();
+    switches.gain = gain.load();
+    switches.preset = preset.load();
+    switches.effects = effects.load();
+    switches.drums = drums.load();
+    for (int k = 0; k < tq::numLayers; ++k)
+        switches.layers[(size_t) k] = layers[(size_t) k].load();
+    switches.loop = loop.load();
+    switches.keyShift = keyShift.load();
+    switches.keyboard = true;
+    switches.sync = false;
+    switches.fadeTailsRequested = true; // as a state that was loaded asks
+    const double tempo = juce::jlimit (20.0, 300.0, switches.bpm.load());
 
     // The keys in time order, at samples of the project's tempo: the file's
     // beats are the music's beats.
@@ -263,15 +280,15 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     std::stable_sort (timed.begin(), timed.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
 
     // It plays at least the view once, and on to the bar after the last key.
-    const double beats = std::max (p.playbackBeats(), (std::floor (lastBeat / beatsPerBar) + 1.0) * beatsPerBar);
+    const double beats = std::max (data->length, (std::floor (lastBeat / beatsPerBar) + 1.0) * beatsPerBar);
     const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
     size_t next = 0;
-    return p.renderInto (file, music,
-                         [&] (juce::int64 pos, int len, juce::MidiBuffer& midi)
-                         {
-                             for (; next < timed.size() && timed[next].first < pos + len; ++next)
-                                 midi.addEvent (timed[next].second, (int) std::max<juce::int64> (0, timed[next].first - pos));
-                         });
+    return renderWith (*data, switches, file, music,
+                       [&] (juce::int64 pos, int len, juce::MidiBuffer& midi)
+                       {
+                           for (; next < timed.size() && timed[next].first < pos + len; ++next)
+                               midi.addEvent (timed[next].second, (int) std::max<juce::int64> (0, timed[next].first - pos));
+                       });
 }
 
 bool TQProcessor::exportAudio (const juce::File& target, bool withDrums, int layer) const
@@ -364,8 +381,8 @@ bool TQProcessor::renderPackage (const RenderSpec& request, juce::File& folder)
     // A package reported as saved is complete: the read-me too.
     const auto text = readMe (request.song, request.bpm);
     return tq::replaceFileSafely (folder.getChildFile ("LEEME.txt"),
-                                  [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); })
-           && tq::syncToDisk (folder.getParentDirectory()); // and the package folder's own name
+                                  [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); }) &&
+           tq::syncToDisk (folder.getParentDirectory()); // and the package folder's own name
 }
 
 void TQProcessor::run()

@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "Voice.h"
 
 #include <algorithm>
 #include <exception>
@@ -17,19 +16,8 @@ void addDemonstrationOnsets (tq::Rhythm& rhythm)
 
 } // namespace
 
-TQProcessor::TQProcessor (RenderOnly) :
+TQProcessor::TQProcessor() :
     AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), juce::Thread ("TQ export")
-{
-    for (auto*& voice : voices)
-        voice = static_cast<tq::voice::Voice*> (synth.addVoice (new tq::voice::Voice()));
-    synth.addSound (new tq::voice::Sound());
-    // Start every note on its own sample, whatever the host's block size.
-    synth.setMinimumRenderingSubdivisionSize (1, true);
-    for (auto& keys : struckKeys)
-        keys.fill (-1);
-}
-
-TQProcessor::TQProcessor() : TQProcessor (RenderOnly {})
 {
     addDemonstrationOnsets (currentRhythm);
 
@@ -257,6 +245,11 @@ void TQProcessor::restartPlayback()
 
 void TQProcessor::publish()
 {
+    handOff.publish (playbackData());
+}
+
+std::shared_ptr<TQProcessor::PlaybackData> TQProcessor::playbackData() const
+{
     const auto [start, length] = range();
     auto next = std::make_shared<PlaybackData>();
     next->song = activeSong();
@@ -266,37 +259,39 @@ void TQProcessor::publish()
     next->ideas = ideas;
     next->idea = &activeSong() == &arrangedSong ? -1 : std::clamp (selected.load(), 0, numIdeas - 1);
     next->keyChoicesKnown = takenChoices;
-
-    livePlayback.store (next.get());
-    if (playback != nullptr)
-        retired.push_back (std::move (playback));
-    playback = std::move (next);
-
-    // Old snapshots die here, on the message thread, once the audio thread no
-    // longer announces that it is reading them.
-    const auto* held = heldPlayback.load();
-    retired.erase (std::remove_if (retired.begin(), retired.end(), [held] (const auto& p) { return p.get() != held; }), retired.end());
-}
-
-const TQProcessor::PlaybackData* TQProcessor::acquirePlayback() noexcept
-{
-    auto* current = livePlayback.load();
-    for (;;)
-    {
-        heldPlayback.store (current);
-        auto* check = livePlayback.load();
-        if (check == current)
-            return current;
-        current = check;
-    }
-}
-
-void TQProcessor::releasePlayback() noexcept
-{
-    heldPlayback.store (nullptr);
+    return next;
 }
 
 //==============================================================================
+void TQProcessor::prepareToPlay (double sampleRate, int)
+{
+    player.prepare (sampleRate);
+}
+
+// The notes still sounding keep their marks: the flush of the first block
+// after these sends their note-offs.
+void TQProcessor::releaseResources()
+{
+    flushRequested = true;
+}
+
+void TQProcessor::reset()
+{
+    clearTailsRequested = true;
+    flushRequested = true;
+}
+
+void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    player.process (buffer, midi, handOff.acquire(), getPlayHead(), getSampleRate());
+    handOff.release();
+}
+
+void TQProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    player.processBypassed (buffer, midi);
+}
+
 bool TQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();

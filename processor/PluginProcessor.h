@@ -2,7 +2,11 @@
 
 #include "Ambience.h"
 #include "Engine.h"
+#include "PlaybackData.h"
 #include "PlayedNotes.h"
+#include "Player.h"
+#include "SharedSwitches.h"
+#include "SnapshotHandOff.h"
 #include "VoiceStealing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,79 +20,31 @@
 #include <utility>
 #include <vector>
 
-namespace tq::voice
-{
-class Voice;
-}
-
 // The host-facing processor and the owner of all musical state. Commands run on
 // the message thread under `stateLock` and end by publishing an immutable
 // snapshot that the audio thread plays without taking any lock.
-class TQProcessor final : public juce::AudioProcessor, private juce::Thread, private juce::Timer
+class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, private juce::Thread, private juce::Timer
 {
 public:
-    static constexpr int numIdeas = 8;
-    static constexpr int numVoices = 40;
-    static_assert (numVoices <= StealingSynth::maxVoices);
+    // What the audio thread plays, and what one offline render needs.
+    using PlaybackData = ::PlaybackData;
+    using RenderSpec = ::RenderSpec;
 
-    // What the audio thread plays: a copy of the active song, the rhythm (its
-    // drum audio shared) and the range of beats within the song.
-    struct PlaybackData
-    {
-        tq::Song song;
-        tq::Rhythm rhythm;
-        double start = 0.0;
-        double length = 16.0;
-
-        // What the keyboard may switch to without asking the message thread:
-        // the eight ideas, which of them `song` is (-1 when it is the arranged
-        // song), and how many of the keyboard's choices were known when this
-        // snapshot was made.
-        std::array<tq::Song, numIdeas> ideas;
-        int idea = -1;
-        unsigned int keyChoicesKnown = 0;
-    };
-
-    // Everything one offline render needs, copied out of the live state.
-    struct RenderSpec
-    {
-        tq::Song song;
-        tq::Rhythm rhythm;
-        std::array<bool, tq::numLayers> layers {};
-        double bpm = 80.0;
-        float gain = 0.5f;
-        int preset = tq::pluckPreset;
-        bool effects = true;
-        bool drums = false;
-    };
+    static constexpr int numIdeas = PlaybackData::numIdeas;
+    static constexpr int numVoices = Player::numVoices;
 
     TQProcessor();
     ~TQProcessor() override;
 
     //==============================================================================
-    // Transport and sound flags: written by the editor without the lock, read by
-    // the audio thread. The audio thread writes some too: `playing` when a
-    // one-shot range ends, `loop` and `preset` when the keyboard switches ideas.
-    std::atomic<bool> playing { false };
-    std::atomic<bool> sync { false };
-    std::atomic<bool> loop { true };
-    std::atomic<bool> drums { true };
-    std::atomic<bool> effects { true };
-    std::atomic<double> bpm { 140.0 };
-    std::atomic<double> position { 0.0 };
-    std::atomic<int> preset { tq::pluckPreset };
-    std::atomic<float> gain { 0.5f };
-    std::array<std::atomic<bool>, tq::numLayers> layers { true, true, true, true, false };
+    // The transport, tempo, sound, layer and keyboard switches, the restart
+    // requests and the audio thread's reports are the shared switches this
+    // class inherits (SharedSwitches.h says who writes and reads each).
 
-    // Keyboard performance: with it on, incoming keys in two octaves choose
-    // the idea (C1 to G1) and transpose what plays (C2 to B2) instead of
-    // sounding. The switch is written by the window; the transposition, in
-    // semitones 0...11, by the audio thread as the keys come.
-    std::atomic<bool> keyboard { false };
-    std::atomic<int> keyShift { 0 };
-    static constexpr int firstIdeaKey = 36;  // C1 chooses the first idea, G1 the eighth
-    static constexpr int firstShiftKey = 48; // C2 plays as written, B2 eleven semitones up
-    static constexpr int beatsPerBar = 4;
+    // The keyboard's control keys.
+    static constexpr int firstIdeaKey = Player::firstIdeaKey;   // C1 chooses the first idea, G1 the eighth
+    static constexpr int firstShiftKey = Player::firstShiftKey; // C2 plays as written, B2 eleven semitones up
+    static constexpr int beatsPerBar = Player::beatsPerBar;
 
     // Takes the ideas the keyboard chose while playing into the saved state
     // and tells the host, as a click would (message thread; a timer calls it
@@ -104,12 +60,6 @@ public:
     // host replaced the state under it (message thread).
     std::atomic<int> stateLoadCount { 0 };
 
-    // Written by the audio thread: whether its last block played (its own
-    // clock, or following the host, the host's transport), and the tempo the
-    // host gave with its last block while followed (0 before it gave one).
-    std::atomic<bool> playingNow { false };
-    std::atomic<double> hostBpm { 0.0 };
-
     // Whether the clock follows the host and the host has given a tempo, and
     // the tempo the producer hears: the host's while followed, else `bpm`.
     bool followsHostTempo() const noexcept;
@@ -119,15 +69,6 @@ public:
     bool playsNow() const noexcept { return sync.load() ? playingNow.load() : playing.load(); }
     // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
     juce::String hostTempoNote() const;
-
-    // Requests consumed by the next audio block; set the rewind before the flush.
-    std::atomic<bool> flushRequested { true };
-    std::atomic<bool> rewindRequested { true };
-    // With the next flush, the ambience's tails are emptied too: at once (the
-    // host's reset), or after a fade of a few milliseconds (a state replaced
-    // while it may be playing). Set before the flush.
-    std::atomic<bool> clearTailsRequested { false };
-    std::atomic<bool> fadeTailsRequested { false };
 
     //==============================================================================
     // A change of the saved state made by the user. The host is told once, when
@@ -252,7 +193,7 @@ public:
     //==============================================================================
     // Whether the ambience sleeps: its tails have died and it is skipped until
     // the next sound (read on the audio thread, or between blocks).
-    bool ambienceAsleep() const noexcept { return ambience.isAsleep(); }
+    bool ambienceAsleep() const noexcept { return player.ambienceAsleep(); }
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -321,45 +262,21 @@ private:
     const tq::Song& activeSong() const;
     std::pair<double, double> range() const;
 
-    // A processor that only renders what it is given: it composes no ideas
-    // of its own.
-    struct RenderOnly
-    {
-    };
-    explicit TQProcessor (RenderOnly);
-
     void run() override;
-    bool renderInto (const juce::File& file, juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
-                     std::function<bool (double)> progress = nullptr);
+    // Renders a snapshot on a player of its own with the given switches:
+    // `music` samples of it, then the tail; `keys` adds incoming MIDI to each
+    // block.
+    static bool renderWith (const PlaybackData& data, SharedSwitches& switches, const juce::File& file, juce::int64 music,
+                            const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
+                            std::function<bool (double)> progress = nullptr);
     void startKeyboardTimer();
     void timerCallback() override;
     void supersedeKeyChoices() noexcept;
     bool renderPackage (const RenderSpec& request, juce::File& folder);
 
-    // Playback, on the audio thread.
-    void pushPreset();
-    bool anyVoiceSounding() const noexcept;
-    void cutNotes (juce::MidiBuffer& midi, bool quickly);
-    // What plays: the snapshot's song and range, or the idea the keyboard
-    // switched to while the snapshot does not know of it yet.
-    struct Playing
-    {
-        const tq::Song* song = nullptr;
-        double start = 0.0, length = 16.0;
-    };
-    Playing playingOf (const PlaybackData& data) const noexcept;
-    void takeControlKeys (juce::MidiBuffer& midi);
-    void followKeyChoices (const PlaybackData* data, juce::MidiBuffer& midi);
-    int scheduleNotes (const Playing& what, double head, double beatsPerSample, int firstSample, int numSamples, bool wraps, bool catchUp,
-                       bool mayHaveWrapped);
-    void switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer& midi, int offset);
-    void sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps);
-    void endSoundingNotes (juce::MidiBuffer& midi, int offset);
-    int shiftAt (int offset) const noexcept;
-    void mixDrums (const Playing& what, const tq::Rhythm& rhythm, juce::AudioBuffer<float>& buffer, int firstSample, int numSamples,
-                   double head, double beatsPerSample, bool wraps) const noexcept;
-
     void rebuild();
+    // The snapshot of what plays now, for the player (under stateLock).
+    std::shared_ptr<PlaybackData> playbackData() const;
     void publish();
     void forgetMissingLoop();
 
@@ -371,12 +288,6 @@ private:
     void remember();
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
     tq::Settings songSettings (int direction) const noexcept;
-
-    // Audio-thread access to the current snapshot without locks: the reader
-    // announces the pointer it is about to use, and the message thread never
-    // destroys a snapshot that is announced.
-    const PlaybackData* acquirePlayback() noexcept;
-    void releasePlayback() noexcept;
 
     //==============================================================================
     mutable juce::CriticalSection stateLock;
@@ -407,52 +318,22 @@ private:
     bool editChanged = false; // message thread: one of them changed the state
 
     //==============================================================================
-    StealingSynth synth;
-    std::array<tq::voice::Voice*, numVoices> voices {}; // owned by synth; reached without its lock
-    juce::MidiBuffer flushMidi;
-    juce::MidiBuffer scheduledMidi; // audio thread: this block's notes, before they join the output
-    // Audio thread: the notes struck and not yet ended, by layer and pitch, so
-    // that each gets its note-off whatever ends it.
-    std::array<std::array<bool, 128>, tq::numLayers> soundingNotes {};
-    int numSoundingNotes = 0;
-    // Audio thread: the key each written pitch was struck on (it differs
-    // while the keyboard transposes), so that its note-off ends that key.
-    std::array<std::array<std::int8_t, 128>, tq::numLayers> struckKeys {};
+    // Notes played or routed in, for the key finder: the player fills the
+    // ring, the message thread keeps the findings.
+    PlayedNotes played;
+    std::optional<tq::Harmony> playedFound;
+    int playedFindingCount = 0;
 
-    // Audio thread: the keyboard's state.
-    juce::MidiBuffer keyboardMidi;                            // the host's MIDI without the control keys
-    std::array<std::array<bool, 128>, 16> heldControlKeys {}; // by channel and key: their note-offs are taken too
-    int pendingIdea = -1;                                     // chosen, waiting for the next bar
-    int pendingFrom = 0;                                      // offset in this block from which it waits
-    int keyIdea = -1;                                         // switched to, playing in place of the snapshot's song
-    unsigned int keyIdeaChoice = 0;                           // its number among the choices announced
-    int blockShift = 0;                                       // the transposition at the start of this block
-    static constexpr int maxShiftChanges = 16;
-    std::array<std::pair<int, int>, maxShiftChanges> shiftChanges {}; // (offset, semitones) in this block
-    int numShiftChanges = 0;
-    // The choices the audio thread announces, and those the saved state took.
-    std::atomic<int> landedIdea { 0 };
-    std::atomic<unsigned int> landedChoices { 0 };
+    // What plays, on the audio thread.
+    Player player { *this, &played };
+
+    // The keyboard's choices that the saved state took, of those the audio
+    // thread announced (`landedChoices`).
     unsigned int takenChoices = 0; // under stateLock
     unsigned int seenChoices = 0;  // message thread: the announcements its timer has seen
     int seenShift = 0;             // message thread: the transposition its timer has seen
     int notifiedShift = 0;         // under stateLock: the transposition the host was last told of
-    // Notes played or routed in, for the key finder: the audio thread fills
-    // the ring, stamped with its running clock in seconds; the message
-    // thread keeps the findings.
-    PlayedNotes played;
-    double heardClock = 0.0; // audio thread
-    std::optional<tq::Harmony> playedFound;
-    int playedFindingCount = 0;
-    Ambience ambience;
-    int appliedPreset = -1;  // audio thread: the preset the voices play; -1 forces the first push
-    double playhead = 0.0;   // audio thread: beats from the start of the playback range
-    bool wasPlaying = false; // audio thread
-
-    std::shared_ptr<const PlaybackData> playback;             // message thread
-    std::vector<std::shared_ptr<const PlaybackData>> retired; // message thread
-    std::atomic<const PlaybackData*> livePlayback { nullptr };
-    std::atomic<const PlaybackData*> heldPlayback { nullptr };
+    SnapshotHandOff<PlaybackData> handOff;
 
     RenderSpec pendingExport;
     juce::String exportTarget;

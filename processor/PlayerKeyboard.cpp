@@ -1,38 +1,33 @@
-// Playing from a keyboard: with the switch on, keys in two low octaves choose
-// the idea and transpose it instead of sounding. The audio thread acts on the
-// keys at once, from the snapshot it holds (which carries all eight ideas),
-// and announces each idea it switched to; the message thread then takes the
-// choice into the saved state and tells the host, as a click would.
+// The keyboard on the audio thread: with its switch on, keys in two low
+// octaves choose the idea and transpose it instead of sounding. The player
+// acts on the keys at once, from the snapshot it holds (which carries all
+// eight ideas), and announces each idea it switched to in the shared
+// switches; the message thread then takes the choice into the saved state.
 
-#include "PluginProcessor.h"
+#include "Player.h"
 #include "Voice.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
 
 constexpr int semitonesPerOctave = 12;
-constexpr int keyTimerHz = 20; // how soon a choice made on the keyboard is saved and shown
 
 bool isIdeaKey (int key) noexcept
 {
-    return key >= TQProcessor::firstIdeaKey && key < TQProcessor::firstIdeaKey + TQProcessor::numIdeas;
+    return key >= Player::firstIdeaKey && key < Player::firstIdeaKey + PlaybackData::numIdeas;
 }
 
 bool isShiftKey (int key) noexcept
 {
-    return key >= TQProcessor::firstShiftKey && key < TQProcessor::firstShiftKey + semitonesPerOctave;
+    return key >= Player::firstShiftKey && key < Player::firstShiftKey + semitonesPerOctave;
 }
 
 } // namespace
 
-void TQProcessor::startKeyboardTimer()
-{
-    startTimerHz (keyTimerHz);
-}
-
-TQProcessor::Playing TQProcessor::playingOf (const PlaybackData& data) const noexcept
+Player::Playing Player::playingOf (const PlaybackData& data) const noexcept
 {
     if (keyIdea >= 0)
     {
@@ -42,16 +37,16 @@ TQProcessor::Playing TQProcessor::playingOf (const PlaybackData& data) const noe
     return { &data.song, data.start, data.length };
 }
 
-void TQProcessor::takeControlKeys (juce::MidiBuffer& midi)
+void Player::takeControlKeys (juce::MidiBuffer& midi)
 {
     numShiftChanges = 0;
-    if (! keyboard.load())
+    if (! switches.keyboard.load())
     {
         pendingIdea = -1;
         blockShift = 0;
         return;
     }
-    blockShift = std::clamp (keyShift.load(), 0, semitonesPerOctave - 1);
+    blockShift = std::clamp (switches.keyShift.load(), 0, semitonesPerOctave - 1);
     if (midi.isEmpty())
         return;
 
@@ -102,7 +97,7 @@ void TQProcessor::takeControlKeys (juce::MidiBuffer& midi)
     midi.addEvents (keyboardMidi, 0, -1, 0);
 }
 
-int TQProcessor::shiftAt (int offset) const noexcept
+int Player::shiftAt (int offset) const noexcept
 {
     int shift = blockShift;
     for (int i = 0; i < numShiftChanges && shiftChanges[(size_t) i].first <= offset; ++i)
@@ -113,7 +108,7 @@ int TQProcessor::shiftAt (int offset) const noexcept
 // Once the snapshot knows of the idea the keyboard switched to, it plays it
 // itself (the saved state took the choice) or plays what the user chose after
 // it; in that case the notes of the switched-to idea end here.
-void TQProcessor::followKeyChoices (const PlaybackData* data, juce::MidiBuffer& midi)
+void Player::followKeyChoices (const PlaybackData* data, juce::MidiBuffer& midi)
 {
     if (keyIdea < 0 || data == nullptr)
         return;
@@ -125,56 +120,18 @@ void TQProcessor::followKeyChoices (const PlaybackData* data, juce::MidiBuffer& 
     keyIdea = -1;
 }
 
-void TQProcessor::switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer& midi, int offset)
+void Player::switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer& midi, int offset)
 {
     endSoundingNotes (midi, offset);
     keyIdea = std::exchange (pendingIdea, -1);
-    keyIdeaChoice = landedChoices.load() + 1u;
-    landedIdea = keyIdea;
-    landedChoices = keyIdeaChoice;
+    keyIdeaChoice = switches.landedChoices.load() + 1u;
+    switches.landedIdea = keyIdea;
+    switches.landedChoices = keyIdeaChoice;
     // As a click would: the idea loops, with its own sound from its first
     // note; the notes ringing out keep the old one.
-    for (auto* voice : voices)
-        voice->keepSound();
-    loop = true;
-    preset = tq::defaultPreset (data.ideas[(size_t) keyIdea].direction);
+    for (auto* v : voices)
+        v->keepSound();
+    switches.loop = true;
+    switches.preset = tq::defaultPreset (data.ideas[(size_t) keyIdea].direction);
     pushPreset();
-}
-
-void TQProcessor::takeKeyboardChoices()
-{
-    Edit edit (*this);
-    const juce::ScopedLock lock (stateLock);
-    const int shift = keyShift.load();
-    const bool shiftMoved = std::exchange (notifiedShift, shift) != shift;
-    const auto choices = landedChoices.load();
-    if (choices == takenChoices)
-    {
-        if (! shiftMoved)
-            edit.cancel();
-        return;
-    }
-    takenChoices = choices;
-    makeIdeaCurrent (landedIdea.load());
-    publish(); // what already plays: no flush, no rewind
-}
-
-// A choice of what plays made on the message thread outranks the keyboard's
-// choices it has not taken yet.
-void TQProcessor::supersedeKeyChoices() noexcept
-{
-    takenChoices = landedChoices.load();
-}
-
-void TQProcessor::timerCallback()
-{
-    const auto choices = landedChoices.load();
-    const int shift = keyShift.load();
-    if (choices != seenChoices || shift != seenShift)
-    {
-        seenChoices = choices;
-        seenShift = shift;
-        takeKeyboardChoices();
-    }
-    listenToPlayedNotes();
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <array>
+
+// What the audio thread plays, as one immutable snapshot of the document: a
+// copy of the active song, the rhythm (its drum audio shared) and the range of
+// beats within the song.
+struct PlaybackData
+{
+    static constexpr int numIdeas = 8;
+
+    tq::Song song;
+    tq::Rhythm rhythm;
+    double start = 0.0;
+    double length = 16.0;
+
+    // What the keyboard may switch to without asking the message thread: the
+    // eight ideas, which of them `song` is (-1 when it is the arranged song),
+    // and how many of the keyboard's choices were known when this snapshot
+    // was made.
+    std::array<tq::Song, numIdeas> ideas;
+    int idea = -1;
+    unsigned int keyChoicesKnown = 0;
+};
+
+// Everything one offline render needs, copied out of the live state.
+struct RenderSpec
+{
+    tq::Song song;
+    tq::Rhythm rhythm;
+    std::array<bool, tq::numLayers> layers {};
+    double bpm = 80.0;
+    float gain = 0.5f;
+    int preset = tq::pluckPreset;
+    bool effects = true;
+    bool drums = false;
+};

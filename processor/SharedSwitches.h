@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <array>
+#include <atomic>
+
+// The switches that the message thread (the window, the commands and the
+// state loader) and the audio thread share. Each is an atomic, read and
+// written without a lock; beside each, who writes it and who reads it.
+// Nothing else crosses between the two threads but the playback snapshot
+// and the played notes' ring, which have rooms of their own.
+struct SharedSwitches
+{
+    //==============================================================================
+    // Transport and tempo.
+
+    // Playing on the instrument's own clock. Written by the message thread;
+    // by the audio thread too, to end a one-shot range that ran out (and by
+    // an offline render, to let the tails ring). Read by the audio thread.
+    std::atomic<bool> playing { false };
+    // Following the host's transport and tempo. Written by the message
+    // thread, read by the audio thread.
+    std::atomic<bool> sync { false };
+    // Whether the range loops. Written by the message thread; by the audio
+    // thread when the keyboard switches ideas (an idea always loops). Read
+    // by the audio thread.
+    std::atomic<bool> loop { true };
+    // The tempo of the instrument's own clock. Written by the message thread,
+    // read by the audio thread and by the exports.
+    std::atomic<double> bpm { 140.0 };
+
+    //==============================================================================
+    // Sound.
+
+    // Written by the message thread, read by the audio thread and the exports.
+    std::atomic<bool> drums { true };
+    std::atomic<bool> effects { true };
+    std::atomic<float> gain { 0.5f };
+    std::array<std::atomic<bool>, tq::numLayers> layers { true, true, true, true, false };
+    // The voice's timbre. Written by the message thread, and by the audio
+    // thread when the keyboard switches ideas (each idea has its own sound).
+    std::atomic<int> preset { tq::pluckPreset };
+
+    //==============================================================================
+    // Keyboard performance: with it on, incoming keys in two octaves choose
+    // the idea (C1 to G1) and transpose what plays (C2 to B2) instead of
+    // sounding. The switch is written by the message thread; the
+    // transposition, in semitones 0...11, by the audio thread as the keys
+    // come (and by the loader). Both are read by the audio thread and the
+    // window.
+    std::atomic<bool> keyboard { false };
+    std::atomic<int> keyShift { 0 };
+
+    //==============================================================================
+    // Requests that the next audio block consumes (the message thread sets
+    // them, the audio thread clears them). Set the rewind before the flush:
+    // a flush cuts every note, and with the rewind playback starts again
+    // from the top of the range. With the flush, the ambience's tails are
+    // emptied too: at once (the host's reset), or after a fade of a few
+    // milliseconds (a state replaced while it may be playing). Set before
+    // the flush.
+    std::atomic<bool> flushRequested { true };
+    std::atomic<bool> rewindRequested { true };
+    std::atomic<bool> clearTailsRequested { false };
+    std::atomic<bool> fadeTailsRequested { false };
+
+    //==============================================================================
+    // What the audio thread reports back, written by it alone and read by the
+    // message thread.
+
+    // Where it plays, in beats of the active song.
+    std::atomic<double> position { 0.0 };
+    // Whether its last block played (on its own clock, or following the
+    // host, as the host's transport said), and the tempo the host gave with
+    // its last block while followed (0 before it gave one).
+    std::atomic<bool> playingNow { false };
+    std::atomic<double> hostBpm { 0.0 };
+    // The ideas the keyboard chose: the last one, and a count of the choices
+    // announced (it wraps); the message thread takes them into the state.
+    std::atomic<int> landedIdea { 0 };
+    std::atomic<unsigned int> landedChoices { 0 };
+};
