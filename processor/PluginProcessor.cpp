@@ -16,8 +16,7 @@ void addDemonstrationOnsets (tq::Rhythm& rhythm)
 
 } // namespace
 
-TQProcessor::TQProcessor() :
-    AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), juce::Thread ("TQ export")
+TQProcessor::TQProcessor() : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     addDemonstrationOnsets (currentRhythm);
 
@@ -31,8 +30,6 @@ TQProcessor::TQProcessor() :
 TQProcessor::~TQProcessor()
 {
     stopTimer();
-    signalThreadShouldExit();
-    stopThread (-1);
 }
 
 //==============================================================================

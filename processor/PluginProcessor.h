@@ -2,6 +2,7 @@
 
 #include "Ambience.h"
 #include "Engine.h"
+#include "Exports.h"
 #include "PlaybackData.h"
 #include "PlayedNotes.h"
 #include "Player.h"
@@ -23,7 +24,7 @@
 // The host-facing processor and the owner of all musical state. Commands run on
 // the message thread under `stateLock` and end by publishing an immutable
 // snapshot that the audio thread plays without taking any lock.
-class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, private juce::Thread, private juce::Timer
+class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, private juce::Timer
 {
 public:
     // What the audio thread plays, and what one offline render needs.
@@ -169,9 +170,7 @@ public:
     RenderSpec snapshot (bool withDrums, int layer) const;
 
     // Renders a request into a 24-bit 48 kHz stereo WAV with two seconds of
-    // tail, on a private processor, exactly as playback sounds (at half level).
-    // `progress` gets the fraction done after every block and stops the render
-    // by returning false. The target is replaced only by a complete file.
+    // tail, exactly as playback sounds (at half level); see Exports::render.
     static bool render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress = nullptr);
 
     bool exportAudio (const juce::File& target, bool withDrums, int layer) const;
@@ -186,7 +185,7 @@ public:
     // stems package in a new folder inside `target`. False while one runs.
     bool beginExport (const juce::File& target, bool package, bool withDrums, int layer);
     juce::String exportStatus() const;
-    bool isExporting() const { return isThreadRunning(); }
+    bool isExporting() const { return exports.running(); }
 
     std::atomic<float> exportProgress { 0.0f };
 
@@ -262,17 +261,9 @@ private:
     const tq::Song& activeSong() const;
     std::pair<double, double> range() const;
 
-    void run() override;
-    // Renders a snapshot on a player of its own with the given switches:
-    // `music` samples of it, then the tail; `keys` adds incoming MIDI to each
-    // block.
-    static bool renderWith (const PlaybackData& data, SharedSwitches& switches, const juce::File& file, juce::int64 music,
-                            const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
-                            std::function<bool (double)> progress = nullptr);
     void startKeyboardTimer();
     void timerCallback() override;
     void supersedeKeyChoices() noexcept;
-    bool renderPackage (const RenderSpec& request, juce::File& folder);
 
     void rebuild();
     // The snapshot of what plays now, for the player (under stateLock).
@@ -335,11 +326,8 @@ private:
     int notifiedShift = 0;         // under stateLock: the transposition the host was last told of
     SnapshotHandOff<PlaybackData> handOff;
 
-    RenderSpec pendingExport;
-    juce::String exportTarget;
-    juce::String exportTempoNote; // says which tempo an export following the host took
-    bool exportStems = false;
-    juce::String exportStatusText; // under stateLock
+    // The exports and their thread; the status under stateLock.
+    Exports exports { stateLock, exportProgress };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
 };

@@ -1,0 +1,104 @@
+// The processor's export commands: what plays, copied out of the document
+// as a render request or a snapshot, and handed to the exports.
+
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr double maxPerformanceBeats = 4.0 * 1000.0; // a thousand bars: keys beyond are no performance
+constexpr double renderRate = Exports::renderRate;
+
+} // namespace
+
+TQProcessor::RenderSpec TQProcessor::snapshot (bool withDrums, int layer) const
+{
+    const juce::ScopedLock lock (stateLock);
+    RenderSpec spec;
+    const auto [start, length] = range();
+    spec.song = tq::extract (activeSong(), start, length);
+    spec.rhythm = currentRhythm;
+    for (int k = 0; k < tq::numLayers; ++k)
+        spec.layers[(size_t) k] = layer < 0 ? layers[(size_t) k].load() : k == layer;
+    spec.bpm = heardTempo();
+    spec.gain = gain.load();
+    spec.preset = preset.load();
+    spec.effects = effects.load();
+    spec.drums = withDrums;
+    return spec;
+}
+
+bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
+{
+    return Exports::render (spec, file, std::move (progress));
+}
+
+bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::MidiMessage>>& keys, const juce::File& file)
+{
+    // What plays now, as a project reopened plays it: its view, its sound
+    // and its transposition, on the instrument's own clock, with the
+    // keyboard on and none of its choices known yet.
+    std::shared_ptr<PlaybackData> data;
+    {
+        const juce::ScopedLock lock (stateLock);
+        data = playbackData();
+    }
+    data->keyChoicesKnown = 0;
+    SharedSwitches switches;
+    switches.bpm = bpm.load();
+    switches.gain = gain.load();
+    switches.preset = preset.load();
+    switches.effects = effects.load();
+    switches.drums = drums.load();
+    for (int k = 0; k < tq::numLayers; ++k)
+        switches.layers[(size_t) k] = layers[(size_t) k].load();
+    switches.loop = loop.load();
+    switches.keyShift = keyShift.load();
+    switches.keyboard = true;
+    switches.sync = false;
+    switches.fadeTailsRequested = true; // as a state that was loaded asks
+    const double tempo = juce::jlimit (20.0, 300.0, switches.bpm.load());
+
+    // The keys in time order, at samples of the project's tempo: the file's
+    // beats are the music's beats.
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> timed;
+    double lastBeat = 0.0;
+    for (const auto& [beat, message] : keys)
+    {
+        if (! (std::isfinite (beat) && beat >= 0.0 && beat <= maxPerformanceBeats))
+            continue;
+        timed.push_back ({ (juce::int64) std::llround (beat * 60.0 / tempo * renderRate), message });
+        lastBeat = std::max (lastBeat, beat);
+    }
+    std::stable_sort (timed.begin(), timed.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
+
+    // It plays at least the view once, and on to the bar after the last key.
+    const double beats = std::max (data->length, (std::floor (lastBeat / beatsPerBar) + 1.0) * beatsPerBar);
+    const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
+    size_t next = 0;
+    return Exports::renderWith (*data, switches, file, music,
+                                [&] (juce::int64 pos, int len, juce::MidiBuffer& midi)
+                                {
+                                    for (; next < timed.size() && timed[next].first < pos + len; ++next)
+                                        midi.addEvent (timed[next].second, (int) std::max<juce::int64> (0, timed[next].first - pos));
+                                });
+}
+
+bool TQProcessor::exportAudio (const juce::File& target, bool withDrums, int layer) const
+{
+    return render (snapshot (withDrums, layer), target);
+}
+
+bool TQProcessor::beginExport (const juce::File& target, bool package, bool withDrums, int layer)
+{
+    const auto note = hostTempoNote();
+    return exports.begin (snapshot (withDrums, layer), target, package, note.isEmpty() ? note : " (" + note + ")");
+}
+
+juce::String TQProcessor::exportStatus() const
+{
+    return exports.status();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "PlaybackData.h"
+#include "SharedSwitches.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+// The exports: renders of what plays into files, sounding exactly as
+// playback does, and the background thread that writes one WAV or a stems
+// package while the host plays on.
+class Exports final : private juce::Thread
+{
+public:
+    // Every render is 24-bit stereo at this rate.
+    static constexpr double renderRate = 48000.0;
+
+    // `statusLock` guards the status text (the processor's state lock: holding
+    // it keeps an export's last step still); `progress` is where the thread
+    // reports how far it got.
+    Exports (juce::CriticalSection& statusLock, std::atomic<float>& progress);
+    ~Exports() override;
+
+    // Renders a request into a 24-bit 48 kHz stereo WAV with two seconds of
+    // tail, on a player of its own, exactly as playback sounds (at half
+    // level). `progress` gets the fraction done after every block and stops
+    // the render by returning false. The target is replaced only by a
+    // complete file.
+    static bool render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress = nullptr);
+
+    // Renders a snapshot on a player of its own with the given switches:
+    // `music` samples of it, then the tail; `keys` adds incoming MIDI to each
+    // block. The same file as `render`.
+    static bool renderWith (const PlaybackData& data, SharedSwitches& switches, const juce::File& file, juce::int64 music,
+                            const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
+                            std::function<bool (double)> progress = nullptr);
+
+    // Starts writing on the background thread: one WAV at `target`, or a
+    // stems package in a new folder inside `target`; `tempoNote` is added to
+    // the message of a saved file. False while one runs.
+    bool begin (const RenderSpec& request, const juce::File& target, bool package, const juce::String& tempoNote);
+    juce::String status() const;
+    bool running() const { return isThreadRunning(); }
+
+private:
+    void run() override;
+    bool renderPackage (const RenderSpec& request, juce::File& folder);
+
+    juce::CriticalSection& statusLock;
+    std::atomic<float>& progress;
+    RenderSpec pending;
+    juce::String target;
+    juce::String tempoNote; // says which tempo an export following the host took
+    bool stems = false;
+    juce::String statusText; // under statusLock
+};
