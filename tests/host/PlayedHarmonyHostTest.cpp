@@ -5,6 +5,7 @@
 
 #include "BundleUnderTest.h"
 #include "HostWindow.h"
+#include "realtime/AllocationCounter.h"
 #include "support/RiffFiles.h"
 #include "support/SaveNeeds.h"
 
@@ -51,13 +52,28 @@ TEST (HostPlayedHarmony, ARiffPlayedInIsOfferedItsKeyAndOneClickTakesIt)
     }
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    // The bundle's malloc, free and operator new bind to this executable's
+    // counting ones (the dynamic linker puts the executable first), and the
+    // host's side and the instrument's share the thread: what either
+    // allocates is counted, after a first bar that warms both up.
+    tqtest::AllocationCount before;
     for (juce::int64 at = 0; at < 8 * samplesPerBar; at += blockSize)
     {
+        if (at / blockSize == samplesPerBar / blockSize)
+            before = tqtest::countedOnThisThread();
         midi.clear();
         for (const auto& [when, message] : riff)
             if (when >= at && when < at + blockSize)
                 midi.addEvent (message, (int) (when - at));
+        const tqtest::CountAllocationsHere counting;
         plugin->processBlock (buffer, midi);
+    }
+    const auto after = tqtest::countedOnThisThread();
+    if (tqtest::allocationCountingAvailable())
+    {
+        EXPECT_EQ (after.allocations - before.allocations, 0) << "allocations while the riff came in";
+        EXPECT_EQ (after.frees - before.frees, 0);
     }
     tqtest::pumpMessages (400); // the instrument's timer hears them, the window's shows the offer
     EXPECT_EQ (needs.count.load(), 0) << "playing changes nothing in the project by itself";
