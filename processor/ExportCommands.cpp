@@ -14,23 +14,6 @@ constexpr double renderRate = Exports::renderRate;
 
 } // namespace
 
-TQProcessor::RenderSpec TQProcessor::snapshot (bool withDrums, int layer) const
-{
-    const juce::ScopedLock lock (stateLock);
-    RenderSpec spec;
-    const auto [start, length] = range();
-    spec.song = tq::extract (activeSong(), start, length);
-    spec.rhythm = currentRhythm;
-    for (int k = 0; k < tq::numLayers; ++k)
-        spec.layers[(size_t) k] = layer < 0 ? layers[(size_t) k].load() : k == layer;
-    spec.bpm = heardTempo();
-    spec.gain = gain.load();
-    spec.preset = preset.load();
-    spec.effects = effects.load();
-    spec.drums = withDrums;
-    return spec;
-}
-
 bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
 {
     return Exports::render (spec, file, std::move (progress));
@@ -41,11 +24,7 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     // What plays now, as a project reopened plays it: its view, its sound
     // and its transposition, on the instrument's own clock, with the
     // keyboard on and none of its choices known yet.
-    std::shared_ptr<PlaybackData> data;
-    {
-        const juce::ScopedLock lock (stateLock);
-        data = playbackData();
-    }
+    const auto data = document.playbackSnapshot();
     data->keyChoicesKnown = 0;
     SharedSwitches switches;
     switches.bpm = bpm.load();

@@ -18,31 +18,7 @@ void TQProcessor::startKeyboardTimer()
     startTimerHz (keyTimerHz);
 }
 
-void TQProcessor::takeKeyboardChoices()
-{
-    Edit edit (*this);
-    const juce::ScopedLock lock (stateLock);
-    const int shift = keyShift.load();
-    const bool shiftMoved = std::exchange (notifiedShift, shift) != shift;
-    const auto choices = landedChoices.load();
-    if (choices == takenChoices)
-    {
-        if (! shiftMoved)
-            edit.cancel();
-        return;
-    }
-    takenChoices = choices;
-    makeIdeaCurrent (landedIdea.load());
-    publish(); // what already plays: no flush, no rewind
-}
-
-// A choice of what plays made on the message thread outranks the keyboard's
-// choices it has not taken yet.
-void TQProcessor::supersedeKeyChoices() noexcept
-{
-    takenChoices = landedChoices.load();
-}
-
+// The player's announcements, taken into the document; and the played notes.
 void TQProcessor::timerCallback()
 {
     const auto choices = landedChoices.load();
@@ -51,7 +27,32 @@ void TQProcessor::timerCallback()
     {
         seenChoices = choices;
         seenShift = shift;
-        takeKeyboardChoices();
+        document.takeKeyboardChoices();
     }
     listenToPlayedNotes();
+}
+
+void Document::takeKeyboardChoices()
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    const int shift = switches.keyShift.load();
+    const bool shiftMoved = std::exchange (notifiedShift, shift) != shift;
+    const auto choices = switches.landedChoices.load();
+    if (choices == takenChoices)
+    {
+        if (! shiftMoved)
+            edit.cancel();
+        return;
+    }
+    takenChoices = choices;
+    makeIdeaCurrent (switches.landedIdea.load());
+    publish(); // what already plays: no flush, no rewind
+}
+
+// A choice of what plays made on the message thread outranks the keyboard's
+// choices it has not taken yet.
+void Document::supersedeKeyChoices() noexcept
+{
+    takenChoices = switches.landedChoices.load();
 }

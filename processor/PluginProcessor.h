@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ambience.h"
+#include "Document.h"
 #include "Engine.h"
 #include "Exports.h"
 #include "PlaybackData.h"
@@ -8,142 +8,133 @@
 #include "Player.h"
 #include "SharedSwitches.h"
 #include "SnapshotHandOff.h"
-#include "VoiceStealing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-// The host-facing processor and the owner of all musical state. Commands run on
-// the message thread under `stateLock` and end by publishing an immutable
-// snapshot that the audio thread plays without taking any lock.
+// The host-facing processor. It owns the rooms and keeps the one interface
+// the window, the tools and the tests use:
+// - the shared switches, which it inherits (SharedSwitches.h says who writes
+//   and reads each);
+// - the document (message thread): the musical state under its lock, its
+//   commands and the state format; the commands below hand over to it;
+// - the snapshot hand-off, through which each new document reaches the
+//   audio thread without a lock;
+// - the player (audio thread): what plays, block by block;
+// - the exports: renders into files and their thread;
+// - the played notes' ring, from the player to the key finder.
 class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, private juce::Timer
 {
+    // Declared first: the public views below refer into the document.
+    SnapshotHandOff<::PlaybackData> handOff;
+    Document document { *this, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
+
 public:
     // What the audio thread plays, and what one offline render needs.
     using PlaybackData = ::PlaybackData;
     using RenderSpec = ::RenderSpec;
+    using Sample = Document::Sample;
+    using LoadFindings = Document::LoadFindings;
 
     static constexpr int numIdeas = PlaybackData::numIdeas;
     static constexpr int numVoices = Player::numVoices;
-
-    TQProcessor();
-    ~TQProcessor() override;
-
-    //==============================================================================
-    // The transport, tempo, sound, layer and keyboard switches, the restart
-    // requests and the audio thread's reports are the shared switches this
-    // class inherits (SharedSwitches.h says who writes and reads each).
+    static constexpr size_t maxUndoSteps = Document::maxUndoSteps;
+    // The version the saved documents carry.
+    static constexpr int stateVersion = Document::stateVersion;
 
     // The keyboard's control keys.
     static constexpr int firstIdeaKey = Player::firstIdeaKey;   // C1 chooses the first idea, G1 the eighth
     static constexpr int firstShiftKey = Player::firstShiftKey; // C2 plays as written, B2 eleven semitones up
     static constexpr int beatsPerBar = Player::beatsPerBar;
 
-    // Takes the ideas the keyboard chose while playing into the saved state
-    // and tells the host, as a click would (message thread; a timer calls it
-    // too, so that it happens without the window).
-    void takeKeyboardChoices();
+    TQProcessor();
+    ~TQProcessor() override;
 
-    // Written under the lock, read anywhere.
-    std::atomic<int> selected { 0 };
-    std::atomic<int> scope { tq::ideaScope };
-    std::atomic<int> sectionIndex { 0 };
+    //==============================================================================
+    // The document's views that change under its lock and are read anywhere:
+    // the chosen idea, the scope, the chosen section, and the count of
+    // accepted state loads (so that an open window can tell when the host
+    // replaced the state under it).
+    std::atomic<int>& selected = document.selected;
+    std::atomic<int>& scope = document.scope;
+    std::atomic<int>& sectionIndex = document.sectionIndex;
+    std::atomic<int>& stateLoadCount = document.stateLoadCount;
 
-    // Counts the accepted state loads, so that an open window can tell when the
-    // host replaced the state under it (message thread).
-    std::atomic<int> stateLoadCount { 0 };
-
-    // Whether the clock follows the host and the host has given a tempo, and
-    // the tempo the producer hears: the host's while followed, else `bpm`.
-    bool followsHostTempo() const noexcept;
-    double heardTempo() const noexcept;
-    // Whether it plays now: following the host, as the host's transport last
-    // said; else as the play switch says.
-    bool playsNow() const noexcept { return sync.load() ? playingNow.load() : playing.load(); }
     // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
     juce::String hostTempoNote() const;
 
     //==============================================================================
-    // A change of the saved state made by the user. The host is told once, when
-    // the outermost change open on the message thread ends, so that it knows
-    // the project needs saving: the plug-in has no parameters, so this is the
-    // only sign of new work a host gets. Commands open one themselves; the
-    // window opens one around an action that writes the flags directly or
-    // calls several commands. Restoring a state opens none. An edit left by
-    // an exception, or cancelled because it found nothing to change, counts
-    // for nothing.
+    // A change of the saved state made by the user, told to the host once when
+    // the outermost one ends (see Document::Edit).
     class Edit final
     {
     public:
-        explicit Edit (TQProcessor& owner) noexcept;
-        ~Edit();
-        void cancel() noexcept { cancelled = true; }
-        Edit (const Edit&) = delete;
-        Edit& operator= (const Edit&) = delete;
+        explicit Edit (TQProcessor& owner) noexcept : edit (owner.document) {}
+        void cancel() noexcept { edit.cancel(); }
 
     private:
-        TQProcessor& processor;
-        int exceptionsAtStart;
-        bool cancelled = false;
+        Document::Edit edit;
     };
 
     //==============================================================================
     // Idea commands and views (message thread).
-    void generate (int root, bool minor, bool variation);
-    void setMusicalSettings (tq::Settings newSettings);
-    tq::Settings musicalSettings() const;
-    void select (int index);
-    bool follows (int index) const;
-    tq::Song idea (int index) const;
-    tq::Rhythm rhythm() const;
+    void generate (int root, bool minor, bool variation) { document.generate (root, minor, variation); }
+    void setMusicalSettings (tq::Settings newSettings) { document.setMusicalSettings (newSettings); }
+    tq::Settings musicalSettings() const { return document.musicalSettings(); }
+    void select (int index) { document.select (index); }
+    bool follows (int index) const { return document.follows (index); }
+    tq::Song idea (int index) const { return document.idea (index); }
+    tq::Rhythm rhythm() const { return document.rhythm(); }
 
     // The range that plays, as start and length in beats of the active song,
     // and its length alone.
-    std::pair<double, double> playbackRange() const;
-    double playbackBeats() const;
+    std::pair<double, double> playbackRange() const { return document.playbackRange(); }
+    double playbackBeats() const { return document.playbackBeats(); }
 
     // The seed base and variation counter of the eight ideas.
-    int ideaSeed() const;
-    int ideaVariation() const;
+    int ideaSeed() const { return document.ideaSeed(); }
+    int ideaVariation() const { return document.ideaVariation(); }
 
     //==============================================================================
     // Song and import commands (message thread).
-    void createArrangement();
-    void regenerateCurrent();
-    void lockCurrent (bool locked);
-    bool undoArrangement();
-    void setScope (int newScope);
-    void selectSection (int index);
-    void retune (int root, bool minor);
-    void applyIntent (int intent);
+    void createArrangement() { document.createArrangement(); }
+    void regenerateCurrent() { document.regenerateCurrent(); }
+    void lockCurrent (bool locked) { document.lockCurrent (locked); }
+    bool undoArrangement() { return document.undoArrangement(); }
+    void setScope (int newScope) { document.setScope (newScope); }
+    void selectSection (int index) { document.selectSection (index); }
+    void retune (int root, bool minor) { document.retune (root, minor); }
+    void applyIntent (int intent) { document.applyIntent (intent); }
 
     // Analyses the drum file outside the lock, then makes it the current
     // rhythm. Throws the import's error (with its message for the user) and
     // changes nothing when the file cannot be used.
-    void importFile (const juce::File& file);
+    void importFile (const juce::File& file) { document.importFile (file); }
+
+    tq::Song arrangement() const { return document.arrangement(); }
+    tq::Song song() const { return document.song(); } // the current view, cut from the active song
+    size_t undoSteps() const { return document.undoSteps(); }
+
+    // Takes the ideas the keyboard chose while playing into the saved state
+    // and tells the host, as a click would (message thread; a timer calls it
+    // too, so that it happens without the window).
+    void takeKeyboardChoices() { document.takeKeyboardChoices(); }
 
     //==============================================================================
     // The user's own melodic sample or riff, taken for its key and chords
     // (message thread). The file is read once, by the window's analysis: the
     // state keeps its path and what was found, so a project shows the same
     // findings when it reopens, whether or not the file is still there.
-    struct Sample
-    {
-        juce::String path;
-        tq::Harmony harmony;
-    };
-    // Makes the sample and its findings part of the saved state, and tells
-    // the host once.
-    void takeSample (const juce::String& path, const tq::Harmony& found);
-    std::optional<Sample> sample() const;
+    // Taking one tells the host once.
+    void takeSample (const juce::String& path, const tq::Harmony& found) { document.takeSample (path, found); }
+    std::optional<Sample> sample() const { return document.sample(); }
 
     // What the key finder heard in the notes played or routed into the
     // instrument over the last eight bars (message thread): nothing until
@@ -156,18 +147,12 @@ public:
     // processor's own timer calls it, so it needs no window).
     void listenToPlayedNotes();
 
-    tq::Song arrangement() const;
-    tq::Song song() const; // the current view, cut from the active song
-    size_t undoSteps() const;
-
-    static constexpr size_t maxUndoSteps = 8;
-
     //==============================================================================
     // Offline render and export.
 
     // The current view as a render request: all switched-on layers for a
     // negative `layer`, only that layer for 0...4, none above.
-    RenderSpec snapshot (bool withDrums, int layer) const;
+    RenderSpec snapshot (bool withDrums, int layer) const { return document.snapshot (withDrums, layer); }
 
     // Renders a request into a 24-bit 48 kHz stereo WAV with two seconds of
     // tail, exactly as playback sounds (at half level); see Exports::render.
@@ -226,89 +211,30 @@ public:
 
     // The whole state as one wrapped "VLOOM" document; project files carry the
     // same bytes.
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    void getStateInformation (juce::MemoryBlock& destData) override { document.save (destData); }
+    void setStateInformation (const void* data, int sizeInBytes) override { document.load (data, sizeInBytes); }
 
     // The same load, reporting whether the data was a document it could use
     // (false leaves the state untouched).
-    bool loadState (const void* data, int sizeInBytes);
+    bool loadState (const void* data, int sizeInBytes) { return document.load (data, sizeInBytes); }
 
-    // The version the saved documents carry.
-    static constexpr int stateVersion = 3;
-
-    // What the last accepted load found beyond what it could use: the drum
-    // file it names but could not read (its path is kept and saved again, so
-    // that a later load plays it once it is back), and the document's
-    // version when it is not one this program writes (newer, or unreadable).
-    // Whatever such a document holds that this version does not know is
-    // kept and saved again as it was.
-    struct LoadFindings
-    {
-        juce::String missingLoop;   // full path; empty when the loop was found or none was named
-        int version = stateVersion; // 0 when missing from the document or unreadable
-        bool newerVersion = false;
-        bool unknownVersion = false;
-    };
-    LoadFindings loadFindings() const;
+    // What the last accepted load found beyond what it could use (see
+    // Document::LoadFindings).
+    LoadFindings loadFindings() const { return document.loadFindings(); }
 
 private:
     // Tests hold the state still through it (an export that must not finish
     // while they look); nothing else reaches the lock.
     friend struct TQProcessorTestAccess;
 
-    // The song the scope points at and the range that plays, as references
-    // into the state: the caller holds stateLock.
-    const tq::Song& activeSong() const;
-    std::pair<double, double> range() const;
-
     void startKeyboardTimer();
     void timerCallback() override;
-    void supersedeKeyChoices() noexcept;
-
-    void rebuild();
-    // The snapshot of what plays now, for the player (under stateLock).
-    std::shared_ptr<PlaybackData> playbackData() const;
-    void publish();
-    void forgetMissingLoop();
-
-    void nextVariation() noexcept;
-    // Makes an idea what plays and is saved, as a click on it does: the idea
-    // scope, looping, with the idea's own sound (under stateLock).
-    void makeIdeaCurrent (int index);
-    void restartPlayback();
-    void remember();
-    bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
-    tq::Settings songSettings (int direction) const noexcept;
 
     //==============================================================================
-    mutable juce::CriticalSection stateLock;
-    std::array<tq::Song, numIdeas> ideas;
-    tq::Song arrangedSong;
-    tq::Rhythm currentRhythm;
-    tq::Settings settings;
-    std::vector<tq::Song> history;
-    int seed = 103;
-    int variation = 0;
+    // The keyboard's announcements the timer has seen (message thread).
+    unsigned int seenChoices = 0;
+    int seenShift = 0;
 
-    // What the last load could not use but must not be lost (under stateLock):
-    // the missing loop's path, tempo and description, and the document's
-    // attributes and elements this version does not know.
-    struct KeptFromLoad
-    {
-        juce::String source, description;
-        double sourceBpm = 140.0;
-        int version = stateVersion;
-        bool newer = false, unknown = false;
-        juce::NamedValueSet attributes;
-        juce::OwnedArray<juce::XmlElement> elements;
-    };
-    KeptFromLoad kept;
-    std::optional<Sample> currentSample; // under stateLock
-
-    int openEdits = 0;        // message thread: edits begun and not yet ended
-    bool editChanged = false; // message thread: one of them changed the state
-
-    //==============================================================================
     // Notes played or routed in, for the key finder: the player fills the
     // ring, the message thread keeps the findings.
     PlayedNotes played;
@@ -318,16 +244,8 @@ private:
     // What plays, on the audio thread.
     Player player { *this, &played };
 
-    // The keyboard's choices that the saved state took, of those the audio
-    // thread announced (`landedChoices`).
-    unsigned int takenChoices = 0; // under stateLock
-    unsigned int seenChoices = 0;  // message thread: the announcements its timer has seen
-    int seenShift = 0;             // message thread: the transposition its timer has seen
-    int notifiedShift = 0;         // under stateLock: the transposition the host was last told of
-    SnapshotHandOff<PlaybackData> handOff;
-
-    // The exports and their thread; the status under stateLock.
-    Exports exports { stateLock, exportProgress };
+    // The exports and their thread; their status under the document's lock.
+    Exports exports { document.stateLock, exportProgress };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
 };

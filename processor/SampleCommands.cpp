@@ -27,14 +27,14 @@ bool enoughToHear (const std::vector<tq::TimedNote>& notes)
 
 } // namespace
 
-void TQProcessor::takeSample (const juce::String& path, const tq::Harmony& found)
+void Document::takeSample (const juce::String& path, const tq::Harmony& found)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     currentSample = Sample { path, found };
 }
 
-std::optional<TQProcessor::Sample> TQProcessor::sample() const
+std::optional<Document::Sample> Document::sample() const
 {
     const juce::ScopedLock lock (stateLock);
     return currentSample;

@@ -80,4 +80,13 @@ struct SharedSwitches
     // announced (it wraps); the message thread takes them into the state.
     std::atomic<int> landedIdea { 0 };
     std::atomic<unsigned int> landedChoices { 0 };
+
+    //==============================================================================
+    // Whether the clock follows the host and the host has given a tempo, and
+    // the tempo the producer hears: the host's while followed, else `bpm`.
+    bool followsHostTempo() const noexcept { return sync.load() && hostBpm.load() > 0.0; }
+    double heardTempo() const noexcept { return followsHostTempo() ? hostBpm.load() : bpm.load(); }
+    // Whether it plays now: following the host, as the host's transport last
+    // said; else as the play switch says.
+    bool playsNow() const noexcept { return sync.load() ? playingNow.load() : playing.load(); }
 };

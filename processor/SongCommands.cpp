@@ -1,11 +1,11 @@
 // The commands that grow an idea into a song and edit it, change the key of
 // everything, and bring in the user's drums.
 
-#include "PluginProcessor.h"
+#include "Document.h"
 
 #include <algorithm>
 
-void TQProcessor::remember()
+void Document::remember()
 {
     history.push_back (arrangedSong);
     if (history.size() > maxUndoSteps)
@@ -13,14 +13,14 @@ void TQProcessor::remember()
 }
 
 // The user's choices, written in the direction of the material the song comes from.
-tq::Settings TQProcessor::songSettings (int direction) const noexcept
+tq::Settings Document::songSettings (int direction) const noexcept
 {
     auto s = settings;
     s.style = direction;
     return s;
 }
 
-void TQProcessor::createArrangement()
+void Document::createArrangement()
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -32,11 +32,11 @@ void TQProcessor::createArrangement()
     arrangedSong = tq::arrange (source, currentRhythm, songSettings (source.direction));
     scope = tq::songScope;
     sectionIndex = 0;
-    loop = false; // the whole song plays once
+    switches.loop = false; // the whole song plays once
     restartPlayback();
 }
 
-void TQProcessor::regenerateCurrent()
+void Document::regenerateCurrent()
 {
     Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -58,11 +58,11 @@ void TQProcessor::regenerateCurrent()
     const auto fresh = tq::compose (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, 0, s);
     tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s);
     scope = tq::sectionScope;
-    loop = true;
+    switches.loop = true;
     restartPlayback();
 }
 
-void TQProcessor::lockCurrent (bool locked)
+void Document::lockCurrent (bool locked)
 {
     Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -73,7 +73,7 @@ void TQProcessor::lockCurrent (bool locked)
         edit.cancel();
 }
 
-bool TQProcessor::undoArrangement()
+bool Document::undoArrangement()
 {
     Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -88,17 +88,17 @@ bool TQProcessor::undoArrangement()
     return true;
 }
 
-void TQProcessor::setScope (int newScope)
+void Document::setScope (int newScope)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     supersedeKeyChoices();
     scope = hasSong() ? std::clamp (newScope, (int) tq::ideaScope, (int) tq::songScope) : tq::ideaScope;
-    loop = scope != tq::songScope; // the whole song plays once
+    switches.loop = scope != tq::songScope; // the whole song plays once
     restartPlayback();
 }
 
-void TQProcessor::selectSection (int index)
+void Document::selectSection (int index)
 {
     Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -110,11 +110,11 @@ void TQProcessor::selectSection (int index)
     supersedeKeyChoices();
     sectionIndex = std::clamp (index, 0, (int) arrangedSong.sections.size() - 1);
     scope = tq::sectionScope;
-    loop = true;
+    switches.loop = true;
     restartPlayback();
 }
 
-void TQProcessor::retune (int root, bool minor)
+void Document::retune (int root, bool minor)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -127,7 +127,7 @@ void TQProcessor::retune (int root, bool minor)
     restartPlayback();
 }
 
-void TQProcessor::applyIntent (int intent)
+void Document::applyIntent (int intent)
 {
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -144,21 +144,21 @@ void TQProcessor::applyIntent (int intent)
     publish();
 }
 
-void TQProcessor::importFile (const juce::File& file)
+void Document::importFile (const juce::File& file)
 {
     // The analysis may take a while: the views and other commands stay free.
-    auto imported = tq::importRhythm (file, bpm.load());
+    auto imported = tq::importRhythm (file, switches.bpm.load());
 
     const Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
     currentRhythm = std::move (imported);
     forgetMissingLoop();
-    bpm = currentRhythm.sourceBpm;
-    playing = false;
+    switches.bpm = currentRhythm.sourceBpm;
+    switches.playing = false;
     restartPlayback();
 }
 
-tq::Song TQProcessor::song() const
+tq::Song Document::song() const
 {
     const juce::ScopedLock lock (stateLock);
     const auto [start, length] = range();

@@ -2,7 +2,7 @@
 // Reading trusts nothing: every number is checked or clamped, every list is
 // bounded, and a document that is not ours leaves the state as it was.
 
-#include "PluginProcessor.h"
+#include "Document.h"
 
 #include <algorithm>
 #include <charconv>
@@ -219,12 +219,12 @@ bool wholeIn (double value, int lo, int hi)
 
 // What a document says of its sample; nothing when it names none. Findings
 // that cannot be read are left out, and the path is kept.
-std::optional<TQProcessor::Sample> readSample (const juce::XmlElement& xml)
+std::optional<Document::Sample> readSample (const juce::XmlElement& xml)
 {
     const auto path = xml.getStringAttribute ("sample");
     if (path.isEmpty())
         return std::nullopt;
-    TQProcessor::Sample sample { path, {} };
+    Document::Sample sample { path, {} };
     auto& found = sample.harmony;
 
     auto keys = readEntries (xml.getStringAttribute ("sampleKeys"), 3, maxSampleKeys);
@@ -494,7 +494,7 @@ bool plausibleDocument (const juce::String& text)
 
 } // namespace
 
-void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
+void Document::save (juce::MemoryBlock& destData) const
 {
     const juce::ScopedLock lock (stateLock);
 
@@ -507,13 +507,13 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("flow", settings.flow);
     root.setAttribute ("density", settings.density);
     root.setAttribute ("intent", settings.intent);
-    setDouble (root, "bpm", bpm.load());
-    root.setAttribute ("preset", preset.load());
-    setDouble (root, "gain", (double) gain.load());
-    root.setAttribute ("sync", sync.load() ? 1 : 0);
-    root.setAttribute ("loop", loop.load() ? 1 : 0);
-    root.setAttribute ("drums", drums.load() ? 1 : 0);
-    root.setAttribute ("effects", effects.load() ? 1 : 0);
+    setDouble (root, "bpm", switches.bpm.load());
+    root.setAttribute ("preset", switches.preset.load());
+    setDouble (root, "gain", (double) switches.gain.load());
+    root.setAttribute ("sync", switches.sync.load() ? 1 : 0);
+    root.setAttribute ("loop", switches.loop.load() ? 1 : 0);
+    root.setAttribute ("drums", switches.drums.load() ? 1 : 0);
+    root.setAttribute ("effects", switches.effects.load() ? 1 : 0);
     root.setAttribute ("scope", scope.load());
     root.setAttribute ("sectionIndex", sectionIndex.load());
     // A loop that was missing when the state was loaded is still the user's:
@@ -523,12 +523,12 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     setDouble (root, "sourceBpm", loopMissing ? kept.sourceBpm : currentRhythm.sourceBpm);
     root.setAttribute ("description", loopMissing ? kept.description : currentRhythm.description);
     for (int layer = 0; layer < tq::numLayers; ++layer)
-        root.setAttribute ("layer" + juce::String (layer), layers[(size_t) layer].load() ? 1 : 0);
+        root.setAttribute ("layer" + juce::String (layer), switches.layers[(size_t) layer].load() ? 1 : 0);
     // Written only when in use, so that a project made without the keyboard
     // keeps the bytes it always had.
-    if (keyboard.load())
+    if (switches.keyboard.load())
         root.setAttribute ("keyboard", 1);
-    if (const int shift = keyShift.load(); shift != 0)
+    if (const int shift = switches.keyShift.load(); shift != 0)
         root.setAttribute ("keyShift", shift);
     if (! settings.progression.isAutomatic())
         root.setAttribute ("progression", progressionText (settings.progression));
@@ -559,15 +559,10 @@ void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (const auto* element : kept.elements)
         root.addChildElement (new juce::XmlElement (*element));
 
-    copyXmlToBinary (root, destData);
+    juce::AudioProcessor::copyXmlToBinary (root, destData);
 }
 
-void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    loadState (data, sizeInBytes);
-}
-
-bool TQProcessor::loadState (const void* data, int sizeInBytes)
+bool Document::load (const void* data, int sizeInBytes)
 {
     const auto text = wrappedText (data, sizeInBytes);
     if (text.isEmpty() || ! plausibleDocument (text))
@@ -641,18 +636,19 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
     settings.intent = readInt (*xml, "intent", tq::intentDevelop, 0, tq::numIntents - 1);
     settings.progression = readProgression (*xml);
     currentSample = readSample (*xml);
-    bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
-    preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);
-    gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);
-    sync = xml->getBoolAttribute ("sync", false);
-    loop = xml->getBoolAttribute ("loop", true);
-    drums = xml->getBoolAttribute ("drums", true);
-    effects = xml->getBoolAttribute ("effects", true);
+    switches.bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
+    switches.preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);
+    switches.gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);
+    switches.sync = xml->getBoolAttribute ("sync", false);
+    switches.loop = xml->getBoolAttribute ("loop", true);
+    switches.drums = xml->getBoolAttribute ("drums", true);
+    switches.effects = xml->getBoolAttribute ("effects", true);
     for (int layer = 0; layer < tq::numLayers; ++layer)
-        layers[(size_t) layer] = xml->getBoolAttribute ("layer" + juce::String (layer), layer != tq::guideLayer); // the guide starts off
-    keyboard = xml->getBoolAttribute ("keyboard", false);
-    keyShift = readInt (*xml, "keyShift", 0, 0, 11);
-    notifiedShift = keyShift.load();
+        switches.layers[(size_t) layer] =
+            xml->getBoolAttribute ("layer" + juce::String (layer), layer != tq::guideLayer); // the guide starts off
+    switches.keyboard = xml->getBoolAttribute ("keyboard", false);
+    switches.keyShift = readInt (*xml, "keyShift", 0, 0, 11);
+    notifiedShift = switches.keyShift.load();
 
     int ideasRead = 0;
     for (const auto* idea : xml->getChildWithTagNameIterator ("idea"))
@@ -677,20 +673,20 @@ bool TQProcessor::loadState (const void* data, int sizeInBytes)
 
     history.clear(); // an undo never crosses a load
     supersedeKeyChoices();
-    playing = false;
-    fadeTailsRequested = true;
+    switches.playing = false;
+    switches.fadeTailsRequested = true;
     restartPlayback();
     ++stateLoadCount;
     return true;
 }
 
-TQProcessor::LoadFindings TQProcessor::loadFindings() const
+Document::LoadFindings Document::loadFindings() const
 {
     const juce::ScopedLock lock (stateLock);
     return { kept.source, kept.version, kept.newer, kept.unknown };
 }
 
-void TQProcessor::forgetMissingLoop()
+void Document::forgetMissingLoop()
 {
     kept.source = {};
     kept.description = {};

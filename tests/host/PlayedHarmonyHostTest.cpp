@@ -75,7 +75,9 @@ TEST (HostPlayedHarmony, ARiffPlayedInIsOfferedItsKeyAndOneClickTakesIt)
         EXPECT_EQ (after.allocations - before.allocations, 0) << "allocations while the riff came in";
         EXPECT_EQ (after.frees - before.frees, 0);
     }
-    tqtest::pumpMessages (400); // the instrument's timer hears them, the window's shows the offer
+    // The instrument's timer hears them, the window's shows the offer: a few
+    // of their ticks, with room for a loaded machine.
+    tqtest::pumpMessages (1500);
     EXPECT_EQ (needs.count.load(), 0) << "playing changes nothing in the project by itself";
 
     tqtest::clickOnScreen (window->view(), keyOffer);

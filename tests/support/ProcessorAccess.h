@@ -7,5 +7,5 @@
 
 struct TQProcessorTestAccess
 {
-    static juce::CriticalSection& stateLock (TQProcessor& p) noexcept { return p.stateLock; }
+    static juce::CriticalSection& stateLock (TQProcessor& p) noexcept { return p.document.stateLock; }
 };
