@@ -1,36 +1,10 @@
-// Playing from a keyboard, on the message thread: the player announces each
-// idea the keys switched to and each transposition, and the message thread
-// takes them into the saved state and tells the host, as a click would.
+// Playing from a keyboard, in the document: the player announces each idea
+// the keys switched to and each transposition, and the document takes them
+// into the saved state and tells the host, as a click would.
 
-#include "PluginProcessor.h"
+#include "Document.h"
 
 #include <utility>
-
-namespace
-{
-
-constexpr int keyTimerHz = 20; // how soon a choice made on the keyboard is saved and shown
-
-} // namespace
-
-void TQProcessor::startKeyboardTimer()
-{
-    startTimerHz (keyTimerHz);
-}
-
-// The player's announcements, taken into the document; and the played notes.
-void TQProcessor::timerCallback()
-{
-    const auto choices = landedChoices.load();
-    const int shift = keyShift.load();
-    if (choices != seenChoices || shift != seenShift)
-    {
-        seenChoices = choices;
-        seenShift = shift;
-        document.takeKeyboardChoices();
-    }
-    listenToPlayedNotes();
-}
 
 void Document::takeKeyboardChoices()
 {
