@@ -19,7 +19,6 @@ namespace
 
 constexpr int renderBlock = 512;
 constexpr int tailSamples = 96000; // two seconds for the releases, echo and reverb
-constexpr double renderRate = Exports::renderRate;
 
 // Rendered blocks on their way to the file, as the writer's integers: a block
 // becomes integers exactly as the framework's float writing makes them
