@@ -22,7 +22,7 @@ constexpr int saveFlags =
     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
 // What a drop may bring, as drums or as a sample; the sample's chooser
 // offers the other audio formats the import reads too.
-const juce::String dropExtensions = "wav;mid;midi";
+constexpr const char* dropExtensions = "wav;mid;midi";
 
 constexpr int folderFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
 
