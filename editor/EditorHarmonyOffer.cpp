@@ -25,19 +25,21 @@ constexpr int gap = 8;
 constexpr int headingLeft = 320; // clear of the title
 constexpr int narrowestHeading = 120;
 
-// Bars of chords named in the heading and the tooltips.
+// Bars of chords named in the heading and the key's tooltip; the chords'
+// offer names the four it takes.
 constexpr int barsNamed = 8;
+constexpr int barsTaken = 4;
 
 juce::String confidenceText (double confidence)
 {
     return juce::String (confidence, 2);
 }
 
-juce::String chordNames (const tq::Harmony& found)
+juce::String chordNames (const tq::Harmony& found, int bars = barsNamed)
 {
     juce::StringArray names;
     for (const auto& chord : found.chords)
-        if (names.size() < barsNamed)
+        if (names.size() < bars)
             names.add (tq::heardChordName (found.key, chord));
     return names.joinIntoString (" ");
 }
@@ -171,7 +173,7 @@ void TQEditor::showHarmonyOffers()
     chordsOfferButton.setVisible (otherChords);
     if (otherChords)
         chordsOfferButton.setTooltip ("Acordes de " + (heardFrom.isEmpty() ? juce::String ("lo tocado") : heardFrom) + ": " +
-                                      chordNames (*heard) + " = " + tq::progressionName (*chords, view.minor) + " en " +
+                                      chordNames (*heard, barsTaken) + " = " + tq::progressionName (*chords, view.minor) + " en " +
                                       tq::keyName (view.root, view.minor) + ". Un clic los aplica a las ocho ideas.");
     layOutHarmonyOffers();
 }

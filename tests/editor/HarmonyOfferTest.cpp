@@ -180,9 +180,9 @@ TEST_F (HarmonyOffer, AReopenedProjectShowsItsSampleAndKeepsAMissingOnesFindings
     found.key = { 7, false, 0.6 };
     found.alternatives = { { 4, true, 0.2 } };
     found.bpm = 90.0;
-    for (int bar = 1; bar <= 4; ++bar)
-        found.chords.push_back (
-            { bar, 0.0, std::array { 7, 4, 0, 2 }[(size_t) bar - 1], bar == 2, std::array { 0, 5, 3, 4 }[(size_t) bar - 1] });
+    for (int bar = 1; bar <= 8; ++bar) // two passes of four chords
+        found.chords.push_back ({ bar, 0.0, std::array { 7, 4, 0, 2 }[(size_t) (bar - 1) % 4], bar % 4 == 2,
+                                  std::array { 0, 5, 3, 4 }[(size_t) (bar - 1) % 4] });
     TQProcessor author;
     author.takeSample ("/ninguna/parte/teclado-sol.wav", found);
     auto doc = documentOf (author);
@@ -196,6 +196,8 @@ TEST_F (HarmonyOffer, AReopenedProjectShowsItsSampleAndKeepsAMissingOnesFindings
     EXPECT_TRUE (keyOffer()->getTooltip().startsWith ("Muestra teclado-sol.wav (ausente): Sol mayor")) << keyOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*keyOffer()), 1);
     ASSERT_NE (chordsOffer(), nullptr);
+    // It names the four bars it takes, not the whole sample.
+    EXPECT_TRUE (chordsOffer()->getTooltip().contains (": G Em C D = I-vi-IV-V en Sol mayor.")) << chordsOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*chordsOffer()), 1);
     EXPECT_EQ (processor.musicalSettings().progression.degrees, (tq::Chords { 0, 5, 3, 4 }));
     // The path is saved again, as it was.
