@@ -12,6 +12,12 @@ constexpr size_t maxKeptNotes = 4096;
 
 } // namespace
 
+PlayedNotes::PlayedNotes()
+{
+    for (auto& channel : heldSince)
+        channel.fill (notHeld);
+}
+
 void PlayedNotes::hear (const juce::MidiBuffer& midi, double blockStart, double sampleRate) noexcept
 {
     for (const auto metadata : midi)
@@ -24,7 +30,10 @@ void PlayedNotes::hear (const juce::MidiBuffer& midi, double blockStart, double 
             continue;
         const auto scope = fifo.write (1);
         if (scope.blockSize1 + scope.blockSize2 == 0)
-            return; // full: the rest of this block is dropped
+        {
+            dropped = true; // full: the rest of this block is dropped
+            return;
+        }
         auto& event = events[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
         event.seconds = blockStart + metadata.samplePosition / sampleRate;
         event.channel = (std::uint8_t) (bytes[0] & 0x0f);
@@ -35,13 +44,6 @@ void PlayedNotes::hear (const juce::MidiBuffer& midi, double blockStart, double 
 
 bool PlayedNotes::collect()
 {
-    if (! started)
-    {
-        for (auto& channel : heldSince)
-            channel.fill (notHeld);
-        started = true;
-    }
-
     bool any = false;
     const auto take = [this, &any] (int index)
     {
@@ -64,6 +66,12 @@ bool PlayedNotes::collect()
     const auto scope = fifo.read (fifo.getNumReady());
     scope.forEach (take);
 
+    // Events were lost: a note held open may never hear its note-off, and
+    // would count as held for ever.
+    if (dropped.exchange (false))
+        for (auto& channel : heldSince)
+            channel.fill (notHeld);
+
     if (ended.size() > maxKeptNotes)
         ended.erase (ended.begin(), ended.begin() + (std::ptrdiff_t) (ended.size() - maxKeptNotes));
     return any;
@@ -76,28 +84,16 @@ std::vector<tq::TimedNote> PlayedNotes::recent (double window) const
     const auto keep = [&notes, from] (double start, double duration, int pitch, int velocity)
     {
         const double end = start + duration;
-        if (end <= from && duration > 0.0)
+        if (end <= from)
             return;
         const double begin = std::max (start, from);
         notes.push_back ({ begin - from, std::max (0.0, end - begin), pitch, velocity });
     };
     for (const auto& note : ended)
         keep (note.start, note.duration, note.pitch, note.velocity);
-    if (started)
-        for (int channel = 0; channel < channels; ++channel)
-            for (int key = 0; key < keys; ++key)
-                if (const double since = heldSince[(size_t) channel][(size_t) key]; since >= 0.0)
-                    keep (since, latest - since, key, heldVelocity[(size_t) channel][(size_t) key]);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int key = 0; key < keys; ++key)
+            if (const double since = heldSince[(size_t) channel][(size_t) key]; since >= 0.0)
+                keep (since, latest - since, key, heldVelocity[(size_t) channel][(size_t) key]);
     return notes;
-}
-
-void PlayedNotes::clear()
-{
-    const auto scope = fifo.read (fifo.getNumReady());
-    juce::ignoreUnused (scope);
-    ended.clear();
-    for (auto& channel : heldSince)
-        channel.fill (notHeld);
-    started = true;
-    latest = 0.0;
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,8 @@
 // The audio thread only copies note events into a fixed ring (`hear`): no
 // lock, no allocation, and when the ring is full the newest events are
 // dropped. The message thread takes them out (`collect`), pairs each note-on
-// with its note-off and keeps what sounded lately (`recent`).
+// with its note-off and keeps what sounded lately (`recent`). After a drop it
+// forgets the notes it holds open, whose note-offs may have been lost.
 class PlayedNotes final
 {
 public:
@@ -35,9 +37,7 @@ public:
     // held lasts until the latest event.
     std::vector<tq::TimedNote> recent (double window) const;
 
-    // Message thread: forgets everything heard (a flood of events the ring
-    // dropped in part leaves notes open that never end otherwise).
-    void clear();
+    PlayedNotes();
 
 private:
     struct Event
@@ -47,6 +47,7 @@ private:
     };
     juce::AbstractFifo fifo { capacity };
     std::array<Event, capacity> events {};
+    std::atomic<bool> dropped { false }; // set by the audio thread when the ring was full
 
     // Message thread.
     static constexpr int channels = 16, keys = 128;
@@ -55,5 +56,4 @@ private:
     std::array<std::array<double, keys>, channels> heldSince {};
     std::array<std::array<std::uint8_t, keys>, channels> heldVelocity {};
     double latest = 0.0;
-    bool started = false;
 };

@@ -34,9 +34,6 @@ public:
                        retired.end());
     }
 
-    // Message thread: the snapshot published last, or none.
-    const Snapshot* latest() const noexcept { return current.get(); }
-
     // Audio thread: the live snapshot, held until `release`; none before the
     // first publish.
     const Snapshot* acquire() noexcept

@@ -215,3 +215,38 @@ TEST_F (Played, TooFewNotesTheDrumsChannelAndTheKeyboardsControlKeysSayNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// A flood of notes fills the ring between two collections: what it dropped
+// may hold the note-off of a key still open, and that key must not count as
+// held for ever after.
+TEST (PlayedNotesRing, AKeyWhoseNoteOffWasDroppedIsNotHeldForEver)
+{
+    constexpr double rate = 48000.0;
+    PlayedNotes ring;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 90), 0);
+    ring.hear (midi, 0.0, rate);
+    ring.collect();
+
+    midi.clear();
+    for (int i = 0; i < PlayedNotes::capacity; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (2, 60 + i % 12, (juce::uint8) 80), i % 480);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 57), 500); // lost in the flood
+    ring.hear (midi, 1.0, rate);
+    ring.collect();
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (3, 64), 100);
+    ring.hear (midi, 100.0, rate);
+    ring.collect();
+
+    const auto notes = ring.recent (10.0);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].pitch, 64);
+}
+
+} // namespace
