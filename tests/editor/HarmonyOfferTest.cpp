@@ -219,27 +219,16 @@ TEST_F (HarmonyOffer, NotesPlayedIntoTheInstrumentAreOfferedTheirKey)
     processor.bpm = 120.0;
 
     // Eight bars of the A minor riff, a bar every two seconds, as a host sends it.
+    const auto riff = playedRiff (aMinorLoop, 8, 2.0, 1.9, 1);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     for (int block = 0; block < (int) (16.0 * rate / blockSize); ++block)
     {
         midi.clear();
-        const double t = block * blockSize / rate;
-        const int bar = (int) (t / 2.0);
-        if (std::fmod (t, 2.0) < blockSize / rate)
-        {
-            const auto& chord = aMinorLoop[(size_t) bar % aMinorLoop.size()];
-            midi.addEvent (juce::MidiMessage::noteOn (1, chord.bass, (juce::uint8) 100), 0);
-            for (int tone : chord.tones)
-                midi.addEvent (juce::MidiMessage::noteOn (1, tone, (juce::uint8) 90), 0);
-        }
-        else if (std::fmod (t + blockSize / rate, 2.0) < blockSize / rate)
-        {
-            const auto& chord = aMinorLoop[(size_t) bar % aMinorLoop.size()];
-            midi.addEvent (juce::MidiMessage::noteOff (1, chord.bass), 0);
-            for (int tone : chord.tones)
-                midi.addEvent (juce::MidiMessage::noteOff (1, tone), 0);
-        }
+        const double from = block * blockSize / rate, to = from + blockSize / rate;
+        for (const auto& [when, message] : riff)
+            if (when >= from && when < to)
+                midi.addEvent (message, juce::jlimit (0, blockSize - 1, (int) ((when - from) * rate)));
         processor.processBlock (buffer, midi);
     }
     processor.releaseResources();

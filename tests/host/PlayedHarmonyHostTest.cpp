@@ -37,19 +37,9 @@ TEST (HostPlayedHarmony, ARiffPlayedInIsOfferedItsKeyAndOneClickTakesIt)
     // Eight bars of the A minor riff at 120 BPM, its transport stopped: the
     // producer plays along before anything else.
     std::vector<std::pair<juce::int64, juce::MidiMessage>> riff;
+    for (const auto& [seconds, message] : tqtest::playedRiff (tqtest::aMinorLoop, 8, 2.0, 1.9, 1))
+        riff.push_back ({ (juce::int64) std::llround (seconds * rate), message });
     const auto samplesPerBar = (juce::int64) (2.0 * rate);
-    for (int bar = 0; bar < 8; ++bar)
-    {
-        const auto& chord = tqtest::aMinorLoop[(size_t) bar % tqtest::aMinorLoop.size()];
-        const auto start = bar * samplesPerBar, release = start + samplesPerBar - 1000;
-        riff.push_back ({ start, juce::MidiMessage::noteOn (1, chord.bass, (juce::uint8) 100) });
-        riff.push_back ({ release, juce::MidiMessage::noteOff (1, chord.bass) });
-        for (int key : chord.tones)
-        {
-            riff.push_back ({ start, juce::MidiMessage::noteOn (1, key, (juce::uint8) 90) });
-            riff.push_back ({ release, juce::MidiMessage::noteOff (1, key) });
-        }
-    }
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);

@@ -139,20 +139,7 @@ public:
     // Plays the chords, one a bar at 120 BPM (two seconds), on a channel.
     void play (const std::vector<tqtest::Chord>& chords, int channel, int bars)
     {
-        std::vector<std::pair<double, juce::MidiMessage>> events;
-        for (int bar = 0; bar < bars; ++bar)
-        {
-            const auto& chord = chords[(size_t) bar % chords.size()];
-            const double start = 2.0 * bar;
-            for (int tone : chord.tones)
-            {
-                events.push_back ({ start, juce::MidiMessage::noteOn (channel, tone, (juce::uint8) 90) });
-                events.push_back ({ start + 1.9, juce::MidiMessage::noteOff (channel, tone) });
-            }
-            events.push_back ({ start, juce::MidiMessage::noteOn (channel, chord.bass, (juce::uint8) 100) });
-            events.push_back ({ start + 0.9, juce::MidiMessage::noteOff (channel, chord.bass) });
-        }
-        run (events, 2.0 * bars);
+        run (tqtest::playedRiff (chords, bars, 2.0, 1.9, channel), 2.0 * bars);
     }
 
     void run (const std::vector<std::pair<double, juce::MidiMessage>>& events, double seconds)

@@ -6,6 +6,7 @@
 #include "support/DrumFiles.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tqtest
@@ -119,6 +120,28 @@ inline void addDrums (juce::AudioBuffer<float>& audio, double bpm, double sample
                 audio.addSample (c, first + i, (float) x);
         }
     }
+}
+
+// The chords as a keyboard plays them into an instrument, one a bar: the bass
+// and the chord struck together on each bar line and let go `held` seconds
+// later, repeating over `bars` bars of `barSeconds`. Events in seconds, in
+// time order.
+inline std::vector<std::pair<double, juce::MidiMessage>> playedRiff (const std::vector<Chord>& chords, int bars, double barSeconds,
+                                                                     double held, int channel)
+{
+    std::vector<std::pair<double, juce::MidiMessage>> events;
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const auto& chord = chords[(size_t) bar % chords.size()];
+        const double start = barSeconds * bar;
+        for (int key : chord.tones)
+            events.push_back ({ start, juce::MidiMessage::noteOn (channel, key, (juce::uint8) 90) });
+        events.push_back ({ start, juce::MidiMessage::noteOn (channel, chord.bass, (juce::uint8) 100) });
+        for (int key : chord.tones)
+            events.push_back ({ start + held, juce::MidiMessage::noteOff (channel, key) });
+        events.push_back ({ start + held, juce::MidiMessage::noteOff (channel, chord.bass) });
+    }
+    return events;
 }
 
 } // namespace tqtest
