@@ -12,9 +12,9 @@ namespace
 constexpr int automaticId = 1;
 constexpr int firstNamedId = 2;
 
-int ownId()
+int ownId (bool minor)
 {
-    return firstNamedId + (int) tq::namedProgressions().size();
+    return firstNamedId + (int) tq::namedProgressions (minor).size();
 }
 
 } // namespace
@@ -29,10 +29,10 @@ void TQEditor::fillChordLists (bool minor)
 
     progressionBox.clear (juce::dontSendNotification);
     progressionBox.addItem ("Automatica", automaticId);
-    const auto& named = tq::namedProgressions();
+    const auto& named = tq::namedProgressions (minor);
     for (int i = 0; i < (int) named.size(); ++i)
         progressionBox.addItem (tq::progressionName (named[(size_t) i], minor), firstNamedId + i);
-    progressionBox.addItem ("Propia", ownId());
+    progressionBox.addItem ("Propia", ownId (minor));
 
     for (auto& box : barChordBoxes)
     {
@@ -48,13 +48,13 @@ void TQEditor::showChords (const tq::Progression& progression, bool minor)
     int id = automaticId;
     if (progression.kind == tq::Progression::own)
     {
-        id = ownId();
+        id = ownId (minor);
     }
     else if (progression.kind == tq::Progression::named)
     {
-        const auto& named = tq::namedProgressions();
-        const auto found = std::find (named.begin(), named.end(), progression.degrees);
-        id = found == named.end() ? ownId() : firstNamedId + (int) (found - named.begin());
+        const auto& named = tq::namedProgressions (minor);
+        const auto found = std::find (named.begin(), named.end(), progression.chords);
+        id = found == named.end() ? ownId (minor) : firstNamedId + (int) (found - named.begin());
     }
     progressionBox.setSelectedId (id, juce::dontSendNotification);
 
@@ -62,7 +62,7 @@ void TQEditor::showChords (const tq::Progression& progression, bool minor)
     // changed one at a time.
     const auto chords = chordsOfSelectedIdea();
     for (size_t bar = 0; bar < barChordBoxes.size(); ++bar)
-        barChordBoxes[bar].setSelectedId (chords[bar] + 1, juce::dontSendNotification);
+        barChordBoxes[bar].setSelectedId (chords[bar].degree + 1, juce::dontSendNotification);
 }
 
 tq::Chords TQEditor::chordsOfSelectedIdea() const
@@ -80,10 +80,11 @@ void TQEditor::attachChordHandlers()
             return;
         const int id = progressionBox.getSelectedId();
         tq::Progression progression;
-        if (id == ownId())
+        const bool minor = chordListsMinor.value_or (true);
+        if (id == ownId (minor))
             progression = { tq::Progression::own, chordsOfSelectedIdea() }; // start from what plays
         else if (id >= firstNamedId)
-            progression = { tq::Progression::named, tq::namedProgressions()[(size_t) (id - firstNamedId)] };
+            progression = { tq::Progression::named, tq::namedProgressions (minor)[(size_t) (id - firstNamedId)] };
         setProgression (progression);
     };
     for (auto& box : barChordBoxes)
@@ -108,7 +109,7 @@ void TQEditor::setProgression (const tq::Progression& progression)
     const bool minor = processor.song().minor;
     status = progression.isAutomatic()
                  ? juce::String ("Acordes automaticos: cada direccion elige los suyos. La cancion existente se conserva.")
-                 : "Acordes " + tq::progressionName (progression.degrees, minor) + " en las ocho ideas. La cancion existente se conserva.";
+                 : "Acordes " + tq::progressionName (progression.chords, minor) + " en las ocho ideas. La cancion existente se conserva.";
     refresh();
 }
 
@@ -127,13 +128,13 @@ void TQEditor::drawChordNames (juce::Graphics& g, const tq::Song& shown, float l
     const int bars = (int) (shown.beats / 4.0);
     if (bars <= 0)
         return;
-    const auto chords = tq::chordsHeard (shown, 0.0, bars);
+    const auto chords = tq::chordsPlayed (shown, 0.0, bars);
     const float barWidth = width / (float) bars;
     g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
     g.setColour (tq::palette::text.withAlpha (0.85f));
     for (int bar = 0; bar < bars; ++bar)
-        if (const int degree = chords[(size_t) bar]; degree >= 0)
-            g.drawText (tq::chordName (shown.root, shown.minor, degree),
+        if (const auto& chord = chords[(size_t) bar])
+            g.drawText (tq::chordName (shown.root, shown.minor, *chord),
                         juce::Rectangle<float> (left + barWidth * (float) bar + 2.0f, top, barWidth - 4.0f, 10.0f),
                         juce::Justification::centredLeft, true);
 }

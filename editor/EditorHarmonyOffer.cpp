@@ -169,7 +169,7 @@ void TQEditor::showHarmonyOffers()
 
     const auto chords = found ? tq::chordsInKey (*heard, view.root, view.minor) : std::nullopt;
     const auto current = processor.musicalSettings().progression;
-    const bool otherChords = chords.has_value() && (current.isAutomatic() || current.degrees != *chords);
+    const bool otherChords = chords.has_value() && (current.isAutomatic() || current.chords != *chords);
     chordsOfferButton.setVisible (otherChords);
     if (otherChords)
         chordsOfferButton.setTooltip ("Acordes de " + (heardFrom.isEmpty() ? juce::String ("lo tocado") : heardFrom) + ": " +

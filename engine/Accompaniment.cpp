@@ -8,22 +8,90 @@ namespace tq::detail
 namespace
 {
 
-using Voicing = std::array<int, 4>;
+// The chord tones of one bar as MIDI notes, lowest first; `count` of them sound.
+struct Voicing
+{
+    std::array<int, 4> tones {};
+    int count = 4;
+};
+
+// The tone `k` of the bar's chord as a degree pitch above root + 48.
+int chordTonePitch (const Frame& frame, const ChordShape& chord, int k)
+{
+    return degreePitch (chord.scale, frame.root + 48, chord.degree + chord.steps[(size_t) k]);
+}
 
 // Root, third, fifth and seventh of the bar's chord, each moved by octaves to
-// stay near the same voice of the previous chord (smooth voice leading), and
-// kept in the middle register.
-Voicing voiceChord (const Frame& frame, int chord, const Voicing& previous)
+// stay near the same voice of the previous chord, and kept in the middle
+// register.
+Voicing voiceFromRoot (const Frame& frame, const ChordShape& chord, const Voicing& previous)
 {
-    Voicing tones {};
-    for (size_t k = 0; k < 4; ++k)
+    Voicing voicing;
+    voicing.count = chord.voices;
+    for (size_t k = 0; k < (size_t) chord.voices; ++k)
     {
-        int tone = degreePitch (frame.scale, frame.root + 48, chord + 2 * (int) k);
-        tone = foldInto (tone, previous[k] - 6, previous[k] + 6);
-        tones[k] = lowerTo (raiseTo (tone, 44), 76);
+        int tone = chordTonePitch (frame, chord, (int) k);
+        tone = foldInto (tone, previous.tones[k] - 6, previous.tones[k] + 6);
+        voicing.tones[k] = lowerTo (raiseTo (tone, 44), 76);
     }
-    std::sort (tones.begin(), tones.end());
-    return tones;
+    // Lowest first (an insertion sort over at most four voices).
+    for (size_t i = 1; i < (size_t) voicing.count; ++i)
+        for (size_t j = i; j > 0 && voicing.tones[j - 1] > voicing.tones[j]; --j)
+            std::swap (voicing.tones[j - 1], voicing.tones[j]);
+    // A voice left out keeps its place for the next chord to follow.
+    for (size_t k = (size_t) voicing.count; k < voicing.tones.size(); ++k)
+        voicing.tones[k] = previous.tones[k];
+    return voicing;
+}
+
+// The chord's inversion, in close position within the chord register, whose
+// voices move least from the previous chord; on a tie the one nearer the
+// middle of the register.
+Voicing voiceLed (const Frame& frame, const ChordShape& chord, const Voicing& previous)
+{
+    constexpr int lowest = 44, highest = 76, middle = 60;
+    std::array<int, 4> classes {};
+    for (size_t k = 0; k < (size_t) chord.voices; ++k)
+        classes[k] = ((chordTonePitch (frame, chord, (int) k) % 12) + 12) % 12;
+    const std::vector<int> before (previous.tones.begin(), previous.tones.begin() + previous.count);
+
+    Voicing best;
+    int bestMoved = 1 << 20, bestCentre = 1 << 20;
+    for (int bottom = lowest; bottom <= highest; ++bottom)
+    {
+        // The inversion whose lowest tone is `bottom`: each next tone of the
+        // chord the first of its pitch class above the one below it.
+        const auto first = std::find (classes.begin(), classes.begin() + chord.voices, bottom % 12);
+        if (first == classes.begin() + chord.voices)
+            continue;
+        Voicing candidate;
+        candidate.count = chord.voices;
+        const auto start = (size_t) (first - classes.begin());
+        int pitch = bottom;
+        for (size_t v = 0; v < (size_t) chord.voices; ++v)
+        {
+            const int pc = classes[(start + v) % (size_t) chord.voices];
+            while (((pitch % 12) + 12) % 12 != pc)
+                ++pitch;
+            candidate.tones[v] = pitch;
+            if (v + 1 < (size_t) chord.voices)
+                ++pitch;
+        }
+        if (candidate.tones[(size_t) chord.voices - 1] > highest)
+            continue;
+        const std::vector<int> after (candidate.tones.begin(), candidate.tones.begin() + candidate.count);
+        const int moved = voiceMovement (before, after);
+        const int centre = std::abs ((after.front() + after.back()) / 2 - middle);
+        if (moved < bestMoved || (moved == bestMoved && centre < bestCentre))
+        {
+            best = candidate;
+            bestMoved = moved;
+            bestCentre = centre;
+        }
+    }
+    for (size_t k = (size_t) best.count; k < best.tones.size(); ++k)
+        best.tones[k] = previous.tones[k];
+    return best;
 }
 
 void writeChords (Song& song, const Frame& frame, int bar, const Voicing& voicing)
@@ -35,21 +103,21 @@ void writeChords (Song& song, const Frame& frame, int bar, const Voicing& voicin
         {
             const double t = 4.0 * bar + offset;
             for (size_t k = 0; k < 3; ++k)
-                writeNote (song, t, 0.26, voicing[k], 60, chordLayer);
+                writeNote (song, t, 0.26, voicing.tones[k], 60, chordLayer);
         }
         return;
     }
 
     const double t = 4.0 * bar + 0.02;
     const int velocity = frame.style == 3 ? 48 : 54;
-    for (int tone : voicing)
-        writeNote (song, t, 3.65, tone, velocity, chordLayer);
+    for (size_t k = 0; k < (size_t) voicing.count; ++k)
+        writeNote (song, t, 3.65, voicing.tones[k], velocity, chordLayer);
 }
 
 void writeBass (Song& song, const Frame& frame, int bar)
 {
-    const int chord = frame.progression[(size_t) bar];
-    const int rootPitch = degreePitch (frame.scale, frame.root + 24, chord);
+    const auto& chord = frame.bars[(size_t) bar];
+    const int rootPitch = degreePitch (chord.scale, frame.root + 24, chord.degree);
     const int pitch = lowerTo (raiseTo (rootPitch, 29), 43);
     const double length = frame.style == 3 ? 0.95 : 0.55;
     const double barStart = 4.0 * bar;
@@ -73,9 +141,9 @@ void writeBass (Song& song, const Frame& frame, int bar)
         addNote (song, barStart, 0.8, raiseTo (rootPitch, 29), 85, bassLayer);
 }
 
-bool halfStepAboveRoot (const Frame& frame, int chord)
+bool halfStepAboveRoot (const ChordShape& chord)
 {
-    return degreePitch (frame.scale, 0, chord + 1) - degreePitch (frame.scale, 0, chord) == 1;
+    return degreePitch (chord.scale, 0, chord.degree + 1) - degreePitch (chord.scale, 0, chord.degree) == 1;
 }
 
 bool motifCovers (const Song& song, double from, double to)
@@ -88,10 +156,11 @@ bool motifCovers (const Song& song, double from, double to)
 
 void writeChordsAndBass (Song& song, const Frame& frame)
 {
-    Voicing previous { frame.root + 48, frame.root + 55, frame.root + 60, frame.root + 63 };
+    Voicing previous { { frame.root + 48, frame.root + 55, frame.root + 60, frame.root + 63 }, 4 };
     for (int bar = 0; bar < 4; ++bar)
     {
-        previous = voiceChord (frame, frame.progression[(size_t) bar], previous);
+        const auto& chord = frame.bars[(size_t) bar];
+        previous = frame.voicing == ledVoicing ? voiceLed (frame, chord, previous) : voiceFromRoot (frame, chord, previous);
         writeChords (song, frame, bar, previous);
         writeBass (song, frame, bar);
     }
@@ -101,21 +170,24 @@ void writeAnswers (Song& song, const Frame& frame)
 {
     // Fill the end of each two-bar phrase when the motif leaves room there.
     if (! motifCovers (song, 7.05, 7.55))
-        addNote (song, 7.25, 0.45, degreePitch (frame.scale, frame.root + 60, frame.answerDegrees[0]), 57, answerLayer);
+        addNote (song, 7.25, 0.45, degreePitch (frame.bars[1].scale, frame.root + 60, frame.answerDegrees[0]), 57, answerLayer);
     if (! motifCovers (song, 15.05, 15.55))
-        addNote (song, 15.25, 0.45, degreePitch (frame.scale, frame.root + 60, frame.answerDegrees[1]), 57, answerLayer);
+        addNote (song, 15.25, 0.45, degreePitch (frame.bars[3].scale, frame.root + 60, frame.answerDegrees[1]), 57, answerLayer);
 
     const bool answered = std::any_of (song.notes.begin(), song.notes.end(), [] (const Note& n) { return n.layer == answerLayer; });
     if (answered)
         return;
     // A soft third at the end of the first phrase: the key's, or under chosen
-    // chords that leave it out of the bar's triad, the chord's own third.
+    // chords that leave it out of the bar's triad or alter it, the chord's
+    // own third.
     constexpr int keyThird = 9; // degree of the key's third an octave above root + 60
-    const int chord = frame.progression[1];
-    const int keyThirdInChord = (((keyThird - chord) % 7) + 7) % 7; // 0 root, 2 third, 4 fifth of the chord
-    const bool keepKeyThird = ! frame.chosenChords || keyThirdInChord == 0 || keyThirdInChord == 2 || keyThirdInChord == 4;
+    const auto& chord = frame.bars[1];
+    const int keyThirdInChord = (((keyThird - chord.degree) % 7) + 7) % 7; // 0 root, 2 third, 4 fifth of the chord
+    const bool thirdUnaltered = chord.scale[2] == frame.scale[2];
+    const bool keepKeyThird = ! frame.chosenChords
+                           || (thirdUnaltered && (keyThirdInChord == 0 || keyThirdInChord == chord.thirdStep || keyThirdInChord == 4));
     const int pitch = keepKeyThird ? std::clamp (frame.root + 72 + (frame.minor ? 3 : 4), 0, 127)
-                                   : degreePitch (frame.scale, frame.root + 60, nearestChordTone (keyThird, chord + 2));
+                                   : degreePitch (chord.scale, frame.root + 60, nearestChordTone (keyThird, chord.degree + chord.thirdStep));
     addNote (song, 7.5, 0.3, pitch, 48, answerLayer);
 }
 
@@ -127,16 +199,17 @@ void writeVocalGuide (Song& song, const Frame& frame)
 
     for (int bar = 0; bar < 4; ++bar)
     {
-        const int chord = frame.progression[(size_t) bar];
+        const auto& chord = frame.bars[(size_t) bar];
         for (int l = 0; l < 4; ++l)
         {
-            int step = steps[l];
+            // A suspended chord sings its second or fourth for the third.
+            int step = steps[l] == 2 ? chord.thirdStep : steps[l];
             // Under chosen chords the passing step never sits a half step
             // above the root (the ninth that rubs, as on iii or v): the
             // third is sung again instead.
-            if (frame.chosenChords && step == 1 && halfStepAboveRoot (frame, chord))
-                step = 2;
-            const int pitch = lowerTo (degreePitch (frame.scale, frame.root + 48, chord + 7 + step), 76);
+            if (frame.chosenChords && step == 1 && halfStepAboveRoot (chord))
+                step = chord.thirdStep;
+            const int pitch = lowerTo (degreePitch (chord.scale, frame.root + 48, chord.degree + 7 + step), 76);
             writeNote (song, 4.0 * bar + offsets[l], l == 3 ? 0.8 : 0.28, pitch, 64, guideLayer);
         }
     }

@@ -100,17 +100,23 @@ int resolveGroove (const Settings& settings, unsigned int seed)
 void chooseHarmony (Frame& frame, const Progression& progression)
 {
     static constexpr std::array<int, 2> darker { 15, 12 }, trap { 9, 15 }, reggaeton { 14, 13 }, standard { 14, 15 };
-    frame.progression = progressionChords (Progression {}, frame.style, frame.intent);
+    const auto setChords = [&frame] (const Chords& chords)
+    {
+        for (size_t bar = 0; bar < chords.size(); ++bar)
+            frame.bars[bar] = chordShape (frame.minor, chords[bar]);
+    };
+    setChords (progressionChords (Progression {}, frame.style, frame.intent));
     frame.answerDegrees = frame.intent == intentDarker ? darker : frame.style == 3 ? trap : frame.style == 2 ? reggaeton : standard;
     if (progression.isAutomatic())
         return;
 
     // The user's chords win over the style and intent; each answer keeps its
-    // place and register but becomes the third of the bar's chosen chord.
+    // place and register but becomes the third (or the suspended tone) of
+    // the bar's chosen chord.
     frame.chosenChords = true;
-    frame.progression = progressionChords (progression, frame.style, frame.intent);
-    frame.answerDegrees[0] = nearestChordTone (frame.answerDegrees[0], frame.progression[1] + 2);
-    frame.answerDegrees[1] = nearestChordTone (frame.answerDegrees[1], frame.progression[3] + 2);
+    setChords (progressionChords (progression, frame.style, frame.intent));
+    frame.answerDegrees[0] = nearestChordTone (frame.answerDegrees[0], frame.bars[1].degree + frame.bars[1].thirdStep);
+    frame.answerDegrees[1] = nearestChordTone (frame.answerDegrees[1], frame.bars[3].degree + frame.bars[3].thirdStep);
 }
 
 int anchorCount (const Settings& settings)
@@ -221,8 +227,9 @@ void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& posi
         {
             const double p = positions[(size_t) i].beat;
             const double t = p + offset;
-            const int bar = std::min ((int) std::floor (t / 4.0), 3);
-            const int chord = frame.progression[(size_t) std::max (bar, 0)];
+            const int bar = std::clamp ((int) std::floor (t / 4.0), 0, 3);
+            const auto& harmony = frame.bars[(size_t) bar];
+            const int chord = harmony.degree;
 
             int v = contour[i % 8];
             if (catchy && i % 3 != 2)
@@ -236,7 +243,7 @@ void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& posi
             else if (last)
                 degree = chord + 7;
 
-            const int pitch = foldInto (degreePitch (frame.scale, frame.root + 48, degree), 60, 81);
+            const int pitch = foldInto (degreePitch (harmony.scale, frame.root + 48, degree), 60, 81);
 
             double length;
             if (last)
@@ -298,8 +305,9 @@ Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int
     frame.style = settings.style == 0 ? suggestStyle (rhythm) : settings.style;
     song.direction = frame.style;
     frame.groove = resolveGroove (settings, seed);
-    chooseHarmony (frame, settings.progression);
     frame.scale = scaleOf (minor);
+    chooseHarmony (frame, settings.progression);
+    frame.voicing = settings.voicing;
     frame.accents = workingAccents (rhythm);
 
     const int anchorLimit = anchorCount (settings);

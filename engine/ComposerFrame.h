@@ -3,6 +3,7 @@
 // Working values of one tq::compose call, shared by the motif writer and the
 // accompaniment writers. Internal to the engine.
 
+#include "ChordShape.h"
 #include "Engine.h"
 #include "KeyScale.h"
 
@@ -21,9 +22,10 @@ struct Frame
     int style = 4;  // resolved, 1...4
     int groove = 1; // resolved, 1 on the hits, 2 in the gaps
     int intent = 0;
-    std::array<int, 4> progression {};   // chord degree of each bar
+    std::array<ChordShape, 4> bars {};   // each bar's chord, and the scale every layer takes its notes from in it
     std::array<int, 2> answerDegrees {}; // for beats 7.25 and 15.25
     bool chosenChords = false;           // the progression is the user's, not the composer's table
+    int voicing = rootPositionVoicing;   // a Voicing
     std::vector<Accent> accents;         // the working accents
 };
 

@@ -4,6 +4,8 @@
 // them. Nothing here keeps state between calls, so every function may run on
 // any thread.
 
+#include "Chord.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -72,11 +74,6 @@ struct Song
     int direction = 1;
 };
 
-// The chords of an idea's four bars, one per bar, as degrees 0...6 of the
-// key's scale: the diatonic chord built on that degree (root, third, fifth
-// and seventh of the key's own notes).
-using Chords = std::array<int, 4>;
-
 // Who chooses the chords. Automatic leaves them to the composer, which takes
 // them from its table by style and intent; the user may instead pick one of
 // the named progressions or write their own, bar by bar.
@@ -89,7 +86,7 @@ struct Progression
         own = 2
     };
     Kind kind = automatic;
-    Chords degrees {}; // named and own: the chords of bars 1...4
+    Chords chords {}; // named and own: the chords of bars 1...4
 
     bool isAutomatic() const noexcept { return kind == automatic; }
 };
@@ -101,6 +98,15 @@ struct Settings
     int density = 1; // 0 sparse, 1 balanced, 2 busy
     int intent = 0;  // an Intent
     Progression progression {};
+    int voicing = 0; // a Voicing
+};
+
+// How the chord layer voices each chord; stored in projects as these numbers.
+enum Voicing : int
+{
+    rootPositionVoicing = 0, // the composer's own shapes, built up from each root ("Fundamental")
+    ledVoicing = 1,          // each chord in the inversion nearest the one before ("Conducida")
+    numVoicings = 2
 };
 
 // What "APLICAR" asks of the ideas; stored in projects as these numbers.
@@ -219,21 +225,51 @@ struct Stroke
 // for a file it would refuse.
 std::vector<Stroke> findStrokes (const juce::File& file);
 
-// The progressions beat makers reach for in the plug-in's styles, each as the
-// four degrees of its bars; the first is the composer's own default.
-const std::vector<Chords>& namedProgressions();
+// The progressions beat makers reach for in the plug-in's styles, in the
+// mode they belong to; the first of the minor list is the composer's own
+// default. Degrees alone are the key's own chords, so those progressions
+// follow every key and mode change.
+const std::vector<Chords>& namedProgressions (bool minor);
 
 // Chords chosen by the user: named when they are one of the named
-// progressions, else the user's own.
+// progressions of either mode, else the user's own.
 Progression chosenProgression (const Chords& chords);
 
 // The chords the composer plays for a progression in a resolved style (1...4)
-// and intent: the chosen ones, or for automatic its table's.
+// and intent: the chosen ones (each made valid), or for automatic its table's.
 Chords progressionChords (const Progression& progression, int style, int intent);
+
+// A chord made valid: degree, accidental, quality and colour in range, and
+// the key's own chord only as a plain degree (a colour or an accidental on
+// it gives it the quality the key gives that degree, major off the key).
+Chord validChord (Chord chord, bool minor);
+
+// The chord written in the key's own terms: a chord that is the key's own
+// triad on its degree, in the composer's shape, becomes that plain degree.
+Chord inKeyTerms (const Chord& chord, bool minor);
+Chords inKeyTerms (const Chords& chords, bool minor);
+
+// The quality a chord sounds with in the mode: the key's own quality
+// resolved to major, minor or diminished.
+ChordQuality soundingQuality (const Chord& chord, bool minor);
+
+// The pitch classes 0...11 the chord layer plays for a chord in a key, root
+// first, then third (or suspended tone), fifth and any colour tone.
+std::vector<int> chordPitchClasses (int root, bool minor, const Chord& chord);
+
+// The bar's scale over a chord: the key's seven notes, each note that a
+// chord tone alters replaced by that tone (G# for G over E major in A minor),
+// as pitch classes 0...11 from the key's degree 1 upwards.
+std::array<int, 7> barScale (int root, bool minor, const Chord& chord);
 
 // A degree as a Roman numeral of the mode: upper case for a major chord,
 // lower case for a minor one, "o" after a diminished one ("VI", "iv", "iio").
 juce::String romanNumeral (int degree, bool minor);
+
+// A chord as a numeral of the mode: the key's own chords as romanNumeral,
+// others with their accidental, case, quality and colour ("V", "bVII",
+// "iv", "II7", "Imaj7", "Isus4", "IVadd9", "ii7b5", "Vtriada").
+juce::String chordNumeral (const Chord& chord, bool minor);
 
 // "i-VI-III-VII": the four numerals joined by "-".
 juce::String progressionName (const Chords& chords, bool minor);
@@ -242,15 +278,38 @@ juce::String progressionName (const Chords& chords, bool minor);
 // spelled with flats in the keys that are written with flats ("Ab", not "G#").
 juce::String chordName (int root, bool minor, int degree);
 
-// Reads four chords written as Roman numerals ("vi-IV-I-V", case ignored:
-// the mode gives each chord its quality) or as degrees 1...7 ("6-4-1-5"),
-// joined by "-". Nothing when the text is not four such chords.
-std::optional<Chords> parseChords (const juce::String& text);
+// The name of any chord in a key: "E", "Bb", "Fm", "E7", "Bbadd9", "Csus4";
+// the key's own chords as above, a root off the key spelled by its numeral
+// (bVII of C is Bb, #iv of C is F#).
+juce::String chordName (int root, bool minor, const Chord& chord);
+
+// Reads four chords joined by "-": degrees 1...7 (the key's own chords) or
+// Roman numerals, whose case gives the quality (upper major, lower minor)
+// with an optional b or # before them and marks after them: "o" diminished,
+// "+" augmented, "sus2", "sus4", and a colour ("6", "7", "maj7", "add9",
+// "7b5", "triada"). "V/V" is the dominant of a degree. Nothing when the text
+// is not four such chords.
+std::optional<Chords> parseChords (const juce::String& text, bool minor = true);
+
+// The same, also reading chord names in the given key ("Am-Dm-E-Am").
+std::optional<Chords> parseChordsInKey (const juce::String& text, int root, bool minor);
 
 // The chord that sounds in each of `bars` bars from beat `from`, as a degree of
 // the song's key, read from the chord and bass notes that start in the bar;
 // -1 for a bar where neither starts.
 std::vector<int> chordsHeard (const Song& song, double from, int bars);
+
+// The chord each of `bars` bars from beat `from` plays, in the song's key,
+// read from the chord and bass notes that start in the bar: the key's own
+// chords as degrees, others with their roots, qualities and colours (the
+// plainest reading where notes fit several); nothing for a bar without
+// chord notes.
+std::vector<std::optional<Chord>> chordsPlayed (const Song& song, double from, int bars);
+
+// The sum of the semitones each voice moves from one voicing to the next
+// (both as MIDI notes; voices matched lowest to lowest, a voice more or less
+// matched to its nearest note).
+int voiceMovement (std::vector<int> from, std::vector<int> to);
 
 // A key found in a sample: its note 0...11, its mode, and how sure the
 // analysis is of it (0...1, the keys' shares of the evidence summing to 1).
@@ -262,16 +321,27 @@ struct KeyEstimate
 };
 
 // The chord heard in one bar of a sample: where the bar starts, the chord's
-// root 0...11 and quality, and its degree 0...6 in the found key, or -1 when
-// the chord's root is not a note of the key.
+// root 0...11, its quality and colour, and its degree 0...6 in the found key,
+// or -1 when the chord's root is not a note of the key.
 struct BarChord
 {
     int bar = 0;
     double start = 0.0; // seconds from the start of the file
     int root = 0;
-    bool minor = false;
+    bool minor = false; // a minor or diminished third
     int degree = -1;
+    ChordQuality quality = ChordQuality::major; // major, minor, diminished or augmented; agrees with `minor`
+    ChordColour colour = ChordColour::triad;    // triad, or a seventh (minor or major) clearly heard
 };
+
+// The quality a bar's chord was heard with, for chords that give only the
+// minor flag (a major quality with `minor` set reads as minor).
+inline ChordQuality heardQuality (const BarChord& chord) noexcept
+{
+    if (chord.minor && (chord.quality == ChordQuality::major || chord.quality == ChordQuality::key))
+        return ChordQuality::minor;
+    return chord.quality == ChordQuality::key ? ChordQuality::major : chord.quality;
+}
 
 // What the harmony analysis of a sample found: the key, the next likeliest
 // keys (likeliest first), and the chords bar by bar when the tempo is known
@@ -310,10 +380,15 @@ Harmony analyseNotes (const std::vector<TimedNote>& notes, double bpm);
 // and none on the drums' channel 10. False for anything it cannot read.
 bool isMelodicMidi (const juce::File& file) noexcept;
 
-// A sample's first four bars of chords as degrees of a key, for a
-// progression of the user's own: none unless it has four bars in a row with
-// a chord each and every chord's root is a note of the key.
+// A sample's first four bars of chords in a key, for a progression of the
+// user's own: the key's own chords as degrees, the others with their roots
+// and qualities as they sound (E major in A minor is V). None unless it has
+// four bars in a row with a chord each, and, unless the key is the
+// sample's own, every root a note of the key.
 std::optional<Chords> chordsInKey (const Harmony& heard, int root, bool minor);
+
+// One chord heard in a sample as a chord of a key.
+Chord heardChord (int root, bool minor, const BarChord& chord);
 
 // A key in the user's words: "La menor", "Do# mayor".
 juce::String keyName (int root, bool minor);
@@ -349,6 +424,12 @@ Song extract (const Song& song, double from, double length);
 // Moves a song to another key by scale degree: every note keeps its step of
 // the scale and its octave.
 void transpose (Song& song, int root, bool minor);
+
+// The same for a song whose chords leave the key: a note off the key's
+// scale keeps its distance from the scale step it is nearest (the G# of E
+// major in A minor is B natural in C minor), where transpose would put it
+// on the step. Notes on the scale move exactly as with transpose.
+void transposeKeepingAlterations (Song& song, int root, bool minor);
 
 // Writes a Standard MIDI File (format 1, 960 ticks per quarter note): tempo,
 // 4/4 and section markers, then one named track per layer on channel layer + 1.

@@ -31,6 +31,8 @@ class KeyDegrees
 {
 public:
     KeyDegrees (int root, bool minor) noexcept;
+    // The degrees of a scale of the key's other than its own (a bar's scale).
+    KeyDegrees (int root, const Scale& scaleOfKey) noexcept;
 
     // The searched degree whose pitch is nearest; on a tie the lower degree, so
     // a pitch between two scale notes falls to the lower one.

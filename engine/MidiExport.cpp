@@ -1,11 +1,14 @@
 // A song as a Standard MIDI File for any DAW: a conductor track with tempo,
-// 4/4 and one marker per section, then one named track per layer.
+// 4/4, the key, one marker per section and one per chord change, then one
+// named track per layer.
 
 #include "Engine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace tq
 {
@@ -29,13 +32,38 @@ juce::MidiMessage at (juce::MidiMessage message, double beat)
     return message;
 }
 
+// The key signature's sharps (above 0) or flats (below 0), as the key is
+// written: its relative major's place on the circle of fifths.
+int sharpsOrFlats (int root, bool minor)
+{
+    static constexpr std::array<int, 12> byMajor { 0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5 }; // C, Db, D, Eb ... B
+    const int major = ((minor ? root + 3 : root) % 12 + 12) % 12;
+    return byMajor[(size_t) major];
+}
+
+constexpr int markerText = 6;
+
 juce::MidiMessageSequence conductorTrack (const Song& song, double bpm)
 {
     juce::MidiMessageSequence track;
     track.addEvent (at (juce::MidiMessage::tempoMetaEvent (tempoMicroseconds (bpm)), 0.0));
     track.addEvent (at (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0));
+    track.addEvent (at (juce::MidiMessage::keySignatureMetaEvent (sharpsOrFlats (song.root, song.minor), song.minor), 0.0));
     for (const auto& section : song.sections)
-        track.addEvent (at (juce::MidiMessage::textMetaEvent (6, section.name), section.start));
+        track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, section.name), section.start));
+
+    // A marker with the chord's name wherever the chord changes, so that a
+    // DAW's marker lane reads "Am  Dm  E  Am".
+    const int bars = (int) std::ceil (song.beats / 4.0 - 1e-9);
+    const auto chords = chordsPlayed (song, 0.0, std::max (bars, 0));
+    std::optional<Chord> last;
+    for (size_t bar = 0; bar < chords.size(); ++bar)
+    {
+        if (! chords[bar] || chords[bar] == last)
+            continue;
+        last = chords[bar];
+        track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, chordName (song.root, song.minor, *last)), 4.0 * (double) bar));
+    }
     track.addEvent (at (juce::MidiMessage::endOfTrack(), song.beats));
     return track;
 }

@@ -1,8 +1,9 @@
-// The chords of the four bars: the named progressions, how they are written
-// and read, and how the chords that sound are recognised from the notes.
+// The chords of the four bars: the named progressions, the chords the
+// composer plays, a sample's chords in a key, and how the chords that sound
+// are recognised from the notes.
 
+#include "ChordShape.h"
 #include "Engine.h"
-#include "KeyScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,110 +14,115 @@ namespace
 {
 
 constexpr int degreesInScale = 7;
-constexpr int chordTones = 4; // root, third, fifth and seventh
 
-int wrapDegree (int degree)
+int wrapPitchClass (int pc)
 {
-    return ((degree % degreesInScale) + degreesInScale) % degreesInScale;
+    return ((pc % 12) + 12) % 12;
 }
 
-// Semitones from the chord's root up to the chord tone `step` scale steps above it.
-int intervalAbove (const detail::Scale& scale, int degree, int step)
+constexpr Chord major (int degree, int accidental = 0, ChordColour colour = ChordColour::style)
 {
-    const int from = wrapDegree (degree);
-    const int to = from + step;
-    return scale[(size_t) (to % degreesInScale)] + 12 * (to / degreesInScale) - scale[(size_t) from];
+    return { degree, accidental, ChordQuality::major, colour };
 }
 
-enum class Quality
+constexpr Chord minorChord (int degree)
 {
-    major,
-    minor,
-    diminished
+    return { degree, 0, ChordQuality::minor };
+}
+
+// The progressions of the key's own chords, as they were always listed.
+// clang-format off
+const std::vector<Chords> keyProgressions {
+    { 0, 5, 2, 6 }, // i-VI-III-VII: the composer's own, minor pop and rap
+    { 0, 6, 5, 3 }, // i-VII-VI-iv: its darker turn
+    { 0, 0, 5, 6 }, // i-i-VI-VII: trap, the tonic held
+    { 0, 5, 3, 4 }, // i-VI-iv-v: reggaeton
+    { 0, 3, 4, 0 }, // i-iv-v-i
+    { 0, 6, 5, 6 }, // i-VII-VI-VII
+    { 0, 6, 5, 4 }, // i-VII-VI-v: the descent
+    { 0, 3, 6, 2 }, // i-iv-VII-III: round the circle
+    { 0, 3, 5, 6 }, // i-iv-VI-VII
+    { 0, 4, 5, 3 }, // I-V-vi-IV: the pop four
+    { 5, 3, 0, 4 }, // vi-IV-I-V: the same four from the sad side
+    { 0, 3, 5, 4 }, // I-IV-vi-V
+    { 1, 4, 0, 5 }, // ii-V-I-vi: R&B and neo soul
 };
 
-Quality qualityOf (int degree, bool minor)
+// Minor progressions with the chords producers take from outside the key.
+const std::vector<Chords> minorColours {
+    { 0, 3, major (4), 0 },           // i-iv-V-i: the cadence of trap, drill and reggaeton
+    { 0, 5, 6, major (4) },           // i-VI-VII-V
+    { 0, 6, 5, major (4) },           // i-VII-VI-V: the descent onto the major V
+    { 0, 5, 3, major (4) },           // i-VI-iv-V
+    { 0, major (1, -1), 0, major (4) }, // i-bII-i-V: the Phrygian lean of drill
+};
+
+// Major progressions with borrowed and secondary chords.
+const std::vector<Chords> majorColours {
+    { 0, major (6, -1), 3, 0 },                      // I-bVII-IV-I: the Mixolydian turn
+    { 0, 3, minorChord (3), 0 },                     // I-IV-iv-I: the borrowed minor iv
+    { 0, major (5, -1), major (6, -1), 0 },          // I-bVI-bVII-I
+    { 0, major (6, -1), major (5, -1), major (6, -1) }, // I-bVII-bVI-bVII
+    { 0, major (1, 0, ChordColour::seventh), 3, 0 }, // I-II7-IV-I: the dominant of the dominant
+};
+// clang-format on
+
+bool hasDiminishedChord (const Chord& chord, bool minor)
+{
+    return soundingQuality (chord, minor) == ChordQuality::diminished;
+}
+
+// In major the key's diminished chord is left to the cadence it belongs in:
+// a progression keeps it only where the tonic follows it.
+bool fitsMajor (const Chords& chords)
+{
+    for (size_t bar = 0; bar < chords.size(); ++bar)
+        if (hasDiminishedChord (chords[bar], false) && (bar + 1 == chords.size() || chords[bar + 1] != Chord (0)))
+            return false;
+    return true;
+}
+
+std::vector<Chords> listFor (bool minor)
+{
+    std::vector<Chords> list;
+    for (const auto& chords : keyProgressions)
+        if (minor || fitsMajor (chords))
+            list.push_back (chords);
+    for (const auto& chords : minor ? minorColours : majorColours)
+        list.push_back (chords);
+    return list;
+}
+
+// A heard root off the key: the numeral producers write for it. In major the
+// borrowed roots are flats (bII, bIII, bVI, bVII) but for #iv; in minor the
+// raised ones are sharps (#vi, #vii, #iv) but for bII.
+Chord chromaticRoot (int offset, bool minor, ChordQuality quality, ChordColour colour)
 {
     const auto& scale = detail::scaleOf (minor);
-    constexpr int minorThird = 3, diminishedFifth = 6;
-    if (intervalAbove (scale, degree, 4) == diminishedFifth)
-        return Quality::diminished;
-    return intervalAbove (scale, degree, 2) == minorThird ? Quality::minor : Quality::major;
-}
-
-int chordRoot (int root, bool minor, int degree)
-{
-    return (root + detail::scaleOf (minor)[(size_t) wrapDegree (degree)]) % 12;
-}
-
-// The pitch classes of the four tones of the chord on a degree.
-std::array<int, chordTones> chordPitchClasses (int root, bool minor, int degree)
-{
-    std::array<int, chordTones> tones {};
-    for (int k = 0; k < chordTones; ++k)
-        tones[(size_t) k] = chordRoot (root, minor, degree + 2 * k);
-    return tones;
-}
-
-// Keys whose signature has flats: their chords are spelled with flats.
-bool writtenWithFlats (int root, bool minor)
-{
-    const int major = minor ? (root + 3) % 12 : root;                  // the relative major shares the signature
-    static constexpr std::array<int, 5> flatMajors { 5, 10, 3, 8, 1 }; // F, Bb, Eb, Ab, Db (F# keeps its sharps)
-    return std::find (flatMajors.begin(), flatMajors.end(), major) != flatMajors.end();
-}
-
-juce::String spelledNote (int pitchClass, bool flats)
-{
-    static constexpr std::array<const char*, 12> withFlats { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
-    return flats ? juce::String (withFlats[(size_t) pitchClass]) : noteName (pitchClass);
-}
-
-constexpr std::array<const char*, degreesInScale> numerals { "i", "ii", "iii", "iv", "v", "vi", "vii" };
-
-std::optional<int> readDegree (juce::String token)
-{
-    token = token.trim().toLowerCase();
-    if (token.length() == 1 && token[0] >= '1' && token[0] <= '7')
-        return token[0] - '1';
-    // A diminished mark is allowed but not needed: the mode decides.
-    if (token.endsWith ("o") && token.length() > 1)
-        token = token.dropLastCharacters (1);
-    for (int d = 0; d < degreesInScale; ++d)
-        if (token == numerals[(size_t) d])
-            return d;
-    return std::nullopt;
+    const bool flat = minor ? offset == 1 : offset != 6;
+    const int natural = wrapPitchClass (offset + (flat ? 1 : -1));
+    for (int degree = 0; degree < degreesInScale; ++degree)
+        if (scale[(size_t) degree] == natural)
+            return { degree, flat ? -1 : 1, quality, colour };
+    return { 0, 0, quality, colour };
 }
 
 } // namespace
 
-const std::vector<Chords>& namedProgressions()
+const std::vector<Chords>& namedProgressions (bool minor)
 {
-    // clang-format off
-    static const std::vector<Chords> progressions {
-        { 0, 5, 2, 6 }, // i-VI-III-VII: the composer's own, minor pop and rap
-        { 0, 6, 5, 3 }, // i-VII-VI-iv: its darker turn
-        { 0, 0, 5, 6 }, // i-i-VI-VII: trap, the tonic held
-        { 0, 5, 3, 4 }, // i-VI-iv-v: reggaeton
-        { 0, 3, 4, 0 }, // i-iv-v-i
-        { 0, 6, 5, 6 }, // i-VII-VI-VII
-        { 0, 6, 5, 4 }, // i-VII-VI-v: the descent
-        { 0, 3, 6, 2 }, // i-iv-VII-III: round the circle
-        { 0, 3, 5, 6 }, // i-iv-VI-VII
-        { 0, 4, 5, 3 }, // I-V-vi-IV: the pop four
-        { 5, 3, 0, 4 }, // vi-IV-I-V: the same four from the sad side
-        { 0, 3, 5, 4 }, // I-IV-vi-V
-        { 1, 4, 0, 5 }, // ii-V-I-vi: R&B and neo soul
-    };
-    // clang-format on
-    return progressions;
+    static const std::vector<Chords> minorList = listFor (true), majorList = listFor (false);
+    return minor ? minorList : majorList;
 }
 
 Progression chosenProgression (const Chords& chords)
 {
-    const auto& named = namedProgressions();
-    const bool listed = std::find (named.begin(), named.end(), chords) != named.end();
-    return { listed ? Progression::named : Progression::own, chords };
+    const auto listed = [&chords] (bool minor)
+    {
+        const auto& named = namedProgressions (minor);
+        return std::find (named.begin(), named.end(), chords) != named.end();
+    };
+    return { listed (true) || listed (false) ? Progression::named : Progression::own, chords };
 }
 
 Chords progressionChords (const Progression& progression, int style, int intent)
@@ -125,7 +131,11 @@ Chords progressionChords (const Progression& progression, int style, int intent)
     {
         Chords chords {};
         for (size_t bar = 0; bar < chords.size(); ++bar)
-            chords[bar] = std::clamp (progression.degrees[bar], 0, degreesInScale - 1);
+        {
+            auto chord = progression.chords[bar];
+            chord.degree = std::clamp (chord.degree, 0, degreesInScale - 1);
+            chords[bar] = chord;
+        }
         return chords;
     }
     if (intent == intentDarker)
@@ -137,28 +147,31 @@ Chords progressionChords (const Progression& progression, int style, int intent)
     return { 0, 5, 2, 6 };
 }
 
-juce::String romanNumeral (int degree, bool minor)
+Chord heardChord (int root, bool minor, const BarChord& chord)
 {
-    const auto quality = qualityOf (degree, minor);
-    const juce::String numeral (numerals[(size_t) wrapDegree (degree)]);
-    switch (quality)
-    {
-    case Quality::major:
-        return numeral.toUpperCase();
-    case Quality::diminished:
-        return numeral + "o";
-    case Quality::minor:
-        break;
-    }
-    return numeral;
-}
+    const int offset = wrapPitchClass (chord.root - root);
+    const auto quality = heardQuality (chord);
+    // The heard seventh is kept when the key would not give that one.
+    const auto colour = chord.colour == ChordColour::triad ? ChordColour::style : chord.colour;
 
-juce::String progressionName (const Chords& chords, bool minor)
-{
-    juce::StringArray parts;
-    for (int degree : chords)
-        parts.add (romanNumeral (degree, minor));
-    return parts.joinIntoString ("-");
+    const auto& scale = detail::scaleOf (minor);
+    for (int degree = 0; degree < degreesInScale; ++degree)
+    {
+        if (scale[(size_t) degree] != offset)
+            continue;
+        const Chord written { degree, 0, quality, colour };
+        const auto plain = inKeyTerms (Chord { degree, 0, quality, ChordColour::style }, minor);
+        if (plain.isKeyChord() && colour != ChordColour::style)
+        {
+            // A seventh the key's own shape already plays is the key's chord.
+            const auto shapeTones = chordPitchClasses (0, minor, plain);
+            const auto heardTones = chordPitchClasses (0, minor, validChord (written, minor));
+            if (std::is_permutation (shapeTones.begin(), shapeTones.end(), heardTones.begin(), heardTones.end()))
+                return plain;
+        }
+        return inKeyTerms (written, minor);
+    }
+    return validChord (chromaticRoot (offset, minor, quality, colour), minor);
 }
 
 std::optional<Chords> chordsInKey (const Harmony& heard, int root, bool minor)
@@ -166,57 +179,44 @@ std::optional<Chords> chordsInKey (const Harmony& heard, int root, bool minor)
     Chords chords {};
     if (heard.chords.size() < chords.size())
         return std::nullopt;
+    // Roots off the key are the sample's colours only in the sample's own
+    // key; in another key they would be read as some other key's chords.
+    const bool samplesKey = heard.key.root == root && heard.key.minor == minor;
+    const auto& scale = detail::scaleOf (minor);
     for (size_t i = 0; i < chords.size(); ++i)
     {
         const auto& chord = heard.chords[i];
         if (chord.bar != heard.chords.front().bar + (int) i)
             return std::nullopt; // a bar without a chord among them
-        int degree = 0;
-        while (degree < degreesInScale && chordRoot (root, minor, degree) != chord.root)
-            ++degree;
-        if (degree == degreesInScale)
+        const int offset = wrapPitchClass (chord.root - root);
+        if (! samplesKey && std::find (scale.begin(), scale.end(), offset) == scale.end())
             return std::nullopt;
-        chords[i] = degree;
+        chords[i] = heardChord (root, minor, chord);
     }
     return chords;
 }
 
-juce::String heardChordName (const KeyEstimate& key, const BarChord& chord)
+int voiceMovement (std::vector<int> from, std::vector<int> to)
 {
-    if (chord.degree >= 0 && chord.minor && qualityOf (chord.degree, key.minor) == Quality::diminished)
-        return chordName (key.root, key.minor, chord.degree);
-    return spelledNote (((chord.root % 12) + 12) % 12, writtenWithFlats (key.root, key.minor)) + (chord.minor ? "m" : "");
-}
-
-juce::String chordName (int root, bool minor, int degree)
-{
-    const auto name = spelledNote (chordRoot (root, minor, degree), writtenWithFlats (root, minor));
-    switch (qualityOf (degree, minor))
+    std::sort (from.begin(), from.end());
+    std::sort (to.begin(), to.end());
+    if (from.empty() || to.empty())
+        return 0;
+    int moved = 0;
+    const size_t shared = std::min (from.size(), to.size());
+    for (size_t v = 0; v < shared; ++v)
+        moved += std::abs (to[v] - from[v]);
+    // A voice that appears or goes is counted from the nearest note of the other chord.
+    const auto& more = from.size() > to.size() ? from : to;
+    const auto& fewer = from.size() > to.size() ? to : from;
+    for (size_t v = shared; v < more.size(); ++v)
     {
-    case Quality::minor:
-        return name + "m";
-    case Quality::diminished:
-        return name + "dim";
-    case Quality::major:
-        break;
+        int nearest = 128;
+        for (int pitch : fewer)
+            nearest = std::min (nearest, std::abs (pitch - more[v]));
+        moved += nearest;
     }
-    return name;
-}
-
-std::optional<Chords> parseChords (const juce::String& text)
-{
-    const auto tokens = juce::StringArray::fromTokens (text.trim(), "-", "");
-    Chords chords {};
-    if (tokens.size() != (int) chords.size())
-        return std::nullopt;
-    for (size_t bar = 0; bar < chords.size(); ++bar)
-    {
-        const auto degree = readDegree (tokens[(int) bar]);
-        if (! degree)
-            return std::nullopt;
-        chords[bar] = *degree;
-    }
-    return chords;
+    return moved;
 }
 
 std::vector<int> chordsHeard (const Song& song, double from, int bars)
@@ -252,7 +252,7 @@ std::vector<int> chordsHeard (const Song& song, double from, int bars)
         double bestScore = 0.0;
         for (int degree = 0; degree < degreesInScale; ++degree)
         {
-            const auto tones = chordPitchClasses (root, song.minor, degree);
+            const auto tones = chordPitchClasses (root, song.minor, Chord (degree));
             const auto isTone = [&tones] (int pc) { return std::find (tones.begin(), tones.end(), pc) != tones.end(); };
             double score = 0.0;
             for (int pc : chordNotes)

@@ -1,6 +1,7 @@
 // One section of a song as a version of the idea: its four bars repeated, then
 // each layer thinned, re-voiced or re-levelled for the kind of section.
 
+#include "ChordShape.h"
 #include "Engine.h"
 #include "KeyScale.h"
 #include "SongTidy.h"
@@ -21,7 +22,7 @@ struct Placement
     int pass = 0;      // which repetition of the idea's four bars
     int steps = 1;     // degrees a pre-chorus motif climbs in this pass
     double room = 0.0; // beats left in the section from the note's start
-    const detail::KeyDegrees& key;
+    const detail::KeyDegrees& key; // the scale of the note's bar
 };
 
 // The integer part of a beat position, toward zero.
@@ -224,7 +225,12 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
         fresh = compose (rhythm, idea.root, idea.minor, idea.seed, revision, settings).notes;
     const auto& source = revision > 0 ? fresh : idea.notes;
 
-    const detail::KeyDegrees key (idea.root, idea.minor);
+    // Notes move by the steps of their bar's scale, so a chord from outside
+    // the key keeps its altered notes in every section.
+    const auto chords = progressionChords (settings.progression, idea.direction, settings.intent);
+    std::vector<detail::KeyDegrees> barKeys;
+    for (const auto& chord : chords)
+        barKeys.emplace_back (idea.root, detail::chordShape (idea.minor, settings.progression.isAutomatic() ? Chord (0) : chord).scale);
     for (int pass = 0; 4 * pass < bars; ++pass)
     {
         for (const auto& note : source)
@@ -233,7 +239,8 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
             if (t >= section.beats)
                 continue;
 
-            const Placement at { note.beat, pass, pass == 0 ? 1 : 2, section.beats - t, key };
+            const auto bar = (size_t) std::clamp ((int) (note.beat / 4.0), 0, 3);
+            const Placement at { note.beat, pass, pass == 0 ? 1 : 2, section.beats - t, barKeys[bar] };
             if (auto shaped = shapeForKind (kind, note, at))
             {
                 shaped->beat = t;

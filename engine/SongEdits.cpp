@@ -56,4 +56,21 @@ void transpose (Song& song, int root, bool minor)
     song.minor = minor;
 }
 
+void transposeKeepingAlterations (Song& song, int root, bool minor)
+{
+    const detail::KeyDegrees from (song.root, song.minor);
+    const detail::KeyDegrees to (root, minor);
+
+    // A note off the key (the G# of a major V in minor) keeps its distance
+    // from the scale note it is nearest.
+    for (auto& note : song.notes)
+    {
+        const int degree = from.nearest (note.pitch);
+        note.pitch = std::clamp (to.pitchOf (degree) + note.pitch - from.pitchOf (degree), 0, 127);
+    }
+
+    song.root = root;
+    song.minor = minor;
+}
+
 } // namespace tq

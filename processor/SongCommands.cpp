@@ -120,10 +120,11 @@ void Document::retune (int root, bool minor)
     const juce::ScopedLock lock (stateLock);
     if (hasSong())
         remember();
+    // Chords from outside the key keep their altered notes in the new key.
     for (auto& idea : ideas)
-        tq::transpose (idea, root, minor);
+        tq::transposeKeepingAlterations (idea, root, minor);
     if (hasSong())
-        tq::transpose (arrangedSong, root, minor);
+        tq::transposeKeepingAlterations (arrangedSong, root, minor);
     restartPlayback();
 }
 

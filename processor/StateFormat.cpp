@@ -37,20 +37,22 @@ bool isKnownAttribute (const juce::String& name)
                                            "intent",   "bpm",         "preset",       "gain",       "sync",      "loop",        "drums",
                                            "effects",  "scope",       "sectionIndex", "source",     "sourceBpm", "description", "layer0",
                                            "layer1",   "layer2",      "layer3",       "layer4",     "root",      "minor",       "keyboard",
-                                           "keyShift", "progression", "sample",       "sampleKeys", "sampleBpm", "sampleChords" };
+                                           "keyShift", "progression", "sample",       "sampleKeys", "sampleBpm", "sampleChords", "voicing" };
     return known.contains (name);
 }
 
-// Chosen chords as their degrees 1...7 ("6-4-1-5"), marked "propia:" when the
-// user wrote them bar by bar rather than picked them from the list.
+// Chosen chords: the key's own as their degrees 1...7 ("6-4-1-5"), others as
+// numerals ("1-4-V-1", "1-bVII-4-1"), marked "propia:" when the user wrote
+// them bar by bar rather than picked them from the list.
 constexpr const char* ownChordsMark = "propia:";
+constexpr int longestProgressionText = 80;
 
 juce::String progressionText (const tq::Progression& progression)
 {
-    juce::StringArray degrees;
-    for (int degree : progression.degrees)
-        degrees.add (juce::String (degree + 1));
-    return (progression.kind == tq::Progression::own ? ownChordsMark : "") + degrees.joinIntoString ("-");
+    juce::StringArray chords;
+    for (const auto& chord : progression.chords)
+        chords.add (chord.isKeyChord() ? juce::String (chord.degree + 1) : tq::chordNumeral (chord, true));
+    return (progression.kind == tq::Progression::own ? ownChordsMark : "") + chords.joinIntoString ("-");
 }
 
 // Automatic when the document names none or none that can be read; chords
@@ -61,7 +63,7 @@ tq::Progression readProgression (const juce::XmlElement& xml)
     const bool own = text.startsWith (ownChordsMark);
     if (own)
         text = text.fromFirstOccurrenceOf (ownChordsMark, false, false);
-    const auto chords = text.containsOnly ("1234567-") ? tq::parseChords (text) : std::nullopt;
+    const auto chords = text.length() <= longestProgressionText && ! text.containsChar ('/') ? tq::parseChords (text) : std::nullopt;
     if (! chords)
         return {};
     return own ? tq::Progression { tq::Progression::own, *chords } : tq::chosenProgression (*chords);
@@ -187,7 +189,7 @@ constexpr size_t maxSampleChords = 256;
 
 // The entries of such a list as numbers, each with `fields` of them; none at
 // all when any entry is not that.
-std::vector<std::vector<double>> readEntries (const juce::String& text, int fields, size_t maxEntries)
+std::vector<std::vector<double>> readEntries (const juce::String& text, int fields, size_t maxEntries, int optionalFields = 0)
 {
     std::vector<std::vector<double>> entries;
     for (const auto& entry : juce::StringArray::fromTokens (text, ";", ""))
@@ -195,7 +197,7 @@ std::vector<std::vector<double>> readEntries (const juce::String& text, int fiel
         if (entry.trim().isEmpty())
             continue;
         const auto values = juce::StringArray::fromTokens (entry, ",", "");
-        if (values.size() != fields || entries.size() >= maxEntries)
+        if ((values.size() != fields && values.size() != fields + optionalFields) || entries.size() >= maxEntries)
             return {};
         std::vector<double> numbers;
         for (const auto& value : values)
@@ -243,13 +245,26 @@ std::optional<Document::Sample> readSample (const juce::XmlElement& xml)
         return sample;
 
     found.bpm = readDouble (xml, "sampleBpm", 0.0, 0.0, 1000.0);
-    auto chords = readEntries (xml.getStringAttribute ("sampleChords"), 5, maxSampleChords);
+    // Each chord: bar, start, root, minor, degree, and where the sound is
+    // more than a major or minor triad, its quality and colour.
+    auto chords = readEntries (xml.getStringAttribute ("sampleChords"), 5, maxSampleChords, 2);
+    const auto plainQuality = [] (const std::vector<double>& c) { return c[3] > 0.5 ? 2 : 1; };
     for (const auto& c : chords)
+    {
+        const bool detailed = c.size() == 7;
         if (! wholeIn (c[0], 0, (int) maxSampleChords) || ! (c[1] >= 0.0) || ! wholeIn (c[2], 0, 11) || ! wholeIn (c[3], 0, 1) ||
-            ! wholeIn (c[4], -1, 6))
+            ! wholeIn (c[4], -1, 6) || (detailed && (! wholeIn (c[5], 1, 4) || ! wholeIn (c[6], 1, 4) || wholeIn (c[6], 2, 2))))
             chords.clear();
+    }
     for (const auto& c : chords)
-        found.chords.push_back ({ (int) c[0], c[1], (int) c[2], c[3] > 0.5, (int) c[4] });
+    {
+        const bool detailed = c.size() == 7;
+        tq::BarChord chord { (int) c[0], c[1], (int) c[2], c[3] > 0.5, (int) c[4] };
+        chord.quality = (tq::ChordQuality) (detailed ? (int) c[5] : plainQuality (c));
+        chord.colour = detailed ? (tq::ChordColour) (int) c[6] : tq::ChordColour::triad;
+        chord.minor = chord.quality == tq::ChordQuality::minor || chord.quality == tq::ChordQuality::diminished;
+        found.chords.push_back (chord);
+    }
     return sample;
 }
 
@@ -268,8 +283,15 @@ juce::String chordsText (const tq::Harmony& found)
 {
     juce::StringArray entries;
     for (const auto& c : found.chords)
-        entries.add (juce::String (c.bar) + "," + exactly (c.start) + "," + juce::String (c.root) + "," + (c.minor ? "1" : "0") + "," +
-                     juce::String (c.degree));
+    {
+        auto entry = juce::String (c.bar) + "," + exactly (c.start) + "," + juce::String (c.root) + "," + (c.minor ? "1" : "0") + "," +
+                     juce::String (c.degree);
+        const auto quality = tq::heardQuality (c);
+        const auto plain = c.minor ? tq::ChordQuality::minor : tq::ChordQuality::major;
+        if (quality != plain || c.colour != tq::ChordColour::triad)
+            entry += "," + juce::String ((int) quality) + "," + juce::String ((int) c.colour);
+        entries.add (entry);
+    }
     return entries.joinIntoString (";");
 }
 
@@ -532,6 +554,8 @@ void Document::save (juce::MemoryBlock& destData) const
         root.setAttribute ("keyShift", shift);
     if (! settings.progression.isAutomatic())
         root.setAttribute ("progression", progressionText (settings.progression));
+    if (settings.voicing != tq::rootPositionVoicing)
+        root.setAttribute ("voicing", settings.voicing);
     if (currentSample)
     {
         const auto& found = currentSample->harmony;
@@ -635,6 +659,7 @@ bool Document::load (const void* data, int sizeInBytes)
     settings.density = readInt (*xml, "density", 1, 0, 2);
     settings.intent = readInt (*xml, "intent", tq::intentDevelop, 0, tq::numIntents - 1);
     settings.progression = readProgression (*xml);
+    settings.voicing = readInt (*xml, "voicing", tq::rootPositionVoicing, 0, tq::numVoicings - 1);
     currentSample = readSample (*xml);
     switches.bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
     switches.preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);

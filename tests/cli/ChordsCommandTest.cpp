@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -47,13 +48,46 @@ TEST (ChordsCommand, IdeasAreWrittenOnTheChordsGivenAsNumeralsOrDigits)
           { { 6, 9, 1, 4 }, { 2, 6, 9, 1 }, { 9, 1, 4, 8 }, { 4, 8, 11, 2 } },
           { 6, 2, 9, 4 },
           "vi-IV-I-V (F#m D A E)" },
-        // C minor, the same numerals: the mode makes them vi-IV-I-V of C minor.
-        { "VI-iv-I-v",
+        // C minor: the same places in the key, each numeral's case its quality.
+        { "VI-iv-i-v",
           "C",
           false,
           { { 8, 0, 3, 7 }, { 5, 8, 0, 3 }, { 0, 3, 7, 10 }, { 7, 10, 2, 5 } },
           { 8, 5, 0, 7 },
           "VI-iv-i-v (Ab Fm Cm Gm)" },
+        // A capital V in minor is major: E7 with its G#.
+        { "i-iv-V-i",
+          "A",
+          false,
+          { { 9, 0, 4, 7 }, { 2, 5, 9, 0 }, { 4, 8, 11, 2 }, { 9, 0, 4, 7 } },
+          { 9, 2, 4, 9 },
+          "i-iv-V-i (Am Dm E Am)" },
+        // The same, by name in the key.
+        { "Am-Dm-E-Am",
+          "A",
+          false,
+          { { 9, 0, 4, 7 }, { 2, 5, 9, 0 }, { 4, 8, 11, 2 }, { 9, 0, 4, 7 } },
+          { 9, 2, 4, 9 },
+          "i-iv-V-i (Am Dm E Am)" },
+        // A borrowed bVII in C major: Bbmaj7.
+        { "I-bVII-IV-I",
+          "C",
+          true,
+          { { 0, 4, 7, 11 }, { 10, 2, 5, 9 }, { 5, 9, 0, 4 }, { 0, 4, 7, 11 } },
+          { 0, 10, 5, 0 },
+          "I-bVII-IV-I (C Bb F C)" },
+        { "ii7-V7-Imaj7-vi7",
+          "C",
+          true,
+          { { 2, 5, 9, 0 }, { 7, 11, 2, 5 }, { 0, 4, 7, 11 }, { 9, 0, 4, 7 } },
+          { 2, 7, 0, 9 },
+          "ii7-V7-Imaj7-vi7 (Dm7 G7 Cmaj7 Am7)" },
+        { "Isus4-I-IVadd9-V",
+          "C",
+          true,
+          { { 0, 5, 7 }, { 0, 4, 7, 11 }, { 5, 9, 0, 7 }, { 7, 11, 2, 5 } },
+          { 0, 0, 5, 7 },
+          "Isus4-I-IVadd9-V (Csus4 C Fadd9 G)" },
         { "1-6-3-7",
           "C",
           false,
@@ -99,6 +133,11 @@ TEST (ChordsCommand, RefusedLinesWriteNothingAndExitWithStatusTwo)
         { { "ideas", "--chords", "i-VI-III" }, "--chords" },
         { { "ideas", "--chords", "i-VI-III-VIII" }, "--chords" },
         { { "ideas", "--chords", "1-6-3-9" }, "--chords" },
+        { { "ideas", "--chords", "i-iv-Vx-i" }, "--chords" },
+        { { "ideas", "--chords", "Am-Dm-H-Am", "--key", "A" }, "--chords" },
+        { { "ideas", "--chords", "bbVII-I-I-I" }, "--chords" },
+        { { "ideas", "--voicing", "cerrada" }, "--voicing" },
+        { { "song", "--idea", "1", "--voicing", "7" }, "--voicing" },
         { { "song", "--idea", "2", "--chords", "trap" }, "--chords" },
         { { "ideas", "--stlye", "trap" }, "--stlye" },
         { { "ideas", "--wavv" }, "--wavv" },
@@ -134,6 +173,49 @@ TEST (ChordsCommand, RefusedLinesWriteNothingAndExitWithStatusTwo)
     }
 }
 
+TEST (ChordsCommand, ALedVoicingPlaysTheSameChordsWithLessMovement)
+{
+    const auto voicedBars = [] (const juce::String& voicing)
+    {
+        const tqtest::ScratchFolder scratch;
+        const auto out = scratch.file ("ideas");
+        const auto run =
+            runTool ({ "ideas", "--chords", "vi-IV-I-V", "--major", "--style", "1", "--voicing", voicing, "--out", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto csv = tqtest::readMidiCsv (out.getChildFile ("idea-1.mid"));
+        std::vector<std::vector<int>> bars (4);
+        for (const auto& on : csv.ofType (chordTrack, "Note_on_c"))
+            if (on.intField (2) > 0 && on.tick / ticksPerBar < 4)
+                bars[(size_t) (on.tick / ticksPerBar)].push_back (on.intField (1));
+        return bars;
+    };
+    const auto movement = [] (const std::vector<std::vector<int>>& bars)
+    {
+        int moved = 0;
+        for (size_t bar = 1; bar < bars.size(); ++bar)
+        {
+            auto a = bars[bar - 1], b = bars[bar];
+            std::sort (a.begin(), a.end());
+            std::sort (b.begin(), b.end());
+            for (size_t v = 0; v < std::min (a.size(), b.size()); ++v)
+                moved += std::abs (a[v] - b[v]);
+        }
+        return moved;
+    };
+    const auto fromRoot = voicedBars ("fundamental"), led = voicedBars ("conducida");
+    for (size_t bar = 0; bar < 4; ++bar)
+    {
+        std::set<int> a, b;
+        for (int p : fromRoot[bar])
+            a.insert (p % 12);
+        for (int p : led[bar])
+            b.insert (p % 12);
+        EXPECT_EQ (a, b) << "bar " << bar + 1;
+    }
+    EXPECT_LE (movement (led), 3 * 6);
+    EXPECT_LT (movement (led), movement (fromRoot));
+}
+
 TEST (ChordsCommand, HelpListsTheNamedProgressionsInBothModes)
 {
     const auto run = runTool ({ "--help" });
@@ -142,6 +224,9 @@ TEST (ChordsCommand, HelpListsTheNamedProgressionsInBothModes)
     EXPECT_TRUE (run.output.contains ("i-VI-III-VII")) << run.output;
     EXPECT_TRUE (run.output.contains ("I-V-vi-IV")) << run.output;
     EXPECT_TRUE (run.output.contains ("vi-IV-I-V")) << run.output;
+    EXPECT_TRUE (run.output.contains ("i-bII-i-V")) << run.output;
+    EXPECT_TRUE (run.output.contains ("I-bVII-IV-I")) << run.output;
+    EXPECT_TRUE (run.output.contains ("--voicing")) << run.output;
 }
 
 } // namespace

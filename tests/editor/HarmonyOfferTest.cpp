@@ -101,9 +101,9 @@ TEST_F (HarmonyOffer, AMidiRiffDroppedOnTheWindowIsASampleAndEachOfferTakesOneCl
     EXPECT_EQ (keyOffer(), nullptr) << "nothing left to offer for the key";
 
     ASSERT_NE (chordsOffer(), nullptr);
-    EXPECT_TRUE (chordsOffer()->getTooltip().contains ("Am Dm E Am = i-iv-v-i en La menor")) << chordsOffer()->getTooltip();
+    EXPECT_TRUE (chordsOffer()->getTooltip().contains ("Am Dm E Am = i-iv-V-i en La menor")) << chordsOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*chordsOffer()), 1);
-    EXPECT_EQ (processor.musicalSettings().progression.degrees, (tq::Chords { 0, 3, 4, 0 }));
+    EXPECT_EQ (processor.musicalSettings().progression.chords, (tq::Chords { 0, 3, tq::Chord { 4, 0, tq::ChordQuality::major }, 0 }));
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
         EXPECT_EQ (tq::chordsHeard (processor.idea (i), 0.0, 4), (std::vector<int> { 0, 3, 4, 0 })) << "idea " << i + 1;
     EXPECT_EQ (chordsOffer(), nullptr);
@@ -199,7 +199,7 @@ TEST_F (HarmonyOffer, AReopenedProjectShowsItsSampleAndKeepsAMissingOnesFindings
     // It names the four bars it takes, not the whole sample.
     EXPECT_TRUE (chordsOffer()->getTooltip().contains (": G Em C D = I-vi-IV-V en Sol mayor.")) << chordsOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*chordsOffer()), 1);
-    EXPECT_EQ (processor.musicalSettings().progression.degrees, (tq::Chords { 0, 5, 3, 4 }));
+    EXPECT_EQ (processor.musicalSettings().progression.chords, (tq::Chords { 0, 5, 3, 4 }));
     // The path is saved again, as it was.
     EXPECT_EQ (documentOf (processor)->getStringAttribute ("sample"), "/ninguna/parte/teclado-sol.wav");
 

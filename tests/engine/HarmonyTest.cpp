@@ -170,25 +170,45 @@ TEST (Harmony, KeyNames)
 namespace
 {
 
-tq::Harmony withChords (int root, bool minor, std::vector<std::pair<int, int>> barsAndRoots)
+struct HeardBar
+{
+    int bar;
+    int root;
+    bool minor = false;
+};
+
+tq::Harmony withChords (int root, bool minor, std::vector<HeardBar> bars)
 {
     tq::Harmony found;
     found.key = { root, minor, 0.7 };
-    for (const auto& [bar, chordRoot] : barsAndRoots)
-        found.chords.push_back ({ bar, 0.0, chordRoot, false, -1 });
+    for (const auto& b : bars)
+        found.chords.push_back ({ b.bar, 0.0, b.root, b.minor, -1 });
     return found;
 }
 
 TEST (Harmony, ASamplesFirstFourBarsAsDegreesOfAKey)
 {
     // A minor's i-VI-III-VII (Am F C G), read in A minor and in its relative C major.
-    const auto pop = withChords (9, true, { { 1, 9 }, { 2, 5 }, { 3, 0 }, { 4, 7 }, { 5, 9 } });
+    const auto pop = withChords (9, true, { { 1, 9, true }, { 2, 5 }, { 3, 0 }, { 4, 7 }, { 5, 9, true } });
     EXPECT_EQ (tq::chordsInKey (pop, 9, true), (tq::Chords { 0, 5, 2, 6 }));
     EXPECT_EQ (tq::chordsInKey (pop, 0, false), (tq::Chords { 5, 3, 0, 4 }));
     // A root outside the key, a bar without a chord, fewer than four bars: none.
     EXPECT_FALSE (tq::chordsInKey (pop, 2, false).has_value()); // F is not in D major
     EXPECT_FALSE (tq::chordsInKey (withChords (9, true, { { 1, 9 }, { 2, 5 }, { 4, 0 }, { 5, 7 } }), 9, true).has_value());
     EXPECT_FALSE (tq::chordsInKey (withChords (9, true, { { 1, 9 }, { 2, 5 }, { 3, 0 } }), 9, true).has_value());
+
+    // In the sample's own key its chords come as they sound: the major V of
+    // A minor, the borrowed bVII and iv of C major.
+    using Q = tq::ChordQuality;
+    const auto cadence = withChords (9, true, { { 0, 9, true }, { 1, 2, true }, { 2, 4 }, { 3, 9, true } });
+    EXPECT_EQ (tq::chordsInKey (cadence, 9, true), (tq::Chords { 0, 3, tq::Chord { 4, 0, Q::major }, 0 }));
+    const auto mixolydian = withChords (0, false, { { 0, 0 }, { 1, 10 }, { 2, 5 }, { 3, 0 } });
+    EXPECT_EQ (tq::chordsInKey (mixolydian, 0, false), (tq::Chords { 0, tq::Chord { 6, -1, Q::major }, 3, 0 }));
+    const auto borrowed = withChords (0, false, { { 0, 0 }, { 1, 5 }, { 2, 5, true }, { 3, 0 } });
+    EXPECT_EQ (tq::chordsInKey (borrowed, 0, false), (tq::Chords { 0, 3, tq::Chord { 3, 0, Q::minor }, 0 }));
+    // Read in another key, a root off that key is no chord of it.
+    EXPECT_FALSE (tq::chordsInKey (mixolydian, 7, false).has_value());
+    EXPECT_EQ (tq::progressionName (*tq::chordsInKey (cadence, 9, true), true), "i-iv-V-i");
 }
 
 TEST (Harmony, HeardChordsAreNamedAsTheirKeySpellsThem)

@@ -62,6 +62,46 @@ protected:
     juce::File folder;
 };
 
+bool isSectionName (const tq::Song& song, const std::string& name)
+{
+    return std::any_of (song.sections.begin(), song.sections.end(), [&name] (const tq::Section& s) { return s.name.toStdString() == name; });
+}
+
+std::vector<CsvRecord> sectionMarkers (const MidiCsv& csv, const tq::Song& song)
+{
+    std::vector<CsvRecord> markers;
+    for (const auto& m : csv.ofType (1, "Marker_t"))
+        if (isSectionName (song, m.fields.at (0)))
+            markers.push_back (m);
+    return markers;
+}
+
+// The chord markers as (tick, name).
+std::vector<std::pair<long, std::string>> chordMarkers (const MidiCsv& csv, const tq::Song& song)
+{
+    std::vector<std::pair<long, std::string>> markers;
+    for (const auto& m : csv.ofType (1, "Marker_t"))
+        if (! isSectionName (song, m.fields.at (0)))
+            markers.emplace_back (m.tick, m.fields.at (0));
+    return markers;
+}
+
+// A marker at each bar whose chord differs from the last one named.
+std::vector<std::pair<long, std::string>> expectedChordMarkers (const tq::Song& song)
+{
+    std::vector<std::pair<long, std::string>> markers;
+    const auto chords = tq::chordsPlayed (song, 0.0, (int) std::ceil (song.beats / 4.0));
+    std::string last;
+    for (size_t bar = 0; bar < chords.size(); ++bar)
+        if (chords[bar])
+            if (const auto name = tq::chordName (song.root, song.minor, *chords[bar]).toStdString(); name != last)
+            {
+                markers.emplace_back (ticksAt (4.0 * (double) bar), name);
+                last = name;
+            }
+    return markers;
+}
+
 // The whole layout of a file with all five layers: header, conductor track
 // and, per layer, name, channel, every note's on and off and the end.
 void expectCompleteFile (const MidiCsv& csv, const tq::Song& song, double bpm)
@@ -81,13 +121,18 @@ void expectCompleteFile (const MidiCsv& csv, const tq::Song& song, double bpm)
     EXPECT_EQ (conductor[2].intField (0), 4);
     EXPECT_EQ (conductor[2].intField (1), 2); // a quarter note, as a power of two
 
-    const auto markers = csv.ofType (1, "Marker_t");
+    EXPECT_EQ (conductor[3].type, "Key_signature");
+    EXPECT_EQ (conductor[3].tick, 0);
+    EXPECT_EQ (conductor[3].fields.at (1), song.minor ? "minor" : "major");
+
+    const auto markers = sectionMarkers (csv, song);
     ASSERT_EQ (markers.size(), song.sections.size());
     for (size_t i = 0; i < markers.size(); ++i)
     {
         EXPECT_EQ (markers[i].fields.at (0), song.sections[i].name.toStdString());
         EXPECT_EQ (markers[i].tick, ticksAt (song.sections[i].start));
     }
+    EXPECT_EQ (chordMarkers (csv, song), expectedChordMarkers (song));
     EXPECT_EQ (conductor.back().type, "End_track");
     EXPECT_EQ (conductor.back().tick, end);
 
@@ -132,7 +177,48 @@ TEST_F (MidiExport, AnIdea)
     const auto idea = demoIdea();
     const auto csv = writeAndRead (idea, 140.0, -1);
     expectCompleteFile (csv, idea, 140.0);
-    EXPECT_TRUE (csv.ofType (1, "Marker_t").empty());
+    // The composer's own i-VI-III-VII in C minor, one marker per bar.
+    EXPECT_EQ (chordMarkers (csv, idea),
+               (std::vector<std::pair<long, std::string>> { { 0, "Cm" }, { 3840, "Ab" }, { 7680, "Eb" }, { 11520, "Bb" } }));
+}
+
+TEST_F (MidiExport, TheKeyAndTheChordsOutsideItAreNamed)
+{
+    const struct
+    {
+        const char* chords;
+        int root;
+        bool minor;
+        int sharps; // below 0: flats
+        std::vector<std::string> names;
+    } cases[] = {
+        { "i-iv-V-i", 9, true, 0, { "Am", "Dm", "E7", "Am" } },
+        { "i-iv-Vtriada-i", 9, true, 0, { "Am", "Dm", "E", "Am" } },
+        { "I-bVII-IV-I", 0, false, 0, { "C", "Bbmaj7", "F", "C" } },
+        { "i-bII-i-V7", 0, true, -3, { "Cm", "Dbmaj7", "Cm", "G7" } },
+        { "Isus4-I-IVadd9-V", 4, false, 4, { "Esus4", "E", "Aadd9", "B" } },
+        { "i-VI-III-VII", 6, true, 3, { "F#m", "D", "A", "E" } },
+        { "I-IV-iv-I", 10, false, -2, { "Bb", "Eb", "Ebm7", "Bb" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chords);
+        auto s = settings (1, 1);
+        s.progression = tq::chosenProgression (*tq::parseChordsInKey (c.chords, c.root, c.minor));
+        const auto idea = tq::compose (demoRhythm(), c.root, c.minor, 204, 0, s);
+        const auto csv = writeAndRead (idea, 140.0, -1);
+        const auto key = csv.ofType (1, "Key_signature");
+        ASSERT_EQ (key.size(), 1u);
+        EXPECT_EQ (key[0].intField (0), c.sharps);
+        EXPECT_EQ (key[0].fields.at (1), c.minor ? "minor" : "major");
+        std::vector<std::string> names;
+        for (const auto& marker : chordMarkers (csv, idea))
+            names.push_back (marker.second);
+        // Bars that repeat the chord before them get no marker of their own.
+        auto expected = c.names;
+        expected.erase (std::unique (expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ (names, expected);
+    }
 }
 
 TEST_F (MidiExport, ASectionOfTheSong)
@@ -141,7 +227,7 @@ TEST_F (MidiExport, ASectionOfTheSong)
     const auto csv = writeAndRead (section, 96.0, -1);
     expectCompleteFile (csv, section, 96.0);
 
-    const auto markers = csv.ofType (1, "Marker_t");
+    const auto markers = sectionMarkers (csv, section);
     ASSERT_EQ (markers.size(), 1u);
     EXPECT_EQ (markers[0].fields.at (0), "Coro 1");
     EXPECT_EQ (markers[0].tick, 0);
@@ -158,7 +244,7 @@ TEST_F (MidiExport, TheWholeSong)
     const std::vector<long> ticks { 0, 15360, 46080, 61440, 92160, 122880, 138240, 168960, 184320, 215040 };
     std::vector<std::string> writtenNames;
     std::vector<long> writtenTicks;
-    for (const auto& m : csv.ofType (1, "Marker_t"))
+    for (const auto& m : sectionMarkers (csv, song))
     {
         writtenNames.push_back (m.fields.at (0));
         writtenTicks.push_back (m.tick);

@@ -2,7 +2,7 @@
 // song, follows the chosen progression bar by bar in major and minor.
 
 #include "Engine.h"
-#include "support/DrumFiles.h"
+#include "support/BoomBapLoop.h"
 #include "support/MusicFixtures.h"
 
 #include <gtest/gtest.h>
@@ -49,20 +49,9 @@ bool clashes (int pitch, const std::set<int>& tones)
     return tones.count (pc) == 0 && tones.count ((pc + 11) % 12) != 0;
 }
 
-// A boom-bap bar played as audio and imported as the user's drums would be.
 const tq::Rhythm& importedLoop()
 {
-    static const tq::Rhythm rhythm = []
-    {
-        const tqtest::ScratchFolder scratch;
-        const auto file = scratch.file ("boombap.wav");
-        const std::vector<tqtest::Step> bar {
-            { 0.0, 0.9f, true }, { 1.0, 0.7f }, { 1.75, 0.5f, true }, { 2.5, 0.85f, true }, { 3.0, 0.7f }
-        };
-        tqtest::writeWav (file, tqtest::drumAudio (4 * 4 * 60.0 / 90.0, 44100.0, tqtest::playBars (bar, 90.0, 4)), 44100.0);
-        return tq::importRhythm (file, 90.0);
-    }();
-    return rhythm;
+    return tqtest::boomBapLoop();
 }
 
 tq::Settings withChords (int style, tq::Chords chords, int intent = tq::intentDevelop)
@@ -97,7 +86,7 @@ TEST_P (ChosenChords, EveryLayerFollowsTheChordOfEachBar)
 
                 for (int bar = 0; bar < 4; ++bar)
                 {
-                    const int degree = chords[(size_t) bar];
+                    const int degree = chords[(size_t) bar].degree;
                     const auto tones = chordTones (root, minor, degree);
                     std::set<int> voiced;
                     for (const auto& n : idea.notes)
@@ -124,7 +113,10 @@ TEST_P (ChosenChords, EveryLayerFollowsTheChordOfEachBar)
                     EXPECT_TRUE (voiced.count (pitchClassOf (root, minor, degree)) || style == 2);
                 }
                 const auto heard = tq::chordsHeard (idea, 0.0, 4);
-                EXPECT_EQ (heard, std::vector<int> (chords.begin(), chords.end()));
+                std::vector<int> degrees;
+                for (const auto& chord : chords)
+                    degrees.push_back (chord.degree);
+                EXPECT_EQ (heard, degrees);
             }
 }
 
@@ -190,7 +182,7 @@ TEST (ChosenChords, TheSongAndARegeneratedSectionKeepTheProgression)
         const int bars = (int) (section.beats / 4.0);
         const auto heard = tq::chordsHeard (song, section.start, bars);
         for (int bar = 0; bar < bars; ++bar)
-            EXPECT_EQ (heard[(size_t) bar], (chords[(size_t) (bar % 4)] + colour) % 7) << "bar " << bar + 1;
+            EXPECT_EQ (heard[(size_t) bar], (chords[(size_t) (bar % 4)].degree + colour) % 7) << "bar " << bar + 1;
     }
 }
 
@@ -214,41 +206,125 @@ TEST (ChordNames, NumeralsAndNamesFollowTheMode)
 
 TEST (ChordNames, ProgressionsAreReadAsNumeralsOrDigits)
 {
+    using Q = tq::ChordQuality;
+    using C = tq::ChordColour;
+    const tq::Chord V { 4, 0, Q::major }, v { 4, 0, Q::minor }, i { 0, 0, Q::minor }, I { 0, 0, Q::major };
     const struct
     {
         const char* text;
         std::optional<tq::Chords> chords;
     } cases[] = {
-        { "i-VI-III-VII", tq::Chords { 0, 5, 2, 6 } },
-        { "I-vi-iii-vii", tq::Chords { 0, 5, 2, 6 } }, // case is ignored: the mode decides
-        { "vi-IV-I-V", tq::Chords { 5, 3, 0, 4 } },
-        { "iio-V-i-VI", tq::Chords { 1, 4, 0, 5 } },
         { "1-6-3-7", tq::Chords { 0, 5, 2, 6 } },
         { " 2-5-1-1 ", tq::Chords { 1, 4, 0, 0 } },
+        // A numeral's case is its quality: a capital V is major in any mode.
+        { "i-iv-V-i", tq::Chords { i, { 3, 0, Q::minor }, V, i } },
+        { "i-iv-v-i", tq::Chords { i, { 3, 0, Q::minor }, v, i } },
+        { "iio-V-i-VI", tq::Chords { { { 1, 0, Q::diminished }, V, i, { 5, 0, Q::major } } } },
+        { "I-bVII-IV-I", tq::Chords { I, { 6, -1, Q::major }, { 3, 0, Q::major }, I } },
+        { "i-bII-#iv-V", tq::Chords { i, { 1, -1, Q::major }, { 3, 1, Q::minor }, V } },
+        { "ii7-V7-Imaj7-vi7",
+          tq::Chords { { { 1, 0, Q::minor, C::seventh }, { 4, 0, Q::major, C::seventh }, { 0, 0, Q::major, C::majorSeventh },
+                         { 5, 0, Q::minor, C::seventh } } } },
+        { "Isus4-I-IVadd9-V", tq::Chords { { { 0, 0, Q::sus4 }, I, { 3, 0, Q::major, C::add9 }, V } } },
+        { "I-V/V-IV-I", tq::Chords { I, { 1, 0, Q::major }, { 3, 0, Q::major }, I } },
+        { "ii7b5-V7/iv-III+-vi6", tq::Chords { { { 1, 0, Q::diminished, C::seventh }, { 0, 0, Q::major, C::seventh }, { 2, 0, Q::augmented },
+                                                 { 5, 0, Q::minor, C::sixth } } } },
+        { "Vtriada-Vsus2-viio-1", tq::Chords { { { 4, 0, Q::major, C::triad }, { 4, 0, Q::sus2 }, { 6, 0, Q::diminished }, 0 } } },
         { "i-VI-III", std::nullopt },
         { "i-VI-III-VII-i", std::nullopt },
         { "1-6-3-8", std::nullopt },
         { "0-6-3-7", std::nullopt },
         { "i-VX-III-VII", std::nullopt },
         { "i--III-VII", std::nullopt },
+        { "Vi-IV-I-V", std::nullopt },  // a numeral of two cases
+        { "bbVII-IV-I-V", std::nullopt }, // one accidental at most
+        { "v/V-IV-I-V", std::nullopt },   // a secondary dominant is major
+        { "Am-Dm-E-Am", std::nullopt },   // names need a key
         { "", std::nullopt },
         { "trap", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ (tq::parseChords (c.text), c.chords) << c.text;
 
-    // Every named progression reads back from its own name, in both modes.
-    for (const auto& chords : tq::namedProgressions())
-        for (bool minor : { true, false })
-            EXPECT_EQ (tq::parseChords (tq::progressionName (chords, minor)), chords);
+    // Every named progression reads back from its own name, in its mode.
+    for (bool minor : { true, false })
+        for (const auto& chords : tq::namedProgressions (minor))
+        {
+            const auto read = tq::parseChords (tq::progressionName (chords, minor), minor);
+            ASSERT_TRUE (read.has_value()) << tq::progressionName (chords, minor);
+            EXPECT_EQ (tq::inKeyTerms (*read, minor), chords) << tq::progressionName (chords, minor);
+        }
 }
 
-TEST (ChordNames, TheNamedProgressionsAreDistinctAndBeginWithTheComposersOwn)
+TEST (ChordNames, ChordNamesAreReadInTheKey)
 {
-    const auto& named = tq::namedProgressions();
-    EXPECT_GE (named.size(), 10u);
-    EXPECT_EQ (named.front(), (tq::Chords { 0, 5, 2, 6 }));
-    EXPECT_EQ (std::set<tq::Chords> (named.begin(), named.end()).size(), named.size());
+    using Q = tq::ChordQuality;
+    const struct
+    {
+        const char* text;
+        int root;
+        bool minor;
+        const char* numerals; // as written back, "" when refused
+    } cases[] = {
+        { "Am-Dm-E-Am", 9, true, "i-iv-V-i" },
+        { "Am-Dm-Em-Am", 9, true, "i-iv-v-i" },
+        { "C-Bb-F-C", 0, false, "I-bVII-IV-I" },
+        { "C-F-Fm-C", 0, false, "I-IV-iv-I" },
+        { "C-Ab-Bb-C", 0, false, "I-bVI-bVII-I" },
+        { "Dm7-G7-Cmaj7-Am7", 0, false, "ii7-V7-Imaj7-vi7" },
+        { "Csus4-C-Fadd9-G", 0, false, "Isus4-I-IVadd9-V" },
+        { "Cm-Db-Cm-G", 0, true, "i-bII-i-V" },
+        { "F#m-D-A-E", 9, false, "vi-IV-I-V" },
+        { "D#m-B-F#-C#", 3, true, "i-VI-III-VII" },
+        { "Am-D#dim-E-Am", 9, true, "i-#ivo-V-i" },
+        { "Am-Dm-Ebb-Am", 9, true, "" },
+        { "Am-Dm-H-Am", 9, true, "" },
+        { "Am-Dmx-E-Am", 9, true, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto chords = tq::parseChordsInKey (c.text, c.root, c.minor);
+        EXPECT_EQ (chords ? tq::progressionName (*chords, c.minor) : juce::String(), juce::String (c.numerals)) << c.text;
+    }
+    // Names and numerals may be mixed, and a name comes back spelled as written.
+    const auto mixed = tq::parseChordsInKey ("i-Dm-V7-Am", 9, true);
+    ASSERT_TRUE (mixed.has_value());
+    EXPECT_EQ ((*mixed)[2], (tq::Chord { 4, 0, Q::major, tq::ChordColour::seventh }));
+    juce::StringArray names;
+    const auto borrowed = tq::parseChordsInKey ("C-Bb-Fm-Ab", 0, false);
+    ASSERT_TRUE (borrowed.has_value());
+    for (const auto& chord : *borrowed)
+        names.add (tq::chordName (0, false, chord));
+    EXPECT_EQ (names.joinIntoString (" "), "C Bb Fm Ab");
+}
+
+TEST (ChordNames, TheNamedProgressionsAreDistinctAndBelongToTheirMode)
+{
+    for (bool minor : { true, false })
+    {
+        const auto& named = tq::namedProgressions (minor);
+        EXPECT_GE (named.size(), 10u);
+        for (size_t a = 0; a < named.size(); ++a)
+            for (size_t b = a + 1; b < named.size(); ++b)
+                EXPECT_NE (named[a], named[b]) << tq::progressionName (named[a], minor);
+        juce::StringArray names;
+        for (const auto& chords : named)
+            names.add (tq::progressionName (chords, minor));
+        // The progressions producers play outside the key's seven triads.
+        for (const char* wanted : minor ? std::vector<const char*> { "i-iv-V-i", "i-VI-VII-V", "i-VII-VI-V", "i-bII-i-V" }
+                                        : std::vector<const char*> { "I-bVII-IV-I", "I-IV-iv-I", "I-bVI-bVII-I", "I-II7-IV-I" })
+            EXPECT_TRUE (names.contains (wanted)) << wanted;
+        // In major the diminished vii only leads to I, and no list names it otherwise.
+        for (const auto& name : names)
+        {
+            if (! minor && name.contains ("viio"))
+            {
+                EXPECT_TRUE (name.contains ("viio-I")) << name;
+            }
+        }
+    }
+    EXPECT_EQ (tq::namedProgressions (true).front(), (tq::Chords { 0, 5, 2, 6 }));
+    EXPECT_FALSE (tq::progressionName (tq::namedProgressions (false).front(), false).contains ("viio"));
 }
 
 } // namespace

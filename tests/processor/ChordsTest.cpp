@@ -88,7 +88,16 @@ TEST (Chords, SavedOnlyWhenChosenAndRestoredAsChosen)
     {
         tq::Progression progression;
         const char* text;
-    } cases[] = { { popFour, "1-5-6-4" }, { ownChords, "propia:6-6-4-5" }, { { tq::Progression::own, { 0, 5, 2, 6 } }, "propia:1-6-3-7" } };
+    } cases[] = {
+        { popFour, "1-5-6-4" },
+        { ownChords, "propia:6-6-4-5" },
+        { { tq::Progression::own, { 0, 5, 2, 6 } }, "propia:1-6-3-7" },
+        // Chords from outside the key are written as numerals, the key's own still as degrees.
+        { tq::chosenProgression (tq::inKeyTerms (*tq::parseChords ("i-iv-V-i"), true)), "1-4-V-1" },
+        { tq::chosenProgression (tq::inKeyTerms (*tq::parseChords ("I-bVII-IV-I", false), false)), "1-bVII-4-1" },
+        { { tq::Progression::own, *tq::parseChords ("ii7b5-V7-Imaj7-VIadd9") }, "propia:ii7b5-V7-Imaj7-VIadd9" },
+        { { tq::Progression::own, *tq::parseChords ("Isus4-bIII+-Vtriada-#ivo6") }, "propia:Isus4-bIII+-Vtriada-#ivo6" },
+    };
     for (const auto& c : cases)
     {
         choose (p, c.progression);
@@ -98,7 +107,7 @@ TEST (Chords, SavedOnlyWhenChosenAndRestoredAsChosen)
         TQProcessor q;
         ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
         EXPECT_EQ (q.musicalSettings().progression.kind, c.progression.kind) << c.text;
-        EXPECT_EQ (q.musicalSettings().progression.degrees, c.progression.degrees) << c.text;
+        EXPECT_EQ (q.musicalSettings().progression.chords, c.progression.chords) << c.text;
         EXPECT_EQ (saved (q), bytes) << c.text;
     }
 
@@ -107,13 +116,49 @@ TEST (Chords, SavedOnlyWhenChosenAndRestoredAsChosen)
     EXPECT_EQ (saved (p), automaticBytes);
 }
 
+TEST (Chords, TheLedVoicingIsSavedOnlyWhenChosenAndReopensToTheSameNotes)
+{
+    TQProcessor p;
+    const auto rootPositionBytes = saved (p);
+    choose (p, tq::chosenProgression (*tq::parseChords ("i-VI-VII-V")));
+    const auto chosenBytes = saved (p);
+    EXPECT_FALSE (documentOf (p)->hasAttribute ("voicing"));
+
+    auto s = p.musicalSettings();
+    s.voicing = tq::ledVoicing;
+    p.setMusicalSettings (s);
+    EXPECT_EQ (documentOf (p)->getIntAttribute ("voicing", -1), tq::ledVoicing);
+    const auto bytes = saved (p);
+    TQProcessor q;
+    ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
+    EXPECT_EQ (q.musicalSettings().voicing, tq::ledVoicing);
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+    {
+        const auto a = p.idea (i), b = q.idea (i);
+        ASSERT_EQ (a.notes.size(), b.notes.size());
+        for (size_t n = 0; n < a.notes.size(); ++n)
+            EXPECT_EQ (a.notes[n].pitch, b.notes[n].pitch) << "idea " << i + 1;
+    }
+
+    // Out of range, it is held to the choices; back to the default, the bytes are the old ones.
+    auto xml = documentOf (p);
+    xml->setAttribute ("voicing", -3);
+    ASSERT_TRUE (load (q, *xml));
+    EXPECT_EQ (q.musicalSettings().voicing, tq::rootPositionVoicing);
+    s.voicing = tq::rootPositionVoicing;
+    p.setMusicalSettings (s);
+    EXPECT_EQ (saved (p), chosenBytes);
+    choose (p, {});
+    EXPECT_EQ (saved (p), rootPositionBytes);
+}
+
 TEST (Chords, ADocumentWithoutOrWithUnreadableChordsLoadsAsAutomatic)
 {
     TQProcessor p;
     choose (p, popFour);
     auto xml = documentOf (p);
 
-    for (const char* unreadable : { "", "1-5-6", "0-1-2-3", "9-9-9-9", "propia:", "propia:i-v-vi-iv", "<script>" })
+    for (const char* unreadable : { "", "1-5-6", "0-1-2-3", "9-9-9-9", "propia:", "propia:i-v-vi-ivx", "propia:V/V-I-I-I", "<script>" })
     {
         xml->setAttribute ("progression", unreadable);
         ASSERT_TRUE (load (p, *xml));

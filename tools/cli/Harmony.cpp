@@ -35,7 +35,7 @@ juce::String report (const juce::File& file, const tq::Harmony& found)
     for (const auto& c : found.chords)
         text << juce::String (c.bar).paddedLeft (' ', 8) << juce::String (c.start, 2).paddedLeft (' ', 9) << "  "
              << tq::heardChordName (found.key, c).paddedRight (' ', 6) << "  "
-             << (c.degree >= 0 ? tq::romanNumeral (c.degree, found.key.minor) : juce::String ("-")) << "\n";
+             << tq::chordNumeral (tq::heardChord (found.key.root, found.key.minor, c), found.key.minor) << "\n";
     return text;
 }
 
@@ -66,6 +66,7 @@ juce::String json (const tq::Harmony& found)
         o->setProperty ("root", c.root);
         o->setProperty ("minor", c.minor);
         o->setProperty ("degree", c.degree);
+        o->setProperty ("numeral", tq::chordNumeral (tq::heardChord (found.key.root, found.key.minor, c), found.key.minor));
         o->setProperty ("name", tq::heardChordName (found.key, c));
         chords.add (juce::var (o));
     }

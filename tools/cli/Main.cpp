@@ -24,6 +24,7 @@ const juce::StringArray grooves { "AUTO: seguir / responder", "Seguir mis golpes
 const juce::StringArray densities { "Espacio para voz", "Equilibrada", "Activa" };
 const juce::StringArray intents { "Desarrollar motivo",   "Mas pegajosa",          "Mas oscura",
                                   "Mas espacio para voz", "Seguir mas mis golpes", "Energia + gancho" };
+const juce::StringArray voicings { "Fundamental", "Conducida" };
 const juce::StringArray keys { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
 constexpr const char* helpText = R"(tq-motif-loom: ideas melodicas sobre tus drums, sin DAW.
@@ -55,8 +56,13 @@ Opciones:
   --density X       0-2 o nombre (Espacio, Equilibrada, Activa)
   --intent X        0-5 o nombre (Desarrollar, Mas pegajosa, Mas oscura, ...)
   --chords P        progresion de los cuatro compases: auto (por defecto), una de la lista
-                    de abajo, o cuatro grados en numeros romanos (i-VI-III-VII; mayusculas
-                    o minusculas: el modo da la calidad) o en cifras 1-7 (1-6-3-7)
+                    de abajo, o cuatro acordes unidos por "-": cifras 1-7 (1-6-3-7: los
+                    acordes de la tonalidad), numeros romanos (mayuscula mayor, minuscula
+                    menor; b o # delante; o, +, sus2, sus4, 6, 7, maj7, add9, 7b5 detras;
+                    V/V: i-iv-V7-i, I-bVII-IV-I, ii7-V7-Imaj7-vi7, Isus4-I-IVadd9-V) o
+                    nombres en la tonalidad de --key (Am-Dm-E-Am)
+  --voicing X       acordes desde la fundamental (por defecto) o conducida: cada acorde
+                    en la inversion mas cercana al anterior
   --out DIR         carpeta de salida (por defecto ./tq-salida)
   --no-drums        render sin los drums
   --help            esta ayuda
@@ -101,15 +107,17 @@ struct MusicOptions
     bool minor = true;
 };
 
-// "i-VI-III-VII" or "1-6-3-7", or "auto" for the composer's own choice.
-std::optional<tq::Progression> readProgression (const juce::String& given)
+// "i-VI-III-VII", "1-6-3-7", "i-iv-V7-i", "Am-Dm-E-Am" (names read in the
+// key), or "auto" for the composer's own choice. Chords that are the key's
+// own are kept as its degrees, so they follow the key as the list's do.
+std::optional<tq::Progression> readProgression (const juce::String& given, int root, bool minor)
 {
     if (given.trim().equalsIgnoreCase ("auto") || given.trim().equalsIgnoreCase ("automatica"))
         return tq::Progression {};
-    const auto chords = tq::parseChords (given);
+    const auto chords = tq::parseChordsInKey (given, root, minor);
     if (! chords)
         return std::nullopt;
-    return tq::chosenProgression (*chords);
+    return tq::chosenProgression (tq::inKeyTerms (*chords, minor));
 }
 
 // Reads the tempo, the choices, the chords and the key; the message for the
@@ -140,15 +148,6 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
         c.field = *index;
     }
 
-    if (const auto given = a.value ("--chords"); given.isNotEmpty())
-    {
-        const auto progression = readProgression (given);
-        if (! progression)
-            return "Acordes no validos para --chords: " + given +
-                   " (cuatro grados unidos por \"-\": i-VI-III-VII o 1-6-3-7; la lista en --help)";
-        s.progression = *progression;
-    }
-
     if (const auto key = a.value ("--key"); key.isNotEmpty())
     {
         music.root = keys.indexOf (key.toUpperCase());
@@ -156,6 +155,23 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
             return "Tonalidad no valida: " + key;
     }
     music.minor = ! a.has ("--major");
+
+    if (const auto given = a.value ("--chords"); given.isNotEmpty())
+    {
+        const auto progression = readProgression (given, music.root, music.minor);
+        if (! progression)
+            return "Acordes no validos para --chords: " + given +
+                   " (cuatro acordes unidos por \"-\": i-VI-III-VII, 1-6-3-7, i-iv-V7-i, I-bVII-IV-I o Am-Dm-E-Am; la lista en --help)";
+        s.progression = *progression;
+    }
+
+    if (const auto given = a.value ("--voicing"); given.isNotEmpty())
+    {
+        const auto index = tq::cli::choice (given, voicings);
+        if (! index)
+            return "Valor no valido para --voicing: " + given + " (fundamental o conducida)";
+        s.voicing = *index;
+    }
     return {};
 }
 
@@ -213,9 +229,9 @@ int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
     {
         const auto key = p.idea (0);
         juce::StringArray names;
-        for (int degree : chosen.degrees)
-            names.add (tq::chordName (key.root, key.minor, degree));
-        std::cout << "Acordes: " << tq::progressionName (chosen.degrees, key.minor) << " (" << names.joinIntoString (" ") << ")\n";
+        for (const auto& chord : chosen.chords)
+            names.add (tq::chordName (key.root, key.minor, chord));
+        std::cout << "Acordes: " << tq::progressionName (chosen.chords, key.minor) << " (" << names.joinIntoString (" ") << ")\n";
     }
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
@@ -346,7 +362,7 @@ int hostCheckCommand (const Arguments& a)
 const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
 {
     static const juce::StringArray music {
-        "--drums", "--bpm", "--key", "--style", "--groove", "--density", "--intent", "--chords", "--out"
+        "--drums", "--bpm", "--key", "--style", "--groove", "--density", "--intent", "--chords", "--voicing", "--out"
     };
     static const juce::StringArray songOptions = []
     {
@@ -368,9 +384,21 @@ const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
 // The named progressions as --help lists them, in minor and in major.
 juce::String namedProgressionsHelp()
 {
-    juce::String text = "\nProgresiones con nombre para --chords (menor / mayor):\n";
-    for (const auto& chords : tq::namedProgressions())
-        text << "  " << tq::progressionName (chords, true).paddedRight (' ', 16) << tq::progressionName (chords, false) << "\n";
+    juce::String text;
+    for (const bool minor : { true, false })
+    {
+        text << "\nProgresiones con nombre para --chords en modo " << (minor ? "menor" : "mayor") << ":\n";
+        juce::StringArray names;
+        for (const auto& chords : tq::namedProgressions (minor))
+            names.add (tq::progressionName (chords, minor));
+        for (int i = 0; i < names.size(); i += 4)
+        {
+            text << " ";
+            for (int j = i; j < std::min (i + 4, names.size()); ++j)
+                text << " " << names[j].paddedRight (' ', 18);
+            text << "\n";
+        }
+    }
     return text;
 }
 

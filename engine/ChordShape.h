@@ -1,0 +1,31 @@
+#pragma once
+
+// How a chord sits on the key: the bar's scale it makes and the scale steps
+// of its voiced tones, for the composer's layers and the chord names.
+// Internal to the engine.
+
+#include "Engine.h"
+#include "KeyScale.h"
+
+#include <array>
+
+namespace tq::detail
+{
+
+struct ChordShape
+{
+    Scale scale {};              // the bar's scale, semitones above the key note (the root's step may move off 0...11)
+    int degree = 0;              // the step of that scale the root is on
+    std::array<int, 4> steps {}; // scale steps above the root of the voiced tones, lowest first: 0, 2, 4, 6 in the composer's shape
+    int voices = 4;              // how many of the steps are voiced
+    int thirdStep = 2;           // the tone a melody sings as the chord's colour: the third, or a suspended chord's second or fourth
+};
+
+// The shape of a chord (made valid first) in a mode. The key's own chords in
+// the composer's shape keep the key's scale and the steps 0, 2, 4, 6.
+ChordShape chordShape (bool minor, const Chord& chord);
+
+// The semitones above the key note of the root a chord is written on.
+int rootOffset (bool minor, const Chord& chord);
+
+} // namespace tq::detail
