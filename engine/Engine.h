@@ -4,6 +4,8 @@
 // them. Nothing here keeps state between calls, so every function may run on
 // any thread.
 
+#include "Chord.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -262,15 +264,17 @@ struct KeyEstimate
 };
 
 // The chord heard in one bar of a sample: where the bar starts, the chord's
-// root 0...11 and quality, and its degree 0...6 in the found key, or -1 when
-// the chord's root is not a note of the key.
+// root 0...11, its quality and colour, and its degree 0...6 in the found key,
+// or -1 when the chord's root is not a note of the key.
 struct BarChord
 {
     int bar = 0;
     double start = 0.0; // seconds from the start of the file
     int root = 0;
-    bool minor = false;
+    bool minor = false; // a minor or diminished third
     int degree = -1;
+    ChordQuality quality = ChordQuality::major; // major, minor, diminished or augmented; agrees with `minor`
+    ChordColour colour = ChordColour::triad;    // triad, or a seventh (minor or major) clearly heard
 };
 
 // What the harmony analysis of a sample found: the key, the next likeliest
