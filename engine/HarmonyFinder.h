@@ -14,6 +14,14 @@
 namespace tq::detail
 {
 
+// What the user reads when a sample cannot be analysed: a file that is not
+// audio or MIDI, is damaged, or lasts longer than a whole song.
+inline constexpr const char* unusableSample = "Usa una muestra WAV, AIFF, FLAC, Ogg o MIDI de hasta 10 minutos";
+
+// Refuses, before opening it, a path that is not a regular file or a file
+// larger than ten minutes of any sound a sample is made of could be.
+void refuseUnusableSample (const juce::File& file);
+
 // Weights of the twelve pitch classes, C first.
 using Chroma = std::array<double, 12>;
 
@@ -38,7 +46,7 @@ Harmony nameHarmony (const HeardHarmony& heard);
 // The pitched notes of a Standard MIDI File in seconds, every channel but
 // the drums' (10), and the file's first tempo (120, the standard's default,
 // when it has none). Throws
-// the import's message for a file it cannot read.
+// the sample message for a file it cannot read.
 struct MidiNotes
 {
     std::vector<TimedNote> notes;
