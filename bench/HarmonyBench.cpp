@@ -2,6 +2,10 @@
 // import of the same file: two minutes of 44.1 kHz stereo, a piano-like
 // progression with a drum break over it. With the tempo stated, and with the
 // tempo found by the drums' detector as the window does for a dropped sample.
+// Then a whole song of ten minutes (the longest sample analysed), tempo
+// stated, with the growth of the process' peak resident memory while it is
+// analysed against the size of the decoded file (ten minutes of stereo
+// floats), which the analysis never holds.
 
 #include "Engine.h"
 
@@ -11,13 +15,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace
 {
 
 constexpr double sampleRate = 44100.0;
 constexpr double seconds = 120.0;
+constexpr double songSeconds = 600.0;
 constexpr double bpm = 96.0;
 
 // A minor: i - VI - III - VII, the bass on the beats, the chord on 1 and 3.
@@ -57,7 +64,7 @@ float musicAt (std::int64_t n)
     return (float) x;
 }
 
-void writeSample (const juce::File& file)
+void writeSample (const juce::File& file, double length)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -65,7 +72,7 @@ void writeSample (const juce::File& file)
     if (writer == nullptr)
         throw std::runtime_error ("cannot write the benchmark's sample");
     stream.release();
-    const auto frames = (std::int64_t) (seconds * sampleRate);
+    const auto frames = (std::int64_t) (length * sampleRate);
     constexpr int blockFrames = 44100;
     juce::AudioBuffer<float> block (2, blockFrames);
     for (std::int64_t start = 0; start < frames; start += blockFrames)
@@ -84,9 +91,27 @@ void writeSample (const juce::File& file)
 const juce::File& sampleFile()
 {
     static const juce::TemporaryFile file (".wav");
-    static const bool written = (writeSample (file.getFile()), true);
+    static const bool written = (writeSample (file.getFile(), seconds), true);
     juce::ignoreUnused (written);
     return file.getFile();
+}
+
+const juce::File& songFile()
+{
+    static const juce::TemporaryFile file (".wav");
+    static const bool written = (writeSample (file.getFile(), songSeconds), true);
+    juce::ignoreUnused (written);
+    return file.getFile();
+}
+
+// A field of /proc/self/status (VmRSS, VmHWM), in megabytes.
+double statusMegabytes (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stod (line.substr (field.size() + 1)) * 1024.0 / 1.0e6;
+    return 0.0;
 }
 
 void BM_HarmonyOfA120sSample (benchmark::State& state)
@@ -105,6 +130,24 @@ void BM_HarmonyOfA120sSample (benchmark::State& state)
     state.counters["bpm"] = found.bpm;
 }
 
+void BM_HarmonyOfATenMinuteSong (benchmark::State& state)
+{
+    const auto& file = songFile();
+    const double before = statusMegabytes ("VmRSS");
+    std::ofstream ("/proc/self/clear_refs") << "5"; // a new high-water mark (Linux 4.0 and later)
+    tq::Harmony found;
+    for (auto _ : state)
+    {
+        found = tq::analyseHarmony (file, bpm);
+        benchmark::DoNotOptimize (found.chords.data());
+    }
+    state.counters["root"] = found.key.root;
+    state.counters["minor"] = found.key.minor ? 1 : 0;
+    state.counters["bars"] = (double) found.chords.size();
+    state.counters["peakGrowthMB"] = statusMegabytes ("VmHWM") - before;
+    state.counters["decodedMB"] = songSeconds * sampleRate * 2.0 * sizeof (float) / 1.0e6;
+}
+
 void BM_DrumImportOfTheSameSample (benchmark::State& state)
 {
     const auto& file = sampleFile();
@@ -117,5 +160,6 @@ void BM_DrumImportOfTheSameSample (benchmark::State& state)
 
 BENCHMARK (BM_HarmonyOfA120sSample)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (BM_DrumImportOfTheSameSample)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_HarmonyOfATenMinuteSong)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 } // namespace

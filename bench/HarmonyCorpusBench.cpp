@@ -2,11 +2,14 @@
 // beside the classic key-profile correlation (Krumhansl-Schmuckler) on the
 // same pitch classes: the MIREX-weighted key score (same key 1, a fifth away
 // 0.5, relative 0.3, parallel 0.2) for MIDI and audio, and the share of bars
-// whose chord (root and major/minor) matches the label. The songs are split
-// in halves by their order (the profiles were learned on the odd ones):
-// figures are given for each half and for all.
-// Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER (written by
-// tools/harmony-corpus/make_excerpts.py --audio --drums).
+// whose chord matches the label: its root and major/minor, its root and
+// quality (major, minor, diminished, augmented), and its root, quality and
+// seventh. The songs are split in halves by their order (the profiles and the
+// finder's weights were learned on the odd ones): figures are given for each
+// half and for all, and for the plain finder (triads, no phrase) beside it.
+// Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune] (the folder written
+// by tools/harmony-corpus/make_excerpts.py --audio --drums). --tune searches
+// the finder's weights on the odd half only and prints the best.
 
 #include "Engine.h"
 #include "HarmonyFinder.h"
@@ -14,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <numeric>
@@ -30,9 +34,19 @@ struct Excerpt
     juce::StringArray bars; // the labels, e.g. "Bb:min7"
 };
 
-// The label's root and whether its triad is minor; nothing for "N" and the
-// suspended chords, which are neither.
-std::optional<std::pair<int, bool>> readLabel (const juce::String& label)
+// A bar's label: root, quality and seventh (-1 when the label names a
+// seventh the finder has no word for, such as the diminished seventh).
+struct Label
+{
+    int root = 0;
+    bool minor = false;
+    tq::ChordQuality quality = tq::ChordQuality::major;
+    int colour = (int) tq::ChordColour::triad;
+};
+
+// The label's root and chord; nothing for "N" and the suspended chords,
+// which are neither major nor minor.
+std::optional<Label> readLabel (const juce::String& label)
 {
     static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     if (! label.contains (":"))
@@ -49,8 +63,27 @@ std::optional<std::pair<int, bool>> readLabel (const juce::String& label)
     const int index = names.indexOf (root);
     if (index < 0)
         return std::nullopt;
-    const bool minor = quality.startsWith ("min") || quality.startsWith ("dim") || quality.startsWith ("hdim");
-    return std::pair { (index + shift + 12) % 12, minor };
+    Label read;
+    read.root = (index + shift + 12) % 12;
+    read.minor = quality.startsWith ("min") || quality.startsWith ("dim") || quality.startsWith ("hdim");
+    read.quality = quality.startsWith ("hdim") || quality.startsWith ("dim") ? tq::ChordQuality::diminished
+                   : quality.startsWith ("aug")                              ? tq::ChordQuality::augmented
+                   : read.minor                                              ? tq::ChordQuality::minor
+                                                                             : tq::ChordQuality::major;
+    auto extension = quality;
+    for (const char* prefix : { "hdim", "minmaj", "min", "maj", "dim", "aug" })
+        if (extension.startsWith (prefix))
+        {
+            extension = extension.substring ((int) std::strlen (prefix));
+            break;
+        }
+    if (quality == "dim7")
+        read.colour = -1;
+    else if (quality.startsWith ("maj7") || quality.startsWith ("maj9") || quality.startsWith ("minmaj7"))
+        read.colour = (int) tq::ChordColour::majorSeventh;
+    else if (extension.startsWith ("7") || extension.startsWith ("9") || extension.startsWith ("11") || extension.startsWith ("13"))
+        read.colour = (int) tq::ChordColour::seventh;
+    return read;
 }
 
 double mirex (int root, bool minor, int trueRoot, bool trueMinor)
@@ -100,17 +133,172 @@ std::pair<int, bool> krumhanslKey (const tq::detail::Chroma& heard)
 struct Tally
 {
     double ours = 0.0, classic = 0.0;
-    int excerpts = 0, bars = 0, barsRight = 0;
+    int excerpts = 0, bars = 0, barsRight = 0, qualityRight = 0, coloured = 0, colourRight = 0;
 
-    void add (const Tally& o) { ours += o.ours, classic += o.classic, excerpts += o.excerpts, bars += o.bars, barsRight += o.barsRight; }
+    void add (const Tally& o)
+    {
+        ours += o.ours, classic += o.classic, excerpts += o.excerpts, bars += o.bars, barsRight += o.barsRight;
+        qualityRight += o.qualityRight, coloured += o.coloured, colourRight += o.colourRight;
+    }
+    double key() const { return excerpts > 0 ? ours / excerpts : 0.0; }
+    double quality() const { return (double) qualityRight / std::max (bars, 1); }
     juce::String line() const
     {
         if (excerpts == 0)
             return "-";
         return juce::String (ours / excerpts, 3) + "   " + juce::String (classic / excerpts, 3) + "   " +
-               juce::String ((double) barsRight / std::max (bars, 1), 3) + "   (" + juce::String (excerpts) + " excerpts)";
+               juce::String ((double) barsRight / std::max (bars, 1), 3) + "   " + juce::String (quality(), 3) + "   " +
+               juce::String ((double) colourRight / std::max (coloured, 1), 3) + "   (" + juce::String (excerpts) + " excerpts)";
     }
 };
+
+// One excerpt as MIDI or audio, heard once.
+struct Heard
+{
+    const Excerpt* excerpt = nullptr;
+    int kind = 0; // 0 MIDI, 1 audio
+    int half = 0; // 0 the half the finder was tuned on, 1 held out
+    juce::String variant;
+    tq::detail::HeardHarmony heard;
+};
+
+// Tallies by (kind, half, variant).
+using Tallies = std::map<std::tuple<int, int, juce::String>, Tally>;
+
+Tallies score (const std::vector<Heard>& all, const tq::detail::FinderSettings& settings, bool tunedHalfOnly = false)
+{
+    Tallies tallies;
+    for (const auto& h : all)
+    {
+        if (tunedHalfOnly && h.half != 0)
+            continue;
+        const auto& e = *h.excerpt;
+        const auto found = tq::detail::nameHarmony (h.heard, settings);
+        const auto classic = krumhanslKey (h.heard.whole);
+        auto& t = tallies[{ h.kind, h.half, h.variant }];
+        ++t.excerpts;
+        t.ours += mirex (found.key.root, found.key.minor, e.root, e.minor);
+        t.classic += mirex (classic.first, classic.second, e.root, e.minor);
+        for (int bar = 0; bar < 4; ++bar)
+            if (const auto label = readLabel (e.bars[bar]))
+            {
+                ++t.bars;
+                const bool counted = label->colour >= 0;
+                t.coloured += counted ? 1 : 0;
+                for (const auto& c : found.chords)
+                    if (c.bar == bar + 1 && c.root == label->root)
+                    {
+                        t.barsRight += c.minor == label->minor ? 1 : 0;
+                        t.qualityRight += c.quality == label->quality ? 1 : 0;
+                        t.colourRight += counted && c.quality == label->quality && (int) c.colour == label->colour ? 1 : 0;
+                    }
+            }
+    }
+    return tallies;
+}
+
+// The mix and piano variants of a kind, over both halves or one.
+Tally summed (const Tallies& tallies, int kind, int half = -1)
+{
+    Tally all;
+    for (const auto& [where, t] : tallies)
+        if (std::get<0> (where) == kind && (half < 0 || std::get<1> (where) == half) && std::get<2> (where) != "drums")
+            all.add (t);
+    return all;
+}
+
+// The plain finder: the major and minor triads only, and no phrase.
+tq::detail::FinderSettings plainFinder()
+{
+    tq::detail::FinderSettings plain;
+    plain.diminishedMargin = plain.augmentedMargin = plain.seventhMargin = plain.majorSeventhMargin = 1.0e9;
+    plain.firstChord = plain.lastChord = plain.bookends = plain.minorBookends = plain.cadence = 0.0;
+    return plain;
+}
+
+// Searches the finder's weights on the tuned half: first the chord margins
+// for the share of bars named with their quality and seventh, then the
+// phrase weights for the key score, MIDI and audio together.
+void tune (const std::vector<Heard>& all)
+{
+    auto settings = tq::detail::FinderSettings {};
+    const auto chordScore = [&] (const tq::detail::FinderSettings& s)
+    {
+        const auto t = score (all, s, true);
+        Tally both = summed (t, 0);
+        both.add (summed (t, 1));
+        return std::tuple { both.quality(), both.quality(),
+                            (double) both.barsRight / std::max (both.bars, 1) };
+    };
+    double best = -1.0;
+    for (double dim : { 0.0, 0.02, 0.04, 0.08, 1.0e9 })
+        for (double aug : { 0.04, 0.08, 0.16, 1.0e9 })
+            for (double seventh : { 0.0, 0.02, 0.04, 0.08, 1.0e9 })
+                for (double major7 : { 0.0, 0.02, 0.04, 0.08, 1.0e9 })
+                {
+                    const double clear = 0.8;
+                    auto s = settings;
+                    s.diminishedMargin = dim, s.augmentedMargin = aug, s.seventhMargin = seventh, s.majorSeventhMargin = major7;
+                    s.clearSeventh = clear;
+                    const auto [value, quality, rootAndThird] = chordScore (s);
+                    if (value > best)
+                    {
+                        best = value;
+                        settings = s;
+                        std::cout << "chords: dim " << dim << " aug " << aug << " 7 " << seventh << " maj7 " << major7 << " clear " << clear << ": quality "
+                                  << quality << ", root and third " << rootAndThird << ", quality + seventh " << value << "\n";
+                    }
+                }
+    // How often a seventh named is labelled one, and a labelled one named,
+    // with sevenths helping to find the root.
+    for (double clear : { 0.4, 0.6, 0.7, 0.8, 0.9, 1.0, 1.2, 1.5 })
+    {
+        auto s = settings;
+        s.clearSeventh = clear;
+        s.seventhMargin = std::min (s.seventhMargin, 0.04);
+        s.majorSeventhMargin = std::min (s.majorSeventhMargin, 0.04);
+        int named = 0, namedRight = 0, labelled = 0, found = 0;
+        for (const auto& h : all)
+        {
+            if (h.half != 0)
+                continue;
+            const auto harmony = tq::detail::nameHarmony (h.heard, s);
+            for (int bar = 0; bar < 4; ++bar)
+                if (const auto label = readLabel (h.excerpt->bars[bar]))
+                    for (const auto& c : harmony.chords)
+                        if (c.bar == bar + 1)
+                        {
+                            const bool namedSeventh = c.colour != tq::ChordColour::triad, labelSeventh = label->colour > 0 && label->colour != (int) tq::ChordColour::triad;
+                            named += namedSeventh ? 1 : 0;
+                            labelled += labelSeventh ? 1 : 0;
+                            const bool right = namedSeventh && c.root == label->root && (int) c.colour == label->colour;
+                            namedRight += right ? 1 : 0;
+                            found += right && labelSeventh ? 1 : 0;
+                        }
+        }
+        const auto [value, quality, rootAndThird] = chordScore (s);
+        std::cout << "sevenths, clear " << clear << ": named " << named << " (right " << namedRight << "), labelled " << labelled
+                  << " (found " << found << "); quality + seventh " << value << "\n";
+    }
+
+    best = -1.0;
+    const auto chosenChords = settings;
+    for (double first : { 0.0, 0.025, 0.05 })
+        for (double last : { 0.0, 0.025, 0.05 })
+            for (double bookends : { 0.0, 0.05, 0.1, 0.2, 0.3, 0.4 })
+                for (double minorBookends : { 0.0, 0.05, 0.1, 0.2, 0.3 })
+                for (double cadence : { 0.0, 0.025, 0.05, 0.1 })
+                {
+                    auto s = chosenChords;
+                    s.firstChord = first, s.lastChord = last, s.bookends = bookends, s.minorBookends = minorBookends, s.cadence = cadence;
+                    const auto t = score (all, s, true);
+                    const double value = summed (t, 0).key() + summed (t, 1).key();
+                    std::cout << "phrase: first " << first << " last " << last << " both " << bookends << " minor " << minorBookends << " cadence " << cadence
+                              << ": key MIDI " << summed (t, 0).key() << ", audio " << summed (t, 1).key()
+                              << (value > best + 1.0e-9 ? "  best so far" : "") << "\n";
+                    best = std::max (best, value);
+                }
+}
 
 } // namespace
 
@@ -118,10 +306,11 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER\n";
+        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune]\n";
         return 2;
     }
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const bool tuning = argc > 2 && juce::String (argv[2]) == "--tune";
     juce::StringArray lines;
     folder.getChildFile ("truth.tsv").readLines (lines);
     std::vector<Excerpt> excerpts;
@@ -138,7 +327,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // Songs in number order: the odd ones (1st, 3rd, ...) are the half the profiles were learned on.
+    // Songs in number order: the odd ones (1st, 3rd, ...) are the half the finder was tuned on.
     std::map<juce::String, int> songIndex;
     for (const auto& e : excerpts)
         songIndex.emplace (e.song, 0);
@@ -146,8 +335,7 @@ int main (int argc, char** argv)
     for (auto& [song, index] : songIndex)
         index = n++;
 
-    // kind: 0 MIDI, 1 audio; half: 0 learned on, 1 held out; variant: mix, piano, drums.
-    std::map<std::tuple<int, int, juce::String>, Tally> tallies;
+    std::vector<Heard> all;
     double audioSeconds = 0.0, audioMilliseconds = 0.0;
     for (const auto& e : excerpts)
     {
@@ -161,27 +349,15 @@ int main (int argc, char** argv)
             try
             {
                 const auto start = std::chrono::steady_clock::now();
-                const auto heard = kind == 0 ? tq::detail::hearNotes (tq::detail::readPitchedNotes (file).notes, e.bpm, 0.0)
-                                             : tq::detail::hearAudio (file, e.bpm);
-                const auto found = tq::detail::nameHarmony (heard);
+                auto heard = kind == 0 ? tq::detail::hearNotes (tq::detail::readPitchedNotes (file).notes, e.bpm, 0.0)
+                                       : tq::detail::hearAudio (file, e.bpm);
                 if (kind == 1)
                 {
+                    tq::detail::nameHarmony (heard);
                     audioMilliseconds += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
                     audioSeconds += 16.0 * 60.0 / e.bpm;
                 }
-                const auto classic = krumhanslKey (heard.whole);
-                auto& t = tallies[{ kind, half, variant }];
-                ++t.excerpts;
-                t.ours += mirex (found.key.root, found.key.minor, e.root, e.minor);
-                t.classic += mirex (classic.first, classic.second, e.root, e.minor);
-                for (int bar = 0; bar < 4; ++bar)
-                    if (const auto label = readLabel (e.bars[bar]))
-                    {
-                        ++t.bars;
-                        for (const auto& c : found.chords)
-                            if (c.bar == bar + 1 && c.root == label->first && c.minor == label->second)
-                                ++t.barsRight;
-                    }
+                all.push_back ({ &e, kind, half, variant, std::move (heard) });
             }
             catch (const std::exception& error)
             {
@@ -189,28 +365,36 @@ int main (int argc, char** argv)
             }
         }
     }
+    if (tuning)
+    {
+        tune (all);
+        return 0;
+    }
 
-    std::cout << "Key (MIREX-weighted): this method, Krumhansl-Schmuckler; chords per bar right\n\n";
+    const auto tallies = score (all, {});
+    const auto plain = score (all, plainFinder());
+    std::cout << "Key (MIREX-weighted): this method, Krumhansl-Schmuckler; chords per bar right: root and major/minor, root and "
+                 "quality, root, quality and seventh\n\n";
     for (int kind : { 0, 1 })
         for (const juce::String variant : { "mix", "piano", "drums" })
         {
-            Tally all;
+            Tally both;
             juce::String text = juce::String (kind == 0 ? "MIDI  " : "audio ") + variant.paddedRight (' ', 6);
             for (int half : { 0, 1 })
             {
-                const auto& t = tallies[{ kind, half, variant }];
-                all.add (t);
+                const auto found = tallies.find ({ kind, half, variant });
+                const auto t = found == tallies.end() ? Tally {} : found->second;
+                both.add (t);
                 text << (half == 0 ? "\n  learned-on half: " : "\n  held-out half:   ") << t.line();
             }
-            std::cout << text << "\n  all:             " << all.line() << "\n\n";
+            std::cout << text << "\n  all:             " << both.line() << "\n\n";
         }
     for (int kind : { 0, 1 })
     {
-        Tally all;
-        for (const juce::String variant : { "mix", "piano" })
-            for (int half : { 0, 1 })
-                all.add (tallies[{ kind, half, variant }]);
-        std::cout << (kind == 0 ? "MIDI, mix and piano:  " : "audio, mix and piano: ") << all.line() << "\n";
+        std::cout << (kind == 0 ? "MIDI, mix and piano:  " : "audio, mix and piano: ") << summed (tallies, kind).line() << "\n";
+        std::cout << "  held-out half:      " << summed (tallies, kind, 1).line() << "\n";
+        std::cout << "  plain finder:       " << summed (plain, kind).line() << "\n";
+        std::cout << "  plain, held out:    " << summed (plain, kind, 1).line() << "\n";
     }
     if (audioSeconds > 0.0)
         std::cout << "\nAudio analysis: " << juce::String (audioMilliseconds / audioSeconds, 2) << " ms per second of audio\n";

@@ -1,25 +1,25 @@
 // What the harmony analysis hears in audio: a chroma of the sample's steady
 // partials, its tuning set aside and its drums left out.
 //
-// The sound is brought down to about 11 kHz (the partials that name the
-// notes lie below 2 kHz) and cut into frames of 4096 points. A median across
-// time keeps what lasts (notes), a median across frequency what is broad
-// (drum hits); each bin keeps its harmonic share. The peaks of what remains
-// are the partials. Their mean distance from the equal-tempered grid is the
-// sample's tuning (a circular mean, so a sample a quarter tone sharp does not
-// split between two notes); each peak then adds to its nearest pitch class,
-// less the further it lies between two.
+// The file is read once, in pieces, and never held whole: each piece is mixed
+// to mono and brought down to about 11 kHz (the partials that name the notes
+// lie below 2 kHz) as it arrives, and cut into frames of 4096 points. A median
+// across time keeps what lasts (notes), a median across frequency what is
+// broad (drum hits); each bin keeps its harmonic share. Only the peaks of what
+// remains, the partials, are kept. Their mean distance from the
+// equal-tempered grid is the sample's tuning (a circular mean, so a sample a
+// quarter tone sharp does not split between two notes); each peak then adds
+// to its nearest pitch class, less the further it lies between two, and less
+// when it is only the overtone of a lower partial of the same frame.
 
 #include "DrumAudioFile.h"
 #include "HarmonyFinder.h"
 #include "RhythmImport.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
+#include <cstdint>
 
 namespace tq::detail
 {
@@ -39,185 +39,317 @@ constexpr double tuningFloor = 0.01;      // of the frame's loudest bin: peaks t
 constexpr double chromaFloor = 0.003;     // of the frame's loudest bin: peaks that are heard
 constexpr double tuningLow = 80.0, trebleLow = 55.0, bassLow = 40.0, bassHigh = 200.0; // Hz
 constexpr double loudnessGain = 100.0;                                                 // how much the log compression lifts quiet partials
+constexpr double longestSample = 600.0;                                                // seconds: a whole song
 
-std::vector<float> monoSamples (DrumAudio& audio)
+// A partial heard in one frame: its pitch (MIDI note numbers, before the
+// tuning is set aside), its height and the bin it peaked in.
+struct Partial
 {
-    const int channels = std::max (1, std::min<int> ((int) audio.reader->numChannels, 2));
-    constexpr int block = 65536;
-    juce::AudioBuffer<float> piece (channels, block);
-    std::vector<float> mono;
-    mono.reserve ((size_t) audio.frames);
-    for (juce::int64 start = 0; start < audio.frames; start += block)
-    {
-        const int count = (int) std::min<juce::int64> (block, audio.frames - start);
-        if (! readDrumAudio (audio, piece.getArrayOfWritePointers(), channels, start, count))
-            refuseImport (importMessage::badAudio);
-        silenceNonFinite (piece, count);
-        for (int i = 0; i < count; ++i)
+    float pitch = 0.0f;
+    float magnitude = 0.0f;
+    int bin = 0;
+};
+
+// A compare-and-swap network that leaves the median of n values in the
+// middle place: Batcher's odd-even merge sort for the next power of two,
+// less what touches the padding (the largest values, which never move) and
+// what the middle place does not depend on.
+template <int n>
+std::vector<std::pair<int, int>> medianNetwork()
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    std::vector<std::pair<int, int>> sorting;
+    for (int p = 1; p < size; p *= 2)
+        for (int k = p; k >= 1; k /= 2)
+            for (int j = k % p; j + k < size; j += 2 * k)
+                for (int i = 0; i < std::min (k, size - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p))
+                        if (i + j + k < n)
+                            sorting.push_back ({ i + j, i + j + k });
+    std::vector<bool> needed ((size_t) n, false);
+    needed[(size_t) n / 2] = true;
+    std::vector<std::pair<int, int>> kept;
+    for (auto c = sorting.rbegin(); c != sorting.rend(); ++c)
+        if (needed[(size_t) c->first] || needed[(size_t) c->second])
         {
-            float total = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                total += piece.getSample (c, i);
-            mono.push_back (total / (float) channels);
+            needed[(size_t) c->first] = needed[(size_t) c->second] = true;
+            kept.push_back (*c);
         }
-    }
-    return mono;
+    std::reverse (kept.begin(), kept.end());
+    return kept;
 }
 
-// Low-pass (a windowed sinc) and keep every `step`-th sample.
-std::vector<float> reduced (const std::vector<float>& x, int step)
+// The medians of `lanes` columns at once: rows[r][lane] holds the r-th value of a
+// column; the median ends in the middle row. Lanes side by side let the
+// compiler compare many columns in one instruction.
+constexpr size_t lanes = 64;
+void compareAndSwap (float* __restrict low, float* __restrict high)
 {
-    if (step <= 1)
-        return x;
-    const int taps = tapsPerStep * step;
-    const double cutoff = passBand / step; // of the input's Nyquist frequency
-    std::vector<float> h ((size_t) taps);
-    double total = 0.0;
-    for (int k = 0; k < taps; ++k)
+    for (size_t i = 0; i < lanes; ++i)
     {
-        const double m = k - (taps - 1) / 2.0;
-        const double sinc = std::abs (m) < 1.0e-9
-                                ? 1.0
-                                : std::sin (juce::MathConstants<double>::pi * cutoff * m) / (juce::MathConstants<double>::pi * cutoff * m);
-        const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (k + 1) / (taps + 1));
-        h[(size_t) k] = (float) (sinc * window);
-        total += sinc * window;
+        const float x = low[i], y = high[i];
+        low[i] = std::min (x, y);
+        high[i] = std::max (x, y);
     }
-    for (auto& tap : h)
-        tap = (float) (tap / total);
-
-    const auto length = (int) x.size();
-    std::vector<float> y ((size_t) (length / step + 1));
-    for (size_t j = 0; j < y.size(); ++j)
-    {
-        const int centre = (int) j * step + taps / 2;
-        float acc = 0.0f;
-        const int kFirst = std::max (0, centre - length + 1), kLast = std::min (taps - 1, centre);
-        for (int k = kFirst; k <= kLast; ++k)
-            acc += h[(size_t) k] * x[(size_t) (centre - k)];
-        y[j] = acc;
-    }
-    return y;
-}
-
-// The median of nine values by a fixed network of compare-and-swaps.
-float medianOfNine (std::array<float, 9> v)
-{
-    const auto order = [&v] (int a, int b)
-    {
-        if (v[(size_t) b] < v[(size_t) a])
-            std::swap (v[(size_t) a], v[(size_t) b]);
-    };
-    order (1, 2), order (4, 5), order (7, 8), order (0, 1), order (3, 4), order (6, 7), order (1, 2), order (4, 5), order (7, 8);
-    order (0, 3), order (5, 8), order (4, 7), order (3, 6), order (1, 4), order (2, 5), order (4, 7), order (4, 2), order (6, 4);
-    order (4, 2);
-    return v[4];
 }
 
 template <size_t n>
-float medianOf (std::array<float, n> values)
+void mediansOfColumns (std::array<std::array<float, lanes>, n>& rows)
 {
-    const auto middle = values.begin() + n / 2;
-    std::nth_element (values.begin(), middle, values.end());
-    return *middle;
+    static const auto network = medianNetwork<(int) n>();
+    for (const auto& [a, b] : network)
+        compareAndSwap (rows[(size_t) a].data(), rows[(size_t) b].data());
 }
 
-// The magnitude spectrogram, frame by frame, bins 0...highestBin. A real
-// frame of N points is taken as N/2 complex points (even samples real, odd
-// ones imaginary), transformed at half the size, and the bins wanted are
-// untangled from that: half the work of a complex transform of N points.
-std::vector<std::vector<float>> spectrogram (const std::vector<float>& y, int highestBin)
+// Brings mono sound down by `step` as it arrives: a windowed-sinc low-pass,
+// every `step`-th output kept. Output j is centred on input j * step.
+class Reducer
 {
-    constexpr int half = frameSize / 2;
-    juce::dsp::FFT fft (fftOrder - 1);
-    std::vector<float> window ((size_t) frameSize);
-    for (int n = 0; n < frameSize; ++n)
-        window[(size_t) n] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / frameSize));
-    std::vector<std::complex<float>> twiddle ((size_t) highestBin + 1);
-    for (int k = 0; k <= highestBin; ++k)
-        twiddle[(size_t) k] = std::polar (1.0f, (float) (-2.0 * juce::MathConstants<double>::pi * k / frameSize));
-
-    // Frame i is centred on sample i * hop.
-    const int numFrames = 1 + (int) y.size() / hop;
-    std::vector<std::vector<float>> frames ((size_t) numFrames, std::vector<float> ((size_t) highestBin + 1));
-    std::vector<std::complex<float>> packed ((size_t) half), spectrum ((size_t) half);
-    for (int i = 0; i < numFrames; ++i)
+public:
+    Reducer (int reduction, juce::int64 inputLength)
+        : step (reduction), outputs (reduction <= 1 ? inputLength : inputLength / reduction + 1)
     {
-        for (int m = 0; m < half; ++m)
+        taps = step <= 1 ? 1 : tapsPerStep * step;
+        h.assign ((size_t) taps, 1.0f);
+        if (step > 1)
         {
-            float pair[2] {};
-            for (int j = 0; j < 2; ++j)
-                if (const int n = 2 * m + j, at = i * hop + n - frameSize / 2; at >= 0 && at < (int) y.size())
-                    pair[j] = y[(size_t) at] * window[(size_t) n];
-            packed[(size_t) m] = { pair[0], pair[1] };
+            const double cutoff = passBand / step; // of the input's Nyquist frequency
+            double total = 0.0;
+            std::vector<double> exact ((size_t) taps);
+            for (int k = 0; k < taps; ++k)
+            {
+                const double m = k - (taps - 1) / 2.0;
+                const double sinc = std::abs (m) < 1.0e-9 ? 1.0
+                                                          : std::sin (juce::MathConstants<double>::pi * cutoff * m)
+                                                                / (juce::MathConstants<double>::pi * cutoff * m);
+                const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (k + 1) / (taps + 1));
+                exact[(size_t) k] = sinc * window;
+                total += sinc * window;
+            }
+            for (int k = 0; k < taps; ++k)
+                h[(size_t) k] = (float) (exact[(size_t) k] / total); // symmetric: the same read either way
         }
-        fft.perform (packed.data(), spectrum.data(), false);
-        auto& magnitudes = frames[(size_t) i];
-        for (int k = 0; k <= highestBin; ++k)
+        // Output j reads inputs j * step + taps / 2 - taps + 1 ... j * step + taps / 2;
+        // what lies before the first input is silence.
+        firstHeld = taps / 2 - taps + 1;
+        held.assign ((size_t) -firstHeld, 0.0f);
+    }
+
+    // Takes the next inputs and appends the outputs they complete.
+    void take (const float* x, int count, std::vector<float>& out)
+    {
+        held.insert (held.end(), x, x + count);
+        produce (out);
+    }
+
+    // Silence past the end: appends the outputs still owed.
+    void finish (std::vector<float>& out)
+    {
+        held.resize (held.size() + (size_t) taps + (size_t) step, 0.0f);
+        produce (out);
+    }
+
+    juce::int64 numOutputs() const noexcept { return outputs; }
+
+private:
+    void produce (std::vector<float>& out)
+    {
+        const juce::int64 available = firstHeld + (juce::int64) held.size();
+        for (; next < outputs; ++next)
         {
-            const auto z = spectrum[(size_t) k], mirror = std::conj (spectrum[(size_t) ((half - k) % half)]);
-            const auto even = 0.5f * (z + mirror), odd = std::complex<float> (0.0f, -0.5f) * (z - mirror);
-            magnitudes[(size_t) k] = std::abs (even + twiddle[(size_t) k] * odd);
+            const juce::int64 from = next * step + taps / 2 - taps + 1;
+            if (from + taps > available)
+                break;
+            out.push_back (dot (held.data() + (from - firstHeld)));
+        }
+        // What no later output reads is let go.
+        const juce::int64 keepFrom = next * step + taps / 2 - taps + 1;
+        if (const auto done = keepFrom - firstHeld; done > 65536)
+        {
+            held.erase (held.begin(), held.begin() + (long) done);
+            firstHeld = keepFrom;
         }
     }
-    return frames;
-}
 
-// Each bin's harmonic share: its median over neighbouring frames against its
-// median over neighbouring bins.
-void keepHarmonicPart (std::vector<std::vector<float>>& frames)
-{
-    const int numFrames = (int) frames.size();
-    if (numFrames == 0)
-        return;
-    const int bins = (int) frames[0].size();
-    static_assert (timeMedian == 9, "the time median is a network for nine values");
-    std::vector<std::vector<float>> harmonic (frames.size(), std::vector<float> ((size_t) bins));
-    std::array<const float*, timeMedian> around {};
-    std::array<float, timeMedian> lastingValues {};
-    std::array<float, frequencyMedian> broadValues {};
-    for (int i = 0; i < numFrames; ++i)
+    float dot (const float* x) const
     {
-        for (int d = 0; d < timeMedian; ++d)
-            around[(size_t) d] = frames[(size_t) std::clamp (i + d - timeMedian / 2, 0, numFrames - 1)].data();
-        const auto& frame = frames[(size_t) i];
-        for (int k = 0; k < bins; ++k)
-        {
-            for (int d = 0; d < timeMedian; ++d)
-                lastingValues[(size_t) d] = around[(size_t) d][k];
-            const float lasting = medianOfNine (lastingValues);
-            for (int d = 0; d < frequencyMedian; ++d)
-                broadValues[(size_t) d] = frame[(size_t) std::clamp (k + d - frequencyMedian / 2, 0, bins - 1)];
-            const float broad = medianOf (broadValues);
-            const float h2 = lasting * lasting;
-            harmonic[(size_t) i][(size_t) k] = frame[(size_t) k] * h2 / (h2 + broad * broad + 1.0e-12f);
-        }
+        // Eight running sums the compiler keeps in vector registers.
+        std::array<float, 8> sums {};
+        int k = 0;
+        for (; k + 8 <= taps; k += 8)
+            for (int i = 0; i < 8; ++i)
+                sums[(size_t) i] += h[(size_t) (k + i)] * x[k + i];
+        float total = 0.0f;
+        for (; k < taps; ++k)
+            total += h[(size_t) k] * x[k];
+        for (float s : sums)
+            total += s;
+        return total;
     }
-    frames = std::move (harmonic);
-}
 
-struct Peak
-{
-    double frequency = 0.0;
-    double magnitude = 0.0;
+    int step = 1, taps = 1;
+    juce::int64 outputs = 0, next = 0;
+    std::vector<float> h;
+    std::vector<float> held;     // inputs from firstHeld on
+    juce::int64 firstHeld = 0;   // may lie before the first input (silence)
 };
 
-// The peaks of one frame between two bins, above `floor` times its loudest
-// bin, at their interpolated frequency and height.
-void peaksOf (const std::vector<float>& s, int lowBin, int highBin, double floor, double rate, std::vector<Peak>& peaks)
+// A complex transform of a fixed power-of-two size, radix 2, its real and
+// imaginary parts in arrays of their own and each stage's twiddles side by
+// side, so that the compiler runs the butterflies four at a time.
+class Transform
 {
-    peaks.clear();
-    const float loudest = *std::max_element (s.begin(), s.end());
-    const int last = std::min (highBin, (int) s.size() - 2);
-    for (int k = std::max (lowBin, 1); k <= last; ++k)
+public:
+    explicit Transform (int order) : size (1 << order), reversed ((size_t) size)
     {
-        const float m = s[(size_t) k];
-        if (! (m > s[(size_t) k - 1] && m >= s[(size_t) k + 1] && m > floor * loudest))
-            continue;
-        const double a = std::log (s[(size_t) k - 1] + 1.0e-12), b = std::log (m + 1.0e-12), g = std::log (s[(size_t) k + 1] + 1.0e-12);
-        const double denominator = a - 2.0 * b + g;
-        const double d = std::abs (denominator) > 1.0e-12 ? std::clamp (0.5 * (a - g) / denominator, -0.5, 0.5) : 0.0;
-        peaks.push_back ({ (k + d) * rate / frameSize, std::exp (b - 0.25 * (a - g) * d) });
+        for (int i = 0; i < size; ++i)
+        {
+            int r = 0;
+            for (int b = 0; b < order; ++b)
+                r |= ((i >> b) & 1) << (order - 1 - b);
+            reversed[(size_t) i] = r;
+        }
+        for (int half = 1; half < size; half *= 2)
+            for (int j = 0; j < half; ++j)
+            {
+                const double angle = -juce::MathConstants<double>::pi * j / half;
+                cosines.push_back ((float) std::cos (angle));
+                sines.push_back ((float) std::sin (angle));
+            }
+    }
+
+    // In place; re and im hold `size` values each, in natural order.
+    void perform (std::vector<float>& re, std::vector<float>& im)
+    {
+        for (int i = 0; i < size; ++i)
+            if (const int r = reversed[(size_t) i]; r > i)
+            {
+                std::swap (re[(size_t) i], re[(size_t) r]);
+                std::swap (im[(size_t) i], im[(size_t) r]);
+            }
+        const float* wr = cosines.data();
+        const float* wi = sines.data();
+        for (int half = 1; half < size; half *= 2)
+        {
+            for (int start = 0; start < size; start += 2 * half)
+                butterflies (re.data() + start, im.data() + start, re.data() + start + half, im.data() + start + half, wr, wi, half);
+            wr += half;
+            wi += half;
+        }
+    }
+
+private:
+    static void butterflies (float* __restrict ar, float* __restrict ai, float* __restrict br, float* __restrict bi, const float* __restrict wr,
+                             const float* __restrict wi, int count)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const float tr = br[j] * wr[j] - bi[j] * wi[j], ti = br[j] * wi[j] + bi[j] * wr[j];
+            br[j] = ar[j] - tr;
+            bi[j] = ai[j] - ti;
+            ar[j] += tr;
+            ai[j] += ti;
+        }
+    }
+
+    int size;
+    std::vector<int> reversed;
+    std::vector<float> cosines, sines;
+};
+
+// Magnitude frames of the reduced sound, bins 0...highestBin, frame i
+// centred on reduced sample i * hop. A real frame of N points is taken as N/2
+// complex points (even samples real, odd ones imaginary), transformed at half
+// the size, and the bins wanted are untangled from that: half the work of a
+// complex transform of N points.
+class Spectrogram
+{
+public:
+    explicit Spectrogram (int highest) : highestBin (highest), transform (fftOrder - 1), window ((size_t) frameSize)
+    {
+        for (int n = 0; n < frameSize; ++n)
+            window[(size_t) n] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / frameSize));
+        for (int k = 0; k <= highestBin; ++k)
+        {
+            const double angle = -2.0 * juce::MathConstants<double>::pi * k / frameSize;
+            twiddleRe.push_back ((float) std::cos (angle));
+            twiddleIm.push_back ((float) std::sin (angle));
+        }
+        re.resize ((size_t) frameSize / 2);
+        im.resize ((size_t) frameSize / 2);
+    }
+
+    // `y` holds the frame's 4096 samples.
+    void frame (const float* y, float* magnitudes)
+    {
+        constexpr int half = frameSize / 2;
+        for (int m = 0; m < half; ++m)
+        {
+            re[(size_t) m] = y[2 * m] * window[(size_t) (2 * m)];
+            im[(size_t) m] = y[2 * m + 1] * window[(size_t) (2 * m + 1)];
+        }
+        transform.perform (re, im);
+        for (int k = 0; k <= highestBin; ++k)
+        {
+            // Z[k] = E[k] + W^k O[k], with E and O from Z[k] and the mirror's conjugate.
+            const auto mirror = (size_t) ((half - k) % half);
+            const float zr = re[(size_t) k], zi = im[(size_t) k], mr = re[mirror], mi = -im[mirror];
+            const float er = 0.5f * (zr + mr), ei = 0.5f * (zi + mi);
+            const float or_ = 0.5f * (zi - mi), oi = -0.5f * (zr - mr);
+            const float wr = twiddleRe[(size_t) k], wi = twiddleIm[(size_t) k];
+            const float xr = er + wr * or_ - wi * oi, xi = ei + wr * oi + wi * or_;
+            magnitudes[k] = std::sqrt (xr * xr + xi * xi);
+        }
+    }
+
+private:
+    int highestBin;
+    Transform transform;
+    std::vector<float> window, twiddleRe, twiddleIm, re, im;
+};
+
+// Magnitude frames are held with this many copies of their first and last
+// bin on either side, and room past the end for a whole column of lanes.
+constexpr int edge = frequencyMedian / 2;
+size_t heldFrameSize (int bins)
+{
+    return (size_t) (edge + (bins + (int) lanes - 1) / (int) lanes * (int) lanes + edge);
+}
+
+// Repeats a held frame's first and last bin over its edges.
+void repeatEdges (std::vector<float>& held, int bins)
+{
+    std::fill (held.begin(), held.begin() + edge, held[(size_t) edge]);
+    std::fill (held.begin() + edge + bins, held.end(), held[(size_t) (edge + bins - 1)]);
+}
+
+// Each bin's harmonic share in the middle one of nine held frames (bin 0 of
+// each at the pointer): its median over those frames against its median over
+// the 17 bins around it in its own frame.
+void harmonicPart (const std::array<const float*, timeMedian>& around, int bins, std::vector<float>& out)
+{
+    const float* frame = around[timeMedian / 2];
+    out.resize ((size_t) bins);
+    std::array<std::array<float, lanes>, timeMedian> lasting;
+    std::array<std::array<float, lanes>, frequencyMedian> broad;
+    constexpr int width = (int) lanes;
+    for (int first = 0; first < bins; first += width)
+    {
+        const int count = std::min (width, bins - first);
+        for (int d = 0; d < timeMedian; ++d)
+            std::copy_n (around[(size_t) d] + first, width, lasting[(size_t) d].begin());
+        for (int d = 0; d < frequencyMedian; ++d)
+            std::copy_n (frame + first + d - frequencyMedian / 2, width, broad[(size_t) d].begin());
+        mediansOfColumns<timeMedian> (lasting);
+        mediansOfColumns<frequencyMedian> (broad);
+        for (int i = 0; i < count; ++i)
+        {
+            const float h = lasting[timeMedian / 2][(size_t) i], p = broad[frequencyMedian / 2][(size_t) i];
+            const float h2 = h * h;
+            out[(size_t) (first + i)] = frame[first + i] * h2 / (h2 + p * p + 1.0e-12f);
+        }
     }
 }
 
@@ -231,22 +363,157 @@ int binOf (double frequency, double rate)
     return (int) std::ceil (frequency * frameSize / rate);
 }
 
+// Everything heard of one file, frame by frame: the partials, and what the
+// tuning is measured from.
+struct Partials
+{
+    std::vector<Partial> partials;
+    std::vector<std::uint32_t> frameStart; // frame i's partials: frameStart[i] ... frameStart[i + 1]
+    double tuningX = 0.0, tuningY = 0.0;   // the tuning's circular sum
+    double loudest = 0.0;                  // the loudest harmonic bin of the whole sample
+    double rate = 0.0;                     // of the reduced sound
+};
+
+// The peaks of a harmonic frame between bins lowBin and highBin, above the
+// chroma floor times its loudest bin, at their interpolated frequency and height.
+void keepPeaks (const std::vector<float>& s, int lowBin, int highBin, int tuningBin, Partials& heard)
+{
+    const float loudest = *std::max_element (s.begin(), s.end());
+    heard.loudest = std::max (heard.loudest, (double) loudest);
+    const int last = std::min (highBin, (int) s.size() - 2);
+    for (int k = std::max (lowBin, 1); k <= last; ++k)
+    {
+        const float m = s[(size_t) k];
+        if (! (m > s[(size_t) k - 1] && m >= s[(size_t) k + 1] && m > chromaFloor * loudest))
+            continue;
+        const double a = std::log (s[(size_t) k - 1] + 1.0e-12), b = std::log (m + 1.0e-12), g = std::log (s[(size_t) k + 1] + 1.0e-12);
+        const double denominator = a - 2.0 * b + g;
+        const double d = std::abs (denominator) > 1.0e-12 ? std::clamp (0.5 * (a - g) / denominator, -0.5, 0.5) : 0.0;
+        const double pitch = pitchOf ((k + d) * heard.rate / frameSize);
+        const double magnitude = std::exp (b - 0.25 * (a - g) * d);
+        heard.partials.push_back ({ (float) pitch, (float) magnitude, k });
+        if (k >= tuningBin && m > tuningFloor * loudest)
+        {
+            const double angle = 2.0 * juce::MathConstants<double>::pi * pitch;
+            heard.tuningX += magnitude * std::cos (angle);
+            heard.tuningY += magnitude * std::sin (angle);
+        }
+    }
+}
+
+// Reads the file in pieces and keeps the partials of every frame.
+Partials hearPartials (DrumAudio& audio)
+{
+    const double sampleRate = audio.reader->sampleRate;
+    const int step = std::max (1, (int) std::floor (sampleRate / analysisRate));
+    Partials heard;
+    heard.rate = sampleRate / step;
+    const int highestBin = std::min (frameSize / 2 - 1, binOf (highestPartial, heard.rate));
+    const int bins = highestBin + 1;
+    const int lowBin = binOf (bassLow, heard.rate), tuningBin = binOf (tuningLow, heard.rate);
+
+    Reducer reducer (step, audio.frames);
+    const auto numFrames = 1 + reducer.numOutputs() / hop;
+    heard.frameStart.reserve ((size_t) numFrames + 1);
+    Spectrogram spectrogram (highestBin);
+
+    // The reduced sound from sample firstReduced on; the frames reach half a
+    // frame before the first sample and past the last, where it is silent.
+    std::vector<float> reducedSound ((size_t) frameSize / 2, 0.0f);
+    juce::int64 firstReduced = -frameSize / 2;
+    // The last nine magnitude frames, frame j in slot j % 9.
+    std::vector<std::vector<float>> recent ((size_t) timeMedian, std::vector<float> (heldFrameSize (bins)));
+    std::vector<float> harmonic;
+    juce::int64 nextFrame = 0, nextHarmonic = 0;
+
+    const auto harmonicFrames = [&] (juce::int64 upTo)
+    {
+        // Frame i needs frames i - 4 ... i + 4, the first and last repeated past the ends.
+        for (; nextHarmonic < upTo; ++nextHarmonic)
+        {
+            std::array<const float*, timeMedian> around {};
+            for (int d = 0; d < timeMedian; ++d)
+            {
+                const auto j = std::clamp<juce::int64> (nextHarmonic + d - timeMedian / 2, 0, numFrames - 1);
+                around[(size_t) d] = recent[(size_t) (j % timeMedian)].data() + edge;
+            }
+            harmonicPart (around, bins, harmonic);
+            heard.frameStart.push_back ((std::uint32_t) heard.partials.size());
+            keepPeaks (harmonic, lowBin, highestBin - 1, tuningBin, heard);
+        }
+    };
+    const auto spectra = [&] (bool ended)
+    {
+        for (; nextFrame < numFrames; ++nextFrame)
+        {
+            const juce::int64 from = nextFrame * hop - frameSize / 2;
+            if (! ended && from + frameSize > firstReduced + (juce::int64) reducedSound.size())
+                break;
+            auto& held = recent[(size_t) (nextFrame % timeMedian)];
+            spectrogram.frame (reducedSound.data() + (from - firstReduced), held.data() + edge);
+            repeatEdges (held, bins);
+            harmonicFrames (nextFrame - timeMedian / 2 + 1);
+        }
+        const juce::int64 keepFrom = nextFrame * hop - frameSize / 2;
+        if (const auto done = keepFrom - firstReduced; done > 65536)
+        {
+            reducedSound.erase (reducedSound.begin(), reducedSound.begin() + (long) done);
+            firstReduced = keepFrom;
+        }
+    };
+
+    const int channels = std::max (1, std::min<int> ((int) audio.reader->numChannels, 2));
+    constexpr int block = 65536;
+    juce::AudioBuffer<float> piece (channels, block);
+    std::vector<float> mono ((size_t) block);
+    for (juce::int64 start = 0; start < audio.frames; start += block)
+    {
+        const int count = (int) std::min<juce::int64> (block, audio.frames - start);
+        if (! readDrumAudio (audio, piece.getArrayOfWritePointers(), channels, start, count))
+            refuseImport (unusableSample);
+        silenceNonFinite (piece, count);
+        const float* left = piece.getReadPointer (0);
+        const float* right = piece.getReadPointer (channels - 1);
+        for (int i = 0; i < count; ++i)
+            mono[(size_t) i] = channels == 2 ? (left[i] + right[i]) / 2.0f : left[i];
+        reducer.take (mono.data(), count, reducedSound);
+        spectra (false);
+    }
+    reducer.finish (reducedSound);
+    reducedSound.resize (reducedSound.size() + (size_t) frameSize + (size_t) hop, 0.0f);
+    spectra (true);
+    harmonicFrames (numFrames);
+    heard.frameStart.push_back ((std::uint32_t) heard.partials.size());
+    return heard;
+}
+
+// Opens an audio sample, refusing what is not audio, is empty or lasts
+// longer than a whole song.
+DrumAudio openSample (const juce::File& file)
+{
+    auto opened = openDrumAudio (file);
+    const auto* reader = opened.reader.get();
+    if (reader == nullptr || opened.frames < 1 || reader->sampleRate * longestSample < (double) opened.frames)
+        refuseImport (unusableSample);
+    return opened;
+}
+
 } // namespace
 
 HeardHarmony hearAudio (const juce::File& file, double bpm)
 {
-    refuseUnusableFile (file);
-    auto audio = openUsableAudio (file);
-    const double sampleRate = audio.reader->sampleRate;
-    const auto mono = monoSamples (audio);
-    const double seconds = (double) mono.size() / sampleRate;
+    refuseUnusableSample (file);
+    auto audio = openSample (file);
+    const double seconds = (double) audio.frames / audio.reader->sampleRate;
+    const auto heardPartials = hearPartials (audio);
 
     HeardHarmony heard;
     heard.fromAudio = true;
     if (bpm <= 0.0)
     {
         // The drums' tempo detector finds the beat of a melodic loop too; a
-        // pad without clear attacks has none, and then no bars are counted.
+        // pad without clear attacks has none, nor has a sample longer than a
+        // drum loop, and then no bars are counted.
         try
         {
             const auto tempo = detectTempo (file);
@@ -260,32 +527,12 @@ HeardHarmony hearAudio (const juce::File& file, double bpm)
     }
     heard.bpm = bpm;
 
-    const int step = std::max (1, (int) std::floor (sampleRate / analysisRate));
-    const double rate = sampleRate / step;
-    auto frames = spectrogram (reduced (mono, step), std::min (frameSize / 2 - 1, binOf (highestPartial, rate)));
-    keepHarmonicPart (frames);
-    const int highestBin = (int) frames.front().size() - 1;
-
-    // The tuning, from the clear peaks of every frame.
-    std::vector<Peak> peaks;
-    double x = 0.0, y = 0.0;
-    for (const auto& s : frames)
-    {
-        peaksOf (s, binOf (tuningLow, rate), highestBin - 1, tuningFloor, rate, peaks);
-        for (const auto& p : peaks)
-        {
-            const double angle = 2.0 * juce::MathConstants<double>::pi * pitchOf (p.frequency);
-            x += p.magnitude * std::cos (angle);
-            y += p.magnitude * std::sin (angle);
-        }
-    }
-    const double tuning = x * x + y * y > 0.0 ? std::atan2 (y, x) / (2.0 * juce::MathConstants<double>::pi) : 0.0;
-
-    double loudest = 0.0;
-    for (const auto& s : frames)
-        loudest = std::max (loudest, (double) *std::max_element (s.begin(), s.end()));
+    const double loudest = heardPartials.loudest;
     if (! (loudest > 0.0))
         return heard; // silence: nothing is heard
+    const double tuning = heardPartials.tuningX * heardPartials.tuningX + heardPartials.tuningY * heardPartials.tuningY > 0.0
+                              ? std::atan2 (heardPartials.tuningY, heardPartials.tuningX) / (2.0 * juce::MathConstants<double>::pi)
+                              : 0.0;
 
     const double barSeconds = bpm > 0.0 ? 240.0 / bpm : 0.0;
     if (barSeconds > 0.0 && seconds > heard.firstBar)
@@ -296,29 +543,35 @@ HeardHarmony hearAudio (const juce::File& file, double bpm)
         heard.barBass.assign ((size_t) bars, Chroma {});
     }
 
-    const auto addPeaks = [&] (Chroma& into, Chroma* bar)
-    {
-        for (const auto& p : peaks)
-        {
-            const double q = pitchOf (p.frequency) - tuning;
-            const double nearest = std::round (q);
-            const double closeness = std::cos (juce::MathConstants<double>::pi * (q - nearest));
-            const double value = closeness * closeness * std::log1p (loudnessGain * p.magnitude / loudest);
-            const auto pitchClass = (size_t) ((((long) nearest) % 12 + 12) % 12);
-            into[pitchClass] += value;
-            if (bar != nullptr)
-                (*bar)[pitchClass] += value;
-        }
-    };
-    for (size_t i = 0; i < frames.size(); ++i)
+    const double rate = heardPartials.rate;
+    const int trebleBin = binOf (trebleLow, rate), bassBin = binOf (bassHigh, rate);
+    const auto numFrames = heardPartials.frameStart.size() - 1;
+    for (size_t i = 0; i < numFrames; ++i)
     {
         const double time = (double) i * hop / rate;
         const int bar = barSeconds > 0.0 ? barAt (time, heard.firstBar, barSeconds) : -1;
         const bool inBar = bar >= 0 && bar < (int) heard.bars.size();
-        peaksOf (frames[i], binOf (trebleLow, rate), highestBin - 1, chromaFloor, rate, peaks);
-        addPeaks (heard.whole, inBar ? &heard.bars[(size_t) bar] : nullptr);
-        peaksOf (frames[i], binOf (bassLow, rate), std::min (highestBin - 1, binOf (bassHigh, rate)), chromaFloor, rate, peaks);
-        addPeaks (heard.bass, inBar ? &heard.barBass[(size_t) bar] : nullptr);
+        for (auto p = heardPartials.frameStart[i]; p < heardPartials.frameStart[i + 1]; ++p)
+        {
+            const auto& partial = heardPartials.partials[p];
+            const double q = partial.pitch - tuning;
+            const double nearest = std::round (q);
+            const double closeness = std::cos (juce::MathConstants<double>::pi * (q - nearest));
+            const double value = closeness * closeness * std::log1p (loudnessGain * partial.magnitude / loudest);
+            const auto pitchClass = (size_t) ((((long) nearest) % 12 + 12) % 12);
+            if (partial.bin >= trebleBin)
+            {
+                heard.whole[pitchClass] += value;
+                if (inBar)
+                    heard.bars[(size_t) bar][pitchClass] += value;
+            }
+            if (partial.bin <= bassBin)
+            {
+                heard.bass[pitchClass] += value;
+                if (inBar)
+                    heard.barBass[(size_t) bar][pitchClass] += value;
+            }
+        }
     }
     return heard;
 }

@@ -27,10 +27,10 @@ enum class ChordQuality : int
 // What the chord adds to its three tones. `style` is the composer's own
 // four-voice shape: the seventh that the bar's scale gives the root (a
 // minor seventh over a minor chord from outside the key, none over a
-// suspended one). The
-// others are fixed shapes: the triad alone, the sixth, the quality's own
-// seventh (7 on a major, sus or augmented chord, m7 on a minor one, m7b5 on
-// a diminished one), the major seventh, and the added ninth.
+// suspended one). The others are fixed shapes: the triad alone, the sixth,
+// a minor seventh above the root (7 on a major, sus or augmented chord, m7
+// on a minor one, m7b5 on a diminished one), the major seventh, and the
+// added ninth.
 enum class ChordColour : int
 {
     style = 0,

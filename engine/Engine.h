@@ -365,7 +365,7 @@ struct TimedNote
 
 // Finds the key and the chords of a melodic sample or riff: a Standard MIDI
 // File (every channel but the drums' channel 10) or audio in any format the
-// drum import reads, within the same size limits. A bpm above 0 is the
+// drum import reads, up to ten minutes long (a whole song). A bpm above 0 is the
 // sample's tempo; otherwise a MIDI file's own tempo, or the tempo detector's
 // for audio. Throws std::runtime_error with the message for the user when the
 // file cannot be read or holds no pitched notes.

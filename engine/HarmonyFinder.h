@@ -14,6 +14,14 @@
 namespace tq::detail
 {
 
+// What the user reads when a sample cannot be analysed: a file that is not
+// audio or MIDI, is damaged, or lasts longer than a whole song.
+inline constexpr const char* unusableSample = "Usa una muestra WAV, AIFF, FLAC, Ogg o MIDI de hasta 10 minutos";
+
+// Refuses, before opening it, a path that is not a regular file or a file
+// larger than ten minutes of any sound a sample is made of could be.
+void refuseUnusableSample (const juce::File& file);
+
 // Weights of the twelve pitch classes, C first.
 using Chroma = std::array<double, 12>;
 
@@ -32,13 +40,46 @@ struct HeardHarmony
 // sounds, the lowest sounding note of each moment counted as the bass.
 HeardHarmony hearNotes (const std::vector<TimedNote>& notes, double bpm, double firstBar);
 
+// A bar's chord as heard, the bar counted from 0.
+struct HeardChord
+{
+    int bar = 0;
+    int root = 0;
+    ChordQuality quality = ChordQuality::major; // major, minor, diminished or augmented
+    ChordColour colour = ChordColour::triad;    // triad, seventh or majorSeventh
+};
+
+// How the finder weighs what it hears. A chord shape other than the plain
+// major and minor triads is chosen only when it fits the bar better by its
+// margin, and a seventh named only when it sounds at least `clearSeventh`
+// times as much as the triad's tones on average (in audio less: the triad's
+// tones gather their overtones, the seventh hardly any); the phrase adds to a key's score when its tonic chord opens or
+// closes the sample, more when it does both, and for the cadences into it.
+struct FinderSettings
+{
+    double diminishedMargin = 0.0;
+    double augmentedMargin = 0.16;
+    double seventhMargin = 0.04;
+    double majorSeventhMargin = 0.04;
+    double clearSeventh = 0.7;
+    double clearSeventhInAudio = 0.5;
+    double firstChord = 0.025;
+    double lastChord = 0.0;
+    double bookends = 0.3;
+    double minorBookends = 0.05;
+    double cadence = 0.025;
+};
+
+// The chord of every bar that sounds.
+std::vector<HeardChord> chordsOfBars (const HeardHarmony& heard, const FinderSettings& settings = {});
+
 // The key and the chords of what was heard.
-Harmony nameHarmony (const HeardHarmony& heard);
+Harmony nameHarmony (const HeardHarmony& heard, const FinderSettings& settings = {});
 
 // The pitched notes of a Standard MIDI File in seconds, every channel but
 // the drums' (10), and the file's first tempo (120, the standard's default,
 // when it has none). Throws
-// the import's message for a file it cannot read.
+// the sample message for a file it cannot read.
 struct MidiNotes
 {
     std::vector<TimedNote> notes;

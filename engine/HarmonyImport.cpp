@@ -4,6 +4,29 @@
 #include "HarmonyFinder.h"
 #include "RhythmImport.h"
 
+#include <filesystem>
+
+namespace tq::detail
+{
+
+void refuseUnusableSample (const juce::File& file)
+{
+    // Only regular files are opened: a pipe or a device (a path in a project
+    // file can name anything) would block the analysis or never end.
+    std::error_code error;
+    if (std::filesystem::status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::regular)
+        refuseImport (unusableSample);
+
+    // Ten minutes of 32-bit float stereo at 192 kHz fill under 1 GB (the
+    // length itself is checked once the header is read); a MIDI file is read
+    // whole, and no song's notes come near 100 MB.
+    const juce::int64 maxFileBytes = file.hasFileExtension ("mid;midi") ? 100'000'000 : 1'000'000'000;
+    if (file.getSize() > maxFileBytes)
+        refuseImport (unusableSample);
+}
+
+} // namespace tq::detail
+
 namespace tq
 {
 

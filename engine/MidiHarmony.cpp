@@ -42,11 +42,11 @@ void spreadOverBars (std::vector<Chroma>& bars, int pitchClass, double from, dou
 
 MidiNotes readPitchedNotes (const juce::File& file)
 {
-    refuseUnusableFile (file);
+    refuseUnusableSample (file);
     juce::MidiFile midi;
     juce::FileInputStream in (file);
     if (! in.openedOk() || ! midi.readFrom (in, false) || midi.getTimeFormat() == 0)
-        refuseImport (importMessage::badMidi);
+        refuseImport (unusableSample);
 
     MidiNotes read;
     bool tempoFound = false;

@@ -100,7 +100,8 @@ bool isUserMessage (const char* text)
 {
     for (const char* message : { "Archivo demasiado grande (maximo 100 MB)", "Usa un MIDI musical PPQ valido",
                                  "Usa WAV de bateria entre 0.02 y 120 segundos", "WAV silencioso", "No hay ataques claros suficientes",
-                                 "Sin golpes detectados", "El MIDI no tiene notas con altura: solo bateria (canal 10) o nada" })
+                                 "Sin golpes detectados", "El MIDI no tiene notas con altura: solo bateria (canal 10) o nada",
+                                 "Usa una muestra WAV, AIFF, FLAC, Ogg o MIDI de hasta 10 minutos" })
         if (std::strcmp (text, message) == 0)
             return true;
     return false;

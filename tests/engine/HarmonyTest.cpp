@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -137,6 +138,76 @@ TEST (Harmony, FilesItCannotUseAreRefusedWithAMessage)
     tqtest::writeWav (silence, quiet, 44100.0);
     const auto heard = tq::analyseHarmony (silence, 120.0);
     EXPECT_EQ (heard.key.confidence, 0.0);
+}
+
+// The message the analysis refuses a sample with, or "analysed".
+std::string sampleRefusalOf (const juce::File& file)
+{
+    try
+    {
+        tq::analyseHarmony (file, 0.0);
+    }
+    catch (const std::runtime_error& e)
+    {
+        return e.what();
+    }
+    return "analysed";
+}
+
+// `seconds` of the C major pop four (2.4 s a bar) as a mono 8 kHz WAV,
+// written a loop at a time: a whole song without holding it.
+juce::File writeLongSample (const juce::File& file, double seconds)
+{
+    constexpr double rate = 8000.0;
+    const auto loop = riffAudio (cMajorPop, 100.0, rate, 0.0);
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+    stream.release();
+    for (auto left = (juce::int64) (seconds * rate); left > 0; left -= loop.getNumSamples())
+        writer->writeFromAudioSampleBuffer (loop, 0, (int) std::min<juce::int64> (left, loop.getNumSamples()));
+    return file;
+}
+
+TEST (Harmony, ASampleUpToTenMinutesIsHeardAndAnythingElseIsRefusedAsASample)
+{
+    const ScratchFolder scratch;
+    const auto song = tq::analyseHarmony (writeLongSample (scratch.file ("cancion.wav"), 600.0), 100.0);
+    EXPECT_EQ (song.key.root, 0) << describe (song);
+    EXPECT_FALSE (song.key.minor);
+    ASSERT_EQ (song.chords.size(), 250u);
+    const auto degrees = degreesOf (song);
+    EXPECT_EQ (std::vector<int> (degrees.end() - 4, degrees.end()), (std::vector<int> { 3, 4, 0, 5 }));
+
+    const std::string sample = "Usa una muestra WAV, AIFF, FLAC, Ogg o MIDI de hasta 10 minutos";
+    const auto text = [&] (const char* name)
+    {
+        const auto file = scratch.file (name);
+        file.replaceWithText ("no es una muestra");
+        return file;
+    };
+    const auto folder = scratch.file ("carpeta.wav");
+    folder.createDirectory();
+    const auto drumsOnly = scratch.file ("bateria.mid");
+    tqtest::writeMidi (drumsOnly, { tqtest::noteTrack ({ { 0.0, 36, 120, 0.2, 10 }, { 1.0, 38, 120, 0.2, 10 } }) });
+    const struct
+    {
+        juce::File file;
+        std::string message;
+    } cases[] = {
+        { writeLongSample (scratch.file ("demasiado.wav"), 601.0), sample },
+        { text ("texto.wav"), sample },
+        { text ("texto.mid"), sample },
+        { scratch.file ("falta.wav"), sample },
+        { folder, sample },
+        { juce::File ("/dev/zero"), sample },
+        { drumsOnly, "El MIDI no tiene notas con altura: solo bateria (canal 10) o nada" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (sampleRefusalOf (c.file), c.message) << c.file.getFileName();
+
+    // The drum import keeps its own word for drums.
+    EXPECT_EQ (tqtest::refusalOf (scratch.file ("falta.wav")), "Usa WAV de bateria entre 0.02 y 120 segundos");
 }
 
 TEST (Harmony, PlayedNotesAndNoNotes)
