@@ -17,6 +17,41 @@ int ownId (bool minor)
     return firstNamedId + (int) tq::namedProgressions (minor).size();
 }
 
+// A bar list's items: the key's seven chords (ids 1...7, the degree + 1),
+// then the chords producers take from outside the key, then the colours.
+constexpr int firstOutsideId = 101;
+constexpr int firstColourId = 201;
+
+using Q = tq::ChordQuality;
+
+// The borrowed and dominant chords each mode offers, as their numerals say.
+const std::vector<tq::Chord>& chordsOutsideTheKey (bool minor)
+{
+    static const std::vector<tq::Chord> inMinor {
+        { 4, 0, Q::major },      // V: the major dominant
+        { 1, -1, Q::major },     // bII
+        { 3, 0, Q::major },      // IV: the Dorian lift
+        { 0, 0, Q::major },      // I: the major tonic
+        { 3, 1, Q::diminished }, // #ivo: leading into V
+        { 6, 1, Q::diminished }, // #viio: leading into i
+    };
+    static const std::vector<tq::Chord> inMajor {
+        { 6, -1, Q::major }, // bVII
+        { 5, -1, Q::major }, // bVI
+        { 2, -1, Q::major }, // bIII
+        { 3, 0, Q::minor },  // iv: borrowed from the minor
+        { 1, 0, Q::major },  // II: the dominant of V
+        { 2, 0, Q::major },  // III: the dominant of vi
+        { 5, 0, Q::major },  // VI: the dominant of ii
+        { 1, -1, Q::major }, // bII
+    };
+    return minor ? inMinor : inMajor;
+}
+
+constexpr std::array<tq::ChordColour, 6> colours { tq::ChordColour::style,   tq::ChordColour::triad,        tq::ChordColour::sixth,
+                                                   tq::ChordColour::seventh, tq::ChordColour::majorSeventh, tq::ChordColour::add9 };
+constexpr std::array<const char*, 6> colourNames { "Color: del estilo", "Color: triada", "Color: 6", "Color: 7", "Color: maj7", "Color: add9" };
+
 } // namespace
 
 // The named progressions and the bar choices read as numerals of the mode
@@ -34,11 +69,19 @@ void TQEditor::fillChordLists (bool minor)
         progressionBox.addItem (tq::progressionName (named[(size_t) i], minor), firstNamedId + i);
     progressionBox.addItem ("Propia", ownId (minor));
 
+    const auto& outside = chordsOutsideTheKey (minor);
     for (auto& box : barChordBoxes)
     {
         box.clear (juce::dontSendNotification);
+        box.addSectionHeading ("De la tonalidad");
         for (int degree = 0; degree < 7; ++degree)
             box.addItem (tq::romanNumeral (degree, minor), degree + 1);
+        box.addSectionHeading ("Prestados y dominantes");
+        for (int i = 0; i < (int) outside.size(); ++i)
+            box.addItem (tq::chordNumeral (outside[(size_t) i], minor), firstOutsideId + i);
+        box.addSectionHeading ("Color del acorde");
+        for (int i = 0; i < (int) colours.size(); ++i)
+            box.addItem (colourNames[(size_t) i], firstColourId + i);
     }
 }
 
@@ -57,12 +100,25 @@ void TQEditor::showChords (const tq::Progression& progression, bool minor)
         id = found == named.end() ? ownId (minor) : firstNamedId + (int) (found - named.begin());
     }
     progressionBox.setSelectedId (id, juce::dontSendNotification);
+    voicingBox.setSelectedId (processor.musicalSettings().voicing + 1, juce::dontSendNotification);
 
     // The bar choices show the chords the selected idea plays, ready to be
-    // changed one at a time.
+    // changed one at a time: an item of the list, or the numeral written
+    // out where a colour makes it none of them.
     const auto chords = chordsOfSelectedIdea();
+    const auto& outside = chordsOutsideTheKey (minor);
     for (size_t bar = 0; bar < barChordBoxes.size(); ++bar)
-        barChordBoxes[bar].setSelectedId (chords[bar].degree + 1, juce::dontSendNotification);
+    {
+        auto& box = barChordBoxes[bar];
+        const auto chord = tq::inKeyTerms (chords[bar], minor);
+        const auto listed = std::find (outside.begin(), outside.end(), chord);
+        if (chord.isKeyChord())
+            box.setSelectedId (chord.degree + 1, juce::dontSendNotification);
+        else if (listed != outside.end())
+            box.setSelectedId (firstOutsideId + (int) (listed - outside.begin()), juce::dontSendNotification);
+        else
+            box.setText (tq::chordNumeral (chord, minor), juce::dontSendNotification);
+    }
 }
 
 tq::Chords TQEditor::chordsOfSelectedIdea() const
@@ -87,18 +143,46 @@ void TQEditor::attachChordHandlers()
             progression = { tq::Progression::named, tq::namedProgressions (minor)[(size_t) (id - firstNamedId)] };
         setProgression (progression);
     };
-    for (auto& box : barChordBoxes)
-        box.onChange = [this]
+    for (size_t bar = 0; bar < barChordBoxes.size(); ++bar)
+        barChordBoxes[bar].onChange = [this, bar]
         {
             if (updating)
                 return;
-            tq::Chords chords {};
-            for (size_t bar = 0; bar < chords.size(); ++bar)
-                chords[bar] = juce::jlimit (1, 7, barChordBoxes[bar].getSelectedId()) - 1;
-            setProgression ({ tq::Progression::own, chords });
+            const int id = barChordBoxes[bar].getSelectedId();
+            if (id == 0)
+                return; // a numeral written out, not a choice
+            const bool minor = chordListsMinor.value_or (true);
+            auto chords = chordsOfSelectedIdea();
+            auto& chord = chords[bar];
+            const auto colour = tq::validChord (chord, minor).colour;
+            // A new chord keeps the bar's colour; a colour keeps its chord.
+            if (id >= firstColourId)
+                chord = tq::validChord ({ chord.degree, chord.accidental, chord.quality, colours[(size_t) (id - firstColourId)] }, minor);
+            else if (id >= firstOutsideId)
+                chord = tq::validChord (chordsOutsideTheKey (minor)[(size_t) (id - firstOutsideId)], minor);
+            else
+                chord = tq::Chord (id - 1);
+            if (id < firstColourId && colour != tq::ChordColour::style)
+                chord = tq::validChord ({ chord.degree, chord.accidental, chord.quality, colour }, minor);
+            setProgression ({ tq::Progression::own, tq::inKeyTerms (chords, minor) });
         };
+    voicingBox.onChange = [this]
+    {
+        if (updating)
+            return;
+        auto settings = processor.musicalSettings();
+        settings.voicing = juce::jlimit (0, tq::numVoicings - 1, voicingBox.getSelectedId() - 1);
+        processor.setMusicalSettings (settings);
+        status = settings.voicing == tq::ledVoicing
+                     ? juce::String ("Voicing conducido: cada acorde en la inversion mas cercana al anterior. La cancion existente se conserva.")
+                     : juce::String ("Voicing desde la fundamental. La cancion existente se conserva.");
+        refresh();
+    };
     progressionBox.setTooltip ("Progresion de acordes de las ideas: Automatica (segun direccion e intencion), "
-                               "una de la lista o Propia (elige el acorde de cada compas). Todas las capas la siguen.");
+                               "una de la lista o Propia (elige el acorde de cada compas, de la tonalidad o prestado, y su color). "
+                               "Todas las capas la siguen.");
+    voicingBox.setTooltip ("Voicing de los acordes: Fundamental (cada acorde desde su raiz) o Conducida (cada acorde en la "
+                           "inversion mas cercana al anterior: las voces se mueven poco). El bajo toca siempre la raiz.");
 }
 
 void TQEditor::setProgression (const tq::Progression& progression)
@@ -115,9 +199,10 @@ void TQEditor::setProgression (const tq::Progression& progression)
 
 void TQEditor::layOutChords()
 {
-    progressionBox.setBounds (246, 491, 170, 32);
+    progressionBox.setBounds (246, 491, 150, 32);
     for (int bar = 0; bar < (int) barChordBoxes.size(); ++bar)
-        barChordBoxes[(size_t) bar].setBounds (424 + 70 * bar, 491, 64, 32);
+        barChordBoxes[(size_t) bar].setBounds (402 + 64 * bar, 491, 60, 32);
+    voicingBox.setBounds (660, 491, 104, 32);
 }
 
 // Each bar's chord name over its first beat, in the panel's strip above the

@@ -89,8 +89,10 @@ void TQEditor::addControlsToCanvas()
              &intentBox,          &rootBox,          &modeBox,     &scopeBox,       &sectionBox,     &exportLayerBox, &applyButton,
              &createSongButton,   &regenerateButton, &undoButton,  &saveMidiButton, &saveWavButton,  &stemsButton,    &saveProjectButton,
              &openProjectButton,  &dragButton,       &drumsToggle, &ambienceToggle, &syncToggle,     &loopToggle,     &lockToggle,
-             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar,    &keyboardToggle, &keyShiftLabel,  &progressionBox })
+             &includeDrumsToggle, &bpmSlider,        &gainSlider,  &progressBar,    &keyboardToggle, &keyShiftLabel,  &progressionBox, &voicingBox })
         canvas.addAndMakeVisible (c);
+    voicingBox.addItem ("Fundamental", tq::rootPositionVoicing + 1);
+    voicingBox.addItem ("Conducida", tq::ledVoicing + 1);
     keyboardToggle.setTooltip ("TECLADO: C1 a G1 eligen la idea 1 a 8 en el siguiente compas (al momento si no suena); "
                                "C2 a B2 transportan lo que suena 0 a 11 semitonos desde la siguiente nota (C2: sin transporte). "
                                "Las demas teclas suenan y pasan a la salida MIDI.");
@@ -275,7 +277,7 @@ void TQEditor::applyVisibility()
             c.setVisible (visible);
     };
 
-    show (tab == 0, { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton, &keyboardToggle, &progressionBox });
+    show (tab == 0, { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton, &keyboardToggle, &progressionBox, &voicingBox });
     const bool ownChords = progressionBox.getSelectedId() == progressionBox.getNumItems(); // "Propia" is the last
     showAll (tab == 0 && ownChords, barChordBoxes);
     keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());

@@ -185,6 +185,7 @@ private:
     juce::ComboBox progressionBox;
     std::array<juce::ComboBox, 4> barChordBoxes; // shown for a progression of the user's own
     std::optional<bool> chordListsMinor;         // the mode the chord lists are written in
+    juce::ComboBox voicingBox;                   // Fundamental or Conducida
     juce::TextButton applyButton { "APLICAR" };
     juce::TextButton createSongButton { "CREAR CANCION" };
     juce::TextButton regenerateButton { "REGENERAR SECCION" };

@@ -6,6 +6,9 @@
 #include "support/MusicFixtures.h"
 #include "support/SaveNeeds.h"
 
+#include <optional>
+#include <set>
+
 namespace
 {
 
@@ -15,6 +18,7 @@ class ChordsWindow : public Window
 {
 public:
     juce::ComboBox& progressionList() { return list ("Automatica"); }
+    juce::ComboBox& voicingList() { return list ("Fundamental"); }
 
     // The four bar lists, left to right, found by their place beside the
     // progression list.
@@ -25,7 +29,7 @@ public:
         std::vector<juce::ComboBox*> bars;
         for (auto* c : all)
             if (auto* box = dynamic_cast<juce::ComboBox*> (c);
-                box != nullptr && box->getY() == progressionList().getY() && box != &progressionList())
+                box != nullptr && box->getY() == progressionList().getY() && box != &progressionList() && box != &voicingList())
                 bars.push_back (box);
         std::sort (bars.begin(), bars.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
         return bars;
@@ -112,6 +116,93 @@ TEST_F (ChordsWindow, AProgressionOfTheUsersOwnIsWrittenBarByBar)
     keepPicture (picture(), "chords-song");
 }
 
+// The pitch classes each layer sounds in a bar of an idea.
+std::set<int> classesInBar (const tq::Song& idea, int bar, std::optional<int> layer = std::nullopt)
+{
+    std::set<int> classes;
+    for (const auto& n : idea.notes)
+        if (n.beat >= 4.0 * bar && n.beat < 4.0 * bar + 4.0 && (! layer || n.layer == *layer))
+            classes.insert (n.pitch % 12);
+    return classes;
+}
+
+TEST_F (ChordsWindow, ABorrowedChordAndAColourAreChosenInABarList)
+{
+    choose (progressionList(), "Propia");
+    auto bars = barLists();
+    ASSERT_EQ (bars.size(), 4u);
+    // The key's chords first, then those from outside it, then the colours.
+    const auto items = itemsOf (*bars[2]);
+    EXPECT_LT (items.indexOf ("v"), items.indexOf ("V"));
+    EXPECT_LT (items.indexOf ("V"), items.indexOf ("Color: 7"));
+    EXPECT_TRUE (items.contains ("bII"));
+
+    // C minor, bar 3: the major V, G with its B natural, in every layer.
+    const auto before = picture();
+    SaveNeeds needs;
+    processor.AudioProcessor::addListener (&needs);
+    ASSERT_TRUE (pickFromMenu (*bars[2], "V")); // a real click in the list's menu
+    processor.AudioProcessor::removeListener (&needs);
+    EXPECT_EQ (needs.count.load(), 1);
+    EXPECT_EQ (barLists()[2]->getText(), "V");
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+    {
+        const auto idea = processor.idea (i);
+        EXPECT_TRUE (classesInBar (idea, 2, tq::chordLayer).count (11)) << "idea " << i + 1;
+        EXPECT_FALSE (classesInBar (idea, 2).count (10)) << "idea " << i + 1 << " sounds Bb over G major";
+    }
+    EXPECT_TRUE (status().contains ("i-VI-V-VII")) << status();
+    const auto played = tq::chordsPlayed (processor.idea (0), 0.0, 4);
+    ASSERT_TRUE (played[2].has_value());
+    EXPECT_EQ (tq::chordName (0, true, *played[2]), "G7"); // the name over the roll
+    pumpMessages (50);
+    EXPECT_GT (differingPixels (before, picture(), chordNameStrip), 10);
+
+    // A colour on bar 4: VII becomes VII7 (Bb7), its numeral written in the list.
+    choose (*barLists()[3], "Color: 7");
+    EXPECT_EQ (barLists()[3]->getText(), "VII7");
+    EXPECT_EQ (classesInBar (processor.idea (0), 3, tq::chordLayer), (std::set<int> { 10, 2, 5, 8 }));
+    // A new chord keeps the bar's colour; the composer's colour takes it off.
+    choose (*barLists()[3], "bII");
+    EXPECT_EQ (barLists()[3]->getText(), "bII7");
+    choose (*barLists()[3], "Color: del estilo");
+    EXPECT_EQ (barLists()[3]->getText(), "bII");
+    pumpMessages (50);
+    keepPicture (picture(), "chords-borrowed"); // the README's picture of the bar lists
+
+    // The project keeps them.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    TQProcessor reopened;
+    reopened.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (tq::progressionName (reopened.musicalSettings().progression.chords, true), "i-VI-V-bII");
+}
+
+TEST_F (ChordsWindow, TheVoicingChoiceLeadsTheChordsWithOneNotice)
+{
+    EXPECT_EQ (voicingList().getText(), "Fundamental");
+    choose (progressionList(), "i-VI-VII-V");
+    const auto fromRoot = processor.idea (0);
+    SaveNeeds needs;
+    processor.AudioProcessor::addListener (&needs);
+    choose (voicingList(), "Conducida");
+    processor.AudioProcessor::removeListener (&needs);
+    EXPECT_EQ (needs.count.load(), 1);
+    EXPECT_EQ (processor.musicalSettings().voicing, tq::ledVoicing);
+    const auto led = processor.idea (0);
+    for (int bar = 0; bar < 4; ++bar)
+        EXPECT_EQ (classesInBar (led, bar, tq::chordLayer), classesInBar (fromRoot, bar, tq::chordLayer)) << "bar " << bar + 1;
+    EXPECT_NE (tqtest::layerNotes (led, tq::chordLayer).front().pitch + tqtest::layerNotes (led, tq::chordLayer).back().pitch,
+               tqtest::layerNotes (fromRoot, tq::chordLayer).front().pitch + tqtest::layerNotes (fromRoot, tq::chordLayer).back().pitch);
+    EXPECT_TRUE (status().contains ("conducido")) << status();
+    // Hidden away from the ideas tab, shown again on it.
+    click (button ("3  EXPORTAR"));
+    EXPECT_FALSE (voicingList().isVisible());
+    click (button ("1  IDEAS"));
+    EXPECT_TRUE (voicingList().isVisible());
+    EXPECT_EQ (voicingList().getText(), "Conducida");
+}
+
 TEST_F (ChordsWindow, ARestoredProjectShowsItsChords)
 {
     auto s = processor.musicalSettings();
@@ -129,6 +220,14 @@ TEST_F (ChordsWindow, ARestoredProjectShowsItsChords)
     EXPECT_EQ (progressionList().getText(), "Propia");
     EXPECT_EQ (barLists()[0]->getText(), "III");
     EXPECT_EQ (barLists()[3]->getText(), "VII");
+
+    // Chords from outside the key, and a colour, come back as they were chosen.
+    editor.reset();
+    s.progression = { tq::Progression::own, *tq::parseChords ("i-bII-V7-i") };
+    processor.setMusicalSettings (s);
+    open();
+    EXPECT_EQ (barLists()[1]->getText(), "bII");
+    EXPECT_EQ (barLists()[2]->getText(), "V7");
 }
 
 } // namespace

@@ -152,6 +152,48 @@ inline void drag (juce::Component& window, juce::Point<float> from, juce::Point<
     settleSize (window);
 }
 
+// Opens a list's pop-up menu with a click and clicks the item with this text
+// in the menu's own window, as a hand with a mouse does. False when the menu
+// did not open or holds no such item.
+inline bool pickFromMenu (juce::ComboBox& box, const juce::String& itemText)
+{
+    // The menu's rows are the root menu's items in order, headings included.
+    int row = -1, index = 0;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next(); ++index)
+        if (it.getItem().text == itemText && ! it.getItem().isSectionHeader)
+            row = index;
+    if (row < 0)
+        return false;
+
+    click (box);
+    pumpMessages (60);
+    juce::Component* menu = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+            menu = c;
+    if (menu == nullptr || row >= menu->getNumChildComponents())
+        return false;
+
+    // Move onto the row and wait for the menu to light it (a menu ignores a
+    // release in its first quarter second), then press and release.
+    auto* item = menu->getChildComponent (row);
+    const auto at = menu->getLocalPoint (item, item->getLocalBounds().toFloat().getCentre());
+    mouseEvent (*menu, at, {});
+    pumpMessages (200);
+    mouseEvent (*menu, at, {});
+    pumpMessages (200);
+    // The menu reads the button from the keys' state, as the window system's
+    // event handler sets it before it hands on a press.
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    juce::ModifierKeys::currentModifiers = left;
+    mouseEvent (*menu, at, left);
+    pumpMessages (60);
+    juce::ModifierKeys::currentModifiers = {};
+    mouseEvent (*menu, at, {});
+    pumpMessages (60);
+    return true;
+}
+
 // What choosing an item in the list's pop-up menu does: the menu sets the id
 // with an asynchronous notification, which the message loop then delivers.
 inline void choose (juce::ComboBox& box, const juce::String& itemText)
