@@ -5,6 +5,7 @@
 #include "RunTool.h"
 #include "support/DrumFiles.h"
 #include "support/MidiCsv.h"
+#include "support/RiffFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,42 @@ TEST (ChordsCommand, ALedVoicingPlaysTheSameChordsWithLessMovement)
     }
     EXPECT_LE (movement (led), 3 * 6);
     EXPECT_LT (movement (led), movement (fromRoot));
+}
+
+TEST (ChordsCommand, ASampleGivesItsKeyAndItsChordsAsTheySound)
+{
+    // A minor with its leading tone, i - iv - V - i: the ideas are in A minor
+    // and their third bar is E major, G# and all, in every layer.
+    const tqtest::ScratchFolder scratch;
+    const auto riff = tqtest::writeRiff (scratch.file ("riff.mid"), tqtest::aMinorLoop, 96.0);
+    const auto out = scratch.file ("ideas");
+    const auto run = runTool ({ "ideas", "--sample", riff.getFullPathName(), "--out", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Muestra riff.mid: La menor")) << run.output;
+    EXPECT_TRUE (run.output.contains ("Acordes: i-iv-V-i (Am Dm E Am)")) << run.output;
+    for (int idea : { 1, 5 })
+    {
+        const auto csv = tqtest::readMidiCsv (out.getChildFile ("idea-" + juce::String (idea) + ".mid"));
+        ASSERT_TRUE (csv.readOk) << csv.output;
+        EXPECT_TRUE (pitchClassesByBar (csv, chordTrack)[2].count (8)) << "idea " << idea;
+        for (int track = 2; track <= 6; ++track)
+            EXPECT_FALSE (pitchClassesByBar (csv, track)[2].count (7)) << "idea " << idea << " track " << track << " sounds G over E major";
+    }
+
+    // --key and --chords have the last word; a sample that cannot be used is refused.
+    const auto keyed = runTool ({ "song", "--idea", "2", "--sample", riff.getFullPathName(), "--chords", "i-VI-VII-V", "--out",
+                                  scratch.file ("song").getFullPathName() });
+    ASSERT_EQ (keyed.exitCode, 0) << keyed.output;
+    const auto text = scratch.file ("notas.txt");
+    ASSERT_TRUE (text.replaceWithText ("no es una muestra"));
+    for (const auto& sample : { text, scratch.file ("falta.mid") })
+    {
+        const auto refused = scratch.file ("nada");
+        const auto bad = runTool ({ "ideas", "--sample", sample.getFullPathName(), "--out", refused.getFullPathName() });
+        EXPECT_EQ (bad.exitCode, 2) << bad.output;
+        EXPECT_TRUE (bad.output.contains ("--sample")) << bad.output;
+        EXPECT_FALSE (refused.exists());
+    }
 }
 
 TEST (ChordsCommand, HelpListsTheNamedProgressionsInBothModes)

@@ -63,6 +63,8 @@ Opciones:
                     nombres en la tonalidad de --key (Am-Dm-E-Am)
   --voicing X       acordes desde la fundamental (por defecto) o conducida: cada acorde
                     en la inversion mas cercana al anterior
+  --sample ARCHIVO  tu muestra melodica (MIDI o audio): su tonalidad y sus acordes de los
+                    cuatro primeros compases (--key y --chords mandan si tambien se dan)
   --out DIR         carpeta de salida (por defecto ./tq-salida)
   --no-drums        render sin los drums
   --help            esta ayuda
@@ -155,6 +157,36 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
             return "Tonalidad no valida: " + key;
     }
     music.minor = ! a.has ("--major");
+
+    // A sample gives the key and the chords, as the window's two offers do;
+    // --key and --chords, when given too, have the last word.
+    if (const auto sample = a.value ("--sample"); sample.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (sample);
+        tq::Harmony heard;
+        try
+        {
+            heard = tq::analyseHarmony (file, 0.0);
+        }
+        catch (const std::exception& e)
+        {
+            return "Muestra no valida para --sample: " + sample + ": " + e.what();
+        }
+        if (a.value ("--key").isEmpty())
+        {
+            music.root = heard.key.root;
+            music.minor = heard.key.minor;
+        }
+        juce::StringArray names;
+        for (const auto& chord : heard.chords)
+            if (names.size() < 8)
+                names.add (tq::heardChordName (heard.key, chord));
+        std::cout << "Muestra " << file.getFileName() << ": " << tq::keyName (heard.key.root, heard.key.minor) << " (confianza "
+                  << juce::String (heard.key.confidence, 2) << ")" << (names.isEmpty() ? juce::String() : ", acordes " + names.joinIntoString (" "))
+                  << "\n";
+        if (const auto chords = tq::chordsInKey (heard, music.root, music.minor))
+            s.progression = tq::chosenProgression (*chords);
+    }
 
     if (const auto given = a.value ("--chords"); given.isNotEmpty())
     {
@@ -362,7 +394,7 @@ int hostCheckCommand (const Arguments& a)
 const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
 {
     static const juce::StringArray music {
-        "--drums", "--bpm", "--key", "--style", "--groove", "--density", "--intent", "--chords", "--voicing", "--out"
+        "--drums", "--bpm", "--key", "--style", "--groove", "--density", "--intent", "--chords", "--voicing", "--sample", "--out"
     };
     static const juce::StringArray songOptions = []
     {
