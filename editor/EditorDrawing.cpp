@@ -97,7 +97,13 @@ void TQEditor::draw (juce::Graphics& g)
             const auto v = processor.idea (processor.selected.load());
             caption (g, "ACORDES", 188, 497, 56);
             if (! barChordBoxes[0].isVisible())
-                caption (g, tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 426, 497, 336);
+            {
+                // Two lines between the progression and the voicing choices.
+                g.setColour (tq::palette::dimText);
+                g.setFont (plainFont (11.0f));
+                g.drawFittedText (tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 404, 491,
+                                  250, 32, juce::Justification::centredLeft, 2);
+            }
         }
         else
         {

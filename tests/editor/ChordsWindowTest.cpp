@@ -98,7 +98,7 @@ TEST_F (ChordsWindow, AProgressionOfTheUsersOwnIsWrittenBarByBar)
     EXPECT_EQ (chordsOfIdea (4), (std::vector<int> { 0, 5, 3, 6 }));
     EXPECT_EQ (progressionList().getText(), "Propia"); // stays the user's own, even where a named one matches
     pumpMessages (50);
-    keepPicture (picture(), "chords"); // the README's picture of the chords
+    keepPicture (picture(), "chords");
 
     // The numerals follow the mode.
     choose (modeList(), "Mayor");
