@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace
@@ -110,6 +111,33 @@ TEST (HarmonyPhrase, AudioLoopsAreNamedWithQualityAndTheirPhrasesKey)
         const auto file = scratch.file ("muestra.wav");
         tqtest::writeWav (file, tqtest::riffAudio (phrase.chords, 100.0, 44100.0, 0.0), 44100.0, 24);
         expectPhrase (phrase, tq::analyseHarmony (file, 100.0));
+    }
+}
+
+TEST (HarmonyPhrase, EachPhraseIsNumberedInItsKeyAsItSounds)
+{
+    // The numerals USAR SUS ACORDES takes: the key's own chords as degrees
+    // (a G7 or Cmaj7 the key's own shape plays), the others with their
+    // accidental and quality, from the MIDI riff and from the audio alike.
+    const std::map<std::string, const char*> numerals {
+        { "C major, IV and the diminished vii", "I-IV-viio-I" },  { "C major, a dominant seventh home", "I-ii-V-I" },
+        { "C major, the mixolydian bVII", "I-bVII-IV-I" },        { "C major, the borrowed minor iv", "I-IV-iv-I" },
+        { "C major, augmented and major seventh", "I-I+-IV-I" }, { "A minor, the major V home", "i-iv-V-i" },
+        { "A minor, i VI VII V", "i-VI-VII-V" },                  { "A minor, i bII i V", "i-bII-i-V" },
+    };
+    for (const auto& phrase : phrases)
+    {
+        SCOPED_TRACE (phrase.name);
+        const ScratchFolder scratch;
+        const auto file = scratch.file ("muestra.wav");
+        tqtest::writeWav (file, tqtest::riffAudio (phrase.chords, 100.0, 44100.0, 0.0), 44100.0, 24);
+        for (const auto& found : { tq::analyseHarmony (tqtest::writeRiff (scratch.file ("riff.mid"), phrase.chords, 96.0), 0.0),
+                                   tq::analyseHarmony (file, 100.0) })
+        {
+            const auto chords = tq::chordsInKey (found, phrase.keyRoot, phrase.keyMinor);
+            ASSERT_TRUE (chords.has_value()) << describe (found);
+            EXPECT_EQ (tq::progressionName (*chords, phrase.keyMinor), numerals.at (phrase.name)) << describe (found);
+        }
     }
 }
 
