@@ -288,6 +288,26 @@ double fitScore (const Song& song, const Frame& frame, int anchorLimit)
 
 } // namespace
 
+namespace detail
+{
+
+Frame ideaFrame (const Rhythm& rhythm, int root, bool minor, unsigned int seed, const Settings& settings)
+{
+    Frame frame;
+    frame.root = root;
+    frame.minor = minor;
+    frame.intent = settings.intent;
+    frame.style = settings.style == 0 ? suggestStyle (rhythm) : settings.style;
+    frame.groove = resolveGroove (settings, seed);
+    frame.scale = scaleOf (minor);
+    chooseHarmony (frame, settings.progression);
+    frame.voicing = settings.voicing;
+    frame.accents = workingAccents (rhythm);
+    return frame;
+}
+
+} // namespace detail
+
 Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int variation, Settings settings)
 {
     Song song;
@@ -298,17 +318,8 @@ Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int
     song.beats = 16.0;
     const unsigned int mixedSeed = seed + 7919u * (unsigned int) variation;
 
-    Frame frame;
-    frame.root = root;
-    frame.minor = minor;
-    frame.intent = settings.intent;
-    frame.style = settings.style == 0 ? suggestStyle (rhythm) : settings.style;
+    const auto frame = ideaFrame (rhythm, root, minor, seed, settings);
     song.direction = frame.style;
-    frame.groove = resolveGroove (settings, seed);
-    frame.scale = scaleOf (minor);
-    chooseHarmony (frame, settings.progression);
-    frame.voicing = settings.voicing;
-    frame.accents = workingAccents (rhythm);
 
     const int anchorLimit = anchorCount (settings);
     const auto anchors = chooseAnchors (frame.accents, mixedSeed, anchorLimit);

@@ -29,6 +29,10 @@ struct Frame
     std::vector<Accent> accents;         // the working accents
 };
 
+// The frame of one idea: its key, resolved style and groove, each bar's chord
+// and scale, and the accents it is written on.
+Frame ideaFrame (const Rhythm& rhythm, int root, bool minor, unsigned int seed, const Settings& settings);
+
 // The degree nearest `near` that is the same step of the scale as `tone`, in
 // any octave.
 int nearestChordTone (int near, int tone);
