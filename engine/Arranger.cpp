@@ -70,7 +70,7 @@ Song arrange (const Song& idea, const Rhythm& rhythm, Settings settings)
     return song;
 }
 
-void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& rhythm, Settings settings)
+void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& rhythm, Settings settings, const LayerLocks& kept)
 {
     if (index < 0 || index >= (int) song.sections.size())
         return;
@@ -83,14 +83,21 @@ void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& r
     const int bars = (int) (section.beats / 4.0);
     const auto version = sectionVersion (idea, rhythm, settings, section.kind, bars, section.revision);
 
-    // Notes that start inside the section make way; a note ringing in from the
-    // section before keeps sounding.
+    // Notes that start inside the section make way, but for the kept layers'
+    // (the idea's locked ones); a note ringing in from the section before
+    // keeps sounding.
     const double start = section.start;
     const double end = section.start + section.beats;
+    const auto isKept = [&kept] (int layer) { return layer >= 0 && layer < numLayers && kept[(size_t) layer]; };
     auto& notes = song.notes;
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.beat >= start && n.beat < end; }), notes.end());
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.beat >= start && n.beat < end && ! isKept (n.layer); }),
+                 notes.end());
 
-    appendShifted (notes, version.notes, start);
+    std::vector<Note> fresh;
+    for (const auto& n : version.notes)
+        if (! isKept (n.layer))
+            fresh.push_back (n);
+    appendShifted (notes, fresh, start);
 
     // Only a re-sort: a full tidy would also re-cut notes of the untouched
     // sections around this one.

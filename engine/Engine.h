@@ -441,9 +441,10 @@ Song arrange (const Song& idea, const Rhythm& rhythm, Settings settings);
 Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, int kind, int bars, int revision);
 
 // Rewrites section `index` of an arranged song with its next revision; every
-// note outside the section stays. Out-of-range indices and locked sections
-// leave the song unchanged.
-void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& rhythm, Settings settings);
+// note outside the section stays, and so do the section's notes of the
+// layers in `kept` (the idea's locked layers). Out-of-range indices and
+// locked sections leave the song unchanged.
+void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& rhythm, Settings settings, const LayerLocks& kept = {});
 
 // The part of a song from beat `from` for `length` beats, moved to start at
 // beat 0: notes are clipped to the range, sections starting in it are kept.

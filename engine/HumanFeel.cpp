@@ -54,11 +54,16 @@ Song humanize (const Song& song, const Rhythm& rhythm, int amount, double bpm)
     const double beatsPerSecond = std::clamp (std::isfinite (bpm) ? bpm : 140.0, 20.0, 300.0) / 60.0;
     const double mostShift = mostSeconds * beatsPerSecond * share;
 
+    // The drums' hits, or without any the eighth-note grid the composer
+    // writes on when there is no groove.
     std::vector<double> hits;
     for (const auto& a : rhythm.hits)
         hits.push_back (a.beat);
     if (hits.empty())
         hits = rhythm.onsets;
+    if (hits.empty())
+        for (int eighth = 0; eighth < 32; ++eighth)
+            hits.push_back (0.5 * eighth);
     const double loopBeats = rhythm.beats > 0.0 ? rhythm.beats : 16.0;
 
     Song played = song;

@@ -208,6 +208,9 @@ void Document::rebuild()
         const auto ideaSeed = (unsigned int) seed + 193u * (unsigned int) i;
         ideas[(size_t) i] = tq::compose (currentRhythm, root, minor, ideaSeed, variation, s);
     }
+    // New ideas: their takes and steps start again.
+    shapes = {};
+    ideaHistory.clear();
 
     switches.rewindRequested = true;
     switches.flushRequested = true;
@@ -230,11 +233,12 @@ std::shared_ptr<PlaybackData> Document::playbackData() const
 {
     const auto [start, length] = range();
     auto next = std::make_shared<PlaybackData>();
-    next->song = activeSong();
+    next->song = asPlayed (activeSong());
     next->rhythm = currentRhythm;
     next->start = start;
     next->length = length;
-    next->ideas = ideas;
+    for (size_t i = 0; i < ideas.size(); ++i)
+        next->ideas[i] = asPlayed (ideas[i]);
     next->idea = &activeSong() == &arrangedSong ? -1 : std::clamp (selected.load(), 0, numIdeas - 1);
     next->keyChoicesKnown = takenChoices;
     return next;
@@ -245,7 +249,7 @@ RenderSpec Document::snapshot (bool withDrums, int layer) const
     const juce::ScopedLock lock (stateLock);
     RenderSpec spec;
     const auto [start, length] = range();
-    spec.song = tq::extract (activeSong(), start, length);
+    spec.song = tq::extract (asPlayed (activeSong()), start, length);
     spec.rhythm = currentRhythm;
     for (int k = 0; k < tq::numLayers; ++k)
         spec.layers[(size_t) k] = layer < 0 ? switches.layers[(size_t) k].load() : k == layer;

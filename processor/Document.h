@@ -81,6 +81,25 @@ public:
     int ideaVariation() const;
 
     //==============================================================================
+    // Shaping the chosen idea: the layers locked against change, another take
+    // of the others, a step of evolution, and undoing them; the human hand
+    // every idea and song is played and written with (0 to 100).
+    struct IdeaShape
+    {
+        int take = 0;  // 0: as the composer wrote it
+        int steps = 0; // evolution steps since the last take
+    };
+    void lockLayer (int layer, bool locked);
+    tq::LayerLocks layerLocks() const;
+    void takeAgain();
+    void evolveIdea();
+    bool undoIdeaShape();
+    size_t ideaShapeUndoSteps() const;
+    IdeaShape ideaShape (int index) const;
+    void setHumanFeel (int amount);
+    int humanFeel() const;
+
+    //==============================================================================
     // The song and the drum import.
     void createArrangement();
     void regenerateCurrent();
@@ -159,6 +178,9 @@ private:
     void makeIdeaCurrent (int index);
     void restartPlayback();
     void remember();
+    void rememberIdea (int index);
+    // The notes as they are played and written: with the human hand, at the tempo heard.
+    tq::Song asPlayed (const tq::Song& song) const;
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
     tq::Settings songSettings (int direction) const noexcept;
 
@@ -169,6 +191,16 @@ private:
 
     mutable juce::CriticalSection stateLock;
     std::array<tq::Song, numIdeas> ideas;
+    std::array<IdeaShape, numIdeas> shapes {};
+    tq::LayerLocks locks {};
+    int human = 0;
+    struct ShapedIdea
+    {
+        int index;
+        tq::Song idea;
+        IdeaShape shape;
+    };
+    std::vector<ShapedIdea> ideaHistory; // what a take or a step replaced, newest last
     tq::Song arrangedSong;
     tq::Rhythm currentRhythm;
     tq::Settings settings;

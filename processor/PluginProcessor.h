@@ -104,6 +104,19 @@ public:
 
     //==============================================================================
     // Song and import commands (message thread).
+    // Shaping the chosen idea (the IDEAS tab's locks, OTRA TOMA, EVOLUCIONAR,
+    // DESHACER) and the human hand (HUMANO).
+    using IdeaShape = Document::IdeaShape;
+    void lockLayer (int layer, bool locked) { document.lockLayer (layer, locked); }
+    tq::LayerLocks layerLocks() const { return document.layerLocks(); }
+    void takeAgain() { document.takeAgain(); }
+    void evolveIdea() { document.evolveIdea(); }
+    bool undoIdeaShape() { return document.undoIdeaShape(); }
+    size_t ideaShapeUndoSteps() const { return document.ideaShapeUndoSteps(); }
+    IdeaShape ideaShape (int index) const { return document.ideaShape (index); }
+    void setHumanFeel (int amount) { document.setHumanFeel (amount); }
+    int humanFeel() const { return document.humanFeel(); }
+
     void createArrangement() { document.createArrangement(); }
     void regenerateCurrent() { document.regenerateCurrent(); }
     void lockCurrent (bool locked) { document.lockCurrent (locked); }

@@ -56,7 +56,7 @@ void Document::regenerateCurrent()
     remember();
     const auto s = songSettings (arrangedSong.direction);
     const auto fresh = tq::compose (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, 0, s);
-    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s);
+    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s, locks); // the locked layers stay as they are
     scope = tq::sectionScope;
     switches.loop = true;
     restartPlayback();
@@ -123,6 +123,7 @@ void Document::retune (int root, bool minor)
     // Chords from outside the key keep their altered notes in the new key.
     for (auto& idea : ideas)
         tq::transposeKeepingAlterations (idea, root, minor);
+    ideaHistory.clear(); // what it held is in the old key
     if (hasSong())
         tq::transposeKeepingAlterations (arrangedSong, root, minor);
     restartPlayback();
@@ -163,5 +164,5 @@ tq::Song Document::song() const
 {
     const juce::ScopedLock lock (stateLock);
     const auto [start, length] = range();
-    return tq::extract (activeSong(), start, length);
+    return tq::extract (asPlayed (activeSong()), start, length);
 }

@@ -37,7 +37,7 @@ bool isKnownAttribute (const juce::String& name)
                                            "intent",   "bpm",         "preset",       "gain",       "sync",      "loop",        "drums",
                                            "effects",  "scope",       "sectionIndex", "source",     "sourceBpm", "description", "layer0",
                                            "layer1",   "layer2",      "layer3",       "layer4",     "root",      "minor",       "keyboard",
-                                           "keyShift", "progression", "sample",       "sampleKeys", "sampleBpm", "sampleChords", "voicing" };
+                                           "keyShift", "progression", "sample",       "sampleKeys", "sampleBpm", "sampleChords", "voicing",  "locks",       "ideaShapes",   "human" };
     return known.contains (name);
 }
 
@@ -266,6 +266,45 @@ std::optional<Document::Sample> readSample (const juce::XmlElement& xml)
         found.chords.push_back (chord);
     }
     return sample;
+}
+
+// The locked layers as their numbers ("0,3": the motif and the bass).
+juce::String locksText (const tq::LayerLocks& locks)
+{
+    juce::StringArray layers;
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        if (locks[(size_t) layer])
+            layers.add (juce::String (layer));
+    return layers.joinIntoString (",");
+}
+
+tq::LayerLocks readLocks (const juce::String& text)
+{
+    tq::LayerLocks locks {};
+    for (const auto& entry : readEntries (text.replaceCharacter (',', ';'), 1, (size_t) tq::numLayers))
+        if (wholeIn (entry[0], 0, tq::numLayers - 1))
+            locks[(size_t) entry[0]] = true;
+    return locks;
+}
+
+// Each shaped idea as "index,take,steps", the others left out.
+juce::String shapesText (const std::array<Document::IdeaShape, Document::numIdeas>& shapes)
+{
+    juce::StringArray entries;
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].take != 0 || shapes[i].steps != 0)
+            entries.add (juce::String ((int) i) + "," + juce::String (shapes[i].take) + "," + juce::String (shapes[i].steps));
+    return entries.joinIntoString (";");
+}
+
+std::array<Document::IdeaShape, Document::numIdeas> readShapes (const juce::String& text)
+{
+    constexpr int mostTakes = 1 << 20;
+    std::array<Document::IdeaShape, Document::numIdeas> shapes {};
+    for (const auto& e : readEntries (text, 3, (size_t) Document::numIdeas))
+        if (wholeIn (e[0], 0, Document::numIdeas - 1) && wholeIn (e[1], 0, mostTakes) && wholeIn (e[2], 0, mostTakes))
+            shapes[(size_t) e[0]] = { (int) e[1], (int) e[2] };
+    return shapes;
 }
 
 juce::String keysText (const tq::Harmony& found)
@@ -556,6 +595,12 @@ void Document::save (juce::MemoryBlock& destData) const
         root.setAttribute ("progression", progressionText (settings.progression));
     if (settings.voicing != tq::rootPositionVoicing)
         root.setAttribute ("voicing", settings.voicing);
+    if (const auto text = locksText (locks); text.isNotEmpty())
+        root.setAttribute ("locks", text);
+    if (const auto text = shapesText (shapes); text.isNotEmpty())
+        root.setAttribute ("ideaShapes", text);
+    if (human != 0)
+        root.setAttribute ("human", human);
     if (currentSample)
     {
         const auto& found = currentSample->harmony;
@@ -688,6 +733,12 @@ bool Document::load (const void* data, int sizeInBytes)
         ideas[0].minor = xml->getBoolAttribute ("minor", true);
         rebuild();
     }
+
+    // The takes and steps belong to the ideas saved with them.
+    shapes = ideasRead == maxIdeas ? readShapes (xml->getStringAttribute ("ideaShapes")) : decltype (shapes) {};
+    locks = readLocks (xml->getStringAttribute ("locks"));
+    human = readInt (*xml, "human", 0, 0, 100);
+    ideaHistory.clear();
 
     arrangedSong = tq::Song();
     if (const auto* arrangement = xml->getChildByName ("arrangement"))

@@ -1,0 +1,130 @@
+// The commands that shape the chosen idea without losing what is good in it:
+// the layer locks, another take, a step of evolution, undoing them, and the
+// human hand everything is played with.
+
+#include "Document.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr size_t maxIdeaUndoSteps = 32;
+} // namespace
+
+void Document::lockLayer (int layer, bool locked)
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    if (layer < 0 || layer >= tq::numLayers || locks[(size_t) layer] == locked)
+    {
+        edit.cancel();
+        return;
+    }
+    locks[(size_t) layer] = locked;
+}
+
+tq::LayerLocks Document::layerLocks() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return locks;
+}
+
+void Document::rememberIdea (int index)
+{
+    ideaHistory.push_back ({ index, ideas[(size_t) index], shapes[(size_t) index] });
+    if (ideaHistory.size() > maxIdeaUndoSteps)
+        ideaHistory.erase (ideaHistory.begin());
+}
+
+void Document::takeAgain()
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    const int index = std::clamp (selected.load(), 0, numIdeas - 1);
+    if (std::all_of (locks.begin(), locks.end(), [] (bool l) { return l; }))
+    {
+        edit.cancel();
+        return;
+    }
+    rememberIdea (index);
+    auto& shape = shapes[(size_t) index];
+    shape = { shape.take + 1, 0 };
+    ideas[(size_t) index] = tq::takeAgain (ideas[(size_t) index], currentRhythm, songSettings (ideas[(size_t) index].direction), locks, shape.take);
+    makeIdeaCurrent (index);
+    restartPlayback();
+}
+
+void Document::evolveIdea()
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    const int index = std::clamp (selected.load(), 0, numIdeas - 1);
+    if (std::all_of (locks.begin(), locks.end(), [] (bool l) { return l; }))
+    {
+        edit.cancel();
+        return;
+    }
+    rememberIdea (index);
+    auto& shape = shapes[(size_t) index];
+    ++shape.steps;
+    // Each take's steps draw anew: step n of take t is the same change every time.
+    ideas[(size_t) index] = tq::evolve (ideas[(size_t) index], currentRhythm, songSettings (ideas[(size_t) index].direction), locks,
+                                        shape.steps + 1000 * shape.take);
+    makeIdeaCurrent (index);
+    restartPlayback();
+}
+
+bool Document::undoIdeaShape()
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    if (ideaHistory.empty())
+    {
+        edit.cancel();
+        return false;
+    }
+    auto last = std::move (ideaHistory.back());
+    ideaHistory.pop_back();
+    ideas[(size_t) last.index] = std::move (last.idea);
+    shapes[(size_t) last.index] = last.shape;
+    makeIdeaCurrent (last.index);
+    restartPlayback();
+    return true;
+}
+
+size_t Document::ideaShapeUndoSteps() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return ideaHistory.size();
+}
+
+Document::IdeaShape Document::ideaShape (int index) const
+{
+    const juce::ScopedLock lock (stateLock);
+    return shapes[(size_t) std::clamp (index, 0, numIdeas - 1)];
+}
+
+void Document::setHumanFeel (int amount)
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    amount = std::clamp (amount, 0, 100);
+    if (amount == human)
+    {
+        edit.cancel();
+        return;
+    }
+    human = amount;
+    publish();
+}
+
+int Document::humanFeel() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return human;
+}
+
+tq::Song Document::asPlayed (const tq::Song& song) const
+{
+    return tq::humanize (song, currentRhythm, human, switches.heardTempo());
+}

@@ -1,0 +1,222 @@
+// Shaping the chosen idea through the processor: the locks, another take,
+// a step of evolution and undo, each one notice to the host; the human hand
+// in what plays and what is written; the song grown from the shaped idea;
+// and all of it in the saved state only when it is used.
+
+#include "PluginProcessor.h"
+#include "support/MusicFixtures.h"
+#include "support/SaveNeeds.h"
+#include "support/SavedState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using tqtest::documentOf;
+using tqtest::load;
+using tqtest::saved;
+
+std::vector<tq::Note> layerOf (const tq::Song& song, int layer)
+{
+    return tqtest::layerNotes (song, layer);
+}
+
+bool sameNotes (const std::vector<tq::Note>& a, const std::vector<tq::Note>& b)
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(), [] (const tq::Note& x, const tq::Note& y)
+                       { return juce::exactlyEqual (x.beat, y.beat) && juce::exactlyEqual (x.duration, y.duration) && x.pitch == y.pitch && x.velocity == y.velocity && x.layer == y.layer; });
+}
+
+bool sameSong (const tq::Song& a, const tq::Song& b)
+{
+    return sameNotes (a.notes, b.notes);
+}
+
+// Runs a command and counts the host's notices it gives.
+template <typename Command>
+int notices (TQProcessor& p, Command command)
+{
+    tqtest::SaveNeeds needs;
+    p.AudioProcessor::addListener (&needs);
+    command();
+    p.AudioProcessor::removeListener (&needs);
+    return needs.count.load();
+}
+
+TEST (IdeaShaping, ATakeKeepsTheLockedLayerAndTheOtherIdeasAndUndoStepsBack)
+{
+    TQProcessor p;
+    p.select (2);
+    std::vector<tq::Song> before;
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+        before.push_back (p.idea (i));
+
+    EXPECT_EQ (notices (p, [&] { p.lockLayer (tq::motifLayer, true); }), 1);
+    EXPECT_EQ (notices (p, [&] { p.lockLayer (tq::motifLayer, true); }), 0); // already locked
+    EXPECT_EQ (notices (p, [&] { p.takeAgain(); }), 1);
+    EXPECT_EQ (p.ideaShape (2).take, 1);
+    const auto first = p.idea (2);
+    EXPECT_TRUE (sameNotes (layerOf (first, tq::motifLayer), layerOf (before[2], tq::motifLayer)));
+    EXPECT_FALSE (sameSong (first, before[2]));
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+    {
+        if (i != 2)
+        {
+            EXPECT_TRUE (sameSong (p.idea (i), before[(size_t) i])) << "idea " << i + 1;
+        }
+    }
+
+    p.takeAgain();
+    EXPECT_EQ (p.ideaShape (2).take, 2);
+    EXPECT_EQ (notices (p, [&] { EXPECT_TRUE (p.undoIdeaShape()); }), 1);
+    EXPECT_TRUE (sameSong (p.idea (2), first));
+    EXPECT_EQ (p.ideaShape (2).take, 1);
+    EXPECT_TRUE (p.undoIdeaShape());
+    EXPECT_TRUE (sameSong (p.idea (2), before[2]));
+    EXPECT_EQ (p.ideaShape (2).take, 0);
+    EXPECT_EQ (notices (p, [&] { EXPECT_FALSE (p.undoIdeaShape()); }), 0);
+
+    // Takes are reproducible: another instance taking the same steps hears the same notes.
+    TQProcessor q;
+    q.select (2);
+    q.lockLayer (tq::motifLayer, true);
+    q.takeAgain();
+    EXPECT_TRUE (sameSong (q.idea (2), first));
+
+    // With every layer locked there is nothing to take.
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        p.lockLayer (layer, true);
+    EXPECT_EQ (notices (p, [&] { p.takeAgain(); }), 0);
+    EXPECT_EQ (notices (p, [&] { p.evolveIdea(); }), 0);
+}
+
+TEST (IdeaShaping, EvolutionStepsAccumulateAndUndoReturns)
+{
+    TQProcessor p;
+    p.select (5);
+    const auto original = p.idea (5);
+    EXPECT_EQ (notices (p, [&] { p.evolveIdea(); }), 1);
+    const auto oneStep = p.idea (5);
+    EXPECT_EQ (p.ideaShape (5).steps, 1);
+    EXPECT_FALSE (sameSong (oneStep, original));
+    for (int step = 2; step <= 8; ++step)
+        p.evolveIdea();
+    EXPECT_EQ (p.ideaShape (5).steps, 8);
+    for (int step = 8; step >= 1; --step)
+        EXPECT_TRUE (p.undoIdeaShape());
+    EXPECT_TRUE (sameSong (p.idea (5), original));
+    EXPECT_EQ (p.ideaShape (5).steps, 0);
+
+    // New ideas start their takes and steps again, and leave nothing to undo.
+    p.evolveIdea();
+    p.generate (9, true, false);
+    EXPECT_EQ (p.ideaShape (5).steps, 0);
+    EXPECT_EQ (p.ideaShapeUndoSteps(), 0u);
+}
+
+TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
+{
+    TQProcessor p;
+    const auto onGrid = p.song();
+    const auto exported = p.snapshot (true, -1).song;
+    EXPECT_EQ (notices (p, [&] { p.setHumanFeel (80); }), 1);
+    EXPECT_EQ (p.humanFeel(), 80);
+    const auto played = p.song();
+    ASSERT_EQ (played.notes.size(), onGrid.notes.size());
+    EXPECT_FALSE (sameSong (played, onGrid));
+    const double most = 0.030 * 0.8 * p.heardTempo() / 60.0 + 1e-9;
+    for (size_t i = 0; i < played.notes.size(); ++i)
+    {
+        EXPECT_EQ (played.notes[i].pitch, onGrid.notes[i].pitch);
+        EXPECT_LE (std::abs (played.notes[i].beat - onGrid.notes[i].beat), most);
+    }
+    EXPECT_TRUE (sameSong (p.snapshot (true, -1).song, played)) << "the renders take the hand too";
+    EXPECT_FALSE (sameSong (p.snapshot (true, -1).song, exported));
+    EXPECT_TRUE (sameSong (p.idea (0), tq::compose (p.rhythm(), p.idea (0).root, p.idea (0).minor, p.idea (0).seed, 0, tqtest::settings (1, 1))))
+        << "the idea itself stays on the grid";
+
+    p.setHumanFeel (0);
+    EXPECT_TRUE (sameSong (p.song(), onGrid));
+    EXPECT_TRUE (sameSong (p.snapshot (true, -1).song, exported));
+}
+
+TEST (IdeaShaping, TheSongGrowsFromTheShapedIdeaAndARegeneratedSectionKeepsTheLockedLayers)
+{
+    TQProcessor p;
+    p.createArrangement();
+    const auto fromTheComposer = p.arrangement();
+
+    p.select (0);
+    p.lockLayer (tq::bassLayer, true);
+    p.takeAgain();
+    p.createArrangement();
+    const auto fromTheTake = p.arrangement();
+    EXPECT_FALSE (sameSong (fromTheTake, fromTheComposer));
+
+    // The chorus regenerated: its bass stays note for note, the rest moves.
+    const int chorus = 3;
+    p.selectSection (chorus);
+    p.regenerateCurrent();
+    const auto regenerated = p.arrangement();
+    const auto& section = regenerated.sections[(size_t) chorus];
+    const auto inSection = [&section] (const tq::Song& song, int layer)
+    {
+        std::vector<tq::Note> notes;
+        for (const auto& n : song.notes)
+            if (n.layer == layer && n.beat >= section.start && n.beat < section.start + section.beats)
+                notes.push_back (n);
+        return notes;
+    };
+    EXPECT_TRUE (sameNotes (inSection (regenerated, tq::bassLayer), inSection (fromTheTake, tq::bassLayer)));
+    EXPECT_FALSE (sameNotes (inSection (regenerated, tq::motifLayer), inSection (fromTheTake, tq::motifLayer)));
+}
+
+TEST (IdeaShaping, TheStateCarriesLocksTakesStepsAndTheHandOnlyWhenUsed)
+{
+    TQProcessor p;
+    const auto plainBytes = saved (p);
+    for (const char* name : { "locks", "ideaShapes", "human" })
+        EXPECT_FALSE (documentOf (p)->hasAttribute (name)) << name;
+
+    p.select (3);
+    p.lockLayer (tq::chordLayer, true);
+    p.lockLayer (tq::guideLayer, true);
+    p.takeAgain();
+    p.takeAgain();
+    p.evolveIdea();
+    p.setHumanFeel (35);
+    const auto doc = documentOf (p);
+    EXPECT_EQ (doc->getStringAttribute ("locks"), "1,4");
+    EXPECT_EQ (doc->getStringAttribute ("ideaShapes"), "3,2,1");
+    EXPECT_EQ (doc->getIntAttribute ("human"), 35);
+
+    const auto bytes = saved (p);
+    TQProcessor q;
+    ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
+    EXPECT_EQ (q.layerLocks(), p.layerLocks());
+    EXPECT_EQ (q.ideaShape (3).take, 2);
+    EXPECT_EQ (q.ideaShape (3).steps, 1);
+    EXPECT_EQ (q.humanFeel(), 35);
+    for (int i = 0; i < TQProcessor::numIdeas; ++i)
+        EXPECT_TRUE (sameSong (q.idea (i), p.idea (i))) << "idea " << i + 1;
+    EXPECT_TRUE (sameSong (q.song(), p.song()));
+    EXPECT_EQ (saved (q), bytes);
+
+    // Values that cannot be read are left out; nothing of it, the old bytes.
+    auto xml = documentOf (p);
+    xml->setAttribute ("locks", "0,9,x");
+    xml->setAttribute ("ideaShapes", "3,2;12,1,1");
+    xml->setAttribute ("human", 400);
+    ASSERT_TRUE (load (q, *xml));
+    EXPECT_EQ (q.layerLocks(), tq::LayerLocks {});
+    EXPECT_EQ (q.ideaShape (3).take, 0);
+    EXPECT_EQ (q.humanFeel(), 100);
+    TQProcessor r;
+    EXPECT_EQ (saved (r), plainBytes);
+}
+
+} // namespace
