@@ -130,15 +130,48 @@ std::pair<int, bool> krumhanslKey (const tq::detail::Chroma& heard)
     return best;
 }
 
+// How a key found stands to the true one: the same, a fifth away in the same
+// mode, the relative, the parallel, or anything else.
+enum Relation
+{
+    same,
+    fifth,
+    relative,
+    parallel,
+    other,
+    numRelations
+};
+
+Relation relationOf (int root, bool minor, int trueRoot, bool trueMinor)
+{
+    const int step = (root - trueRoot + 12) % 12;
+    if (minor == trueMinor)
+        return step == 0 ? same : step == 5 || step == 7 ? fifth : other;
+    if (step == 0)
+        return parallel;
+    // The minor tonic lies three semitones under the major one.
+    return step == (minor ? 9 : 3) ? relative : other;
+}
+
 struct Tally
 {
     double ours = 0.0, classic = 0.0;
     int excerpts = 0, bars = 0, barsRight = 0, qualityRight = 0, coloured = 0, colourRight = 0;
+    std::array<int, numRelations> relations {};
 
     void add (const Tally& o)
     {
         ours += o.ours, classic += o.classic, excerpts += o.excerpts, bars += o.bars, barsRight += o.barsRight;
         qualityRight += o.qualityRight, coloured += o.coloured, colourRight += o.colourRight;
+        for (size_t r = 0; r < relations.size(); ++r)
+            relations[r] += o.relations[r];
+    }
+    // The share of the excerpts whose key was found as each relation to the true one.
+    juce::String confusion() const
+    {
+        const auto share = [&] (Relation r) { return juce::String ((double) relations[(size_t) r] / std::max (excerpts, 1), 3); };
+        return "same " + share (same) + ", fifth " + share (fifth) + ", relative " + share (relative) + ", parallel " + share (parallel)
+               + ", other " + share (other);
     }
     double key() const { return excerpts > 0 ? ours / excerpts : 0.0; }
     double quality() const { return (double) qualityRight / std::max (bars, 1); }
@@ -179,6 +212,7 @@ Tallies score (const std::vector<Heard>& all, const tq::detail::FinderSettings& 
         ++t.excerpts;
         t.ours += mirex (found.key.root, found.key.minor, e.root, e.minor);
         t.classic += mirex (classic.first, classic.second, e.root, e.minor);
+        ++t.relations[(size_t) relationOf (found.key.root, found.key.minor, e.root, e.minor)];
         for (int bar = 0; bar < 4; ++bar)
             if (const auto label = readLabel (e.bars[bar]))
             {
@@ -393,6 +427,8 @@ int main (int argc, char** argv)
     {
         std::cout << (kind == 0 ? "MIDI, mix and piano:  " : "audio, mix and piano: ") << summed (tallies, kind).line() << "\n";
         std::cout << "  held-out half:      " << summed (tallies, kind, 1).line() << "\n";
+        std::cout << "  keys found:         " << summed (tallies, kind).confusion() << "\n";
+        std::cout << "  held out:           " << summed (tallies, kind, 1).confusion() << "\n";
         std::cout << "  plain finder:       " << summed (plain, kind).line() << "\n";
         std::cout << "  plain, held out:    " << summed (plain, kind, 1).line() << "\n";
     }
