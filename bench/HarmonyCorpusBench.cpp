@@ -9,7 +9,10 @@
 // half and for all, and for the plain finder (triads, no phrase) beside it.
 // Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune] (the folder written
 // by tools/harmony-corpus/make_excerpts.py --audio --drums). --tune searches
-// the finder's weights on the odd half only and prints the best.
+// the finder's weights on the odd half only and prints the best;
+// --tune-hearing how much the audio chroma takes for overtones, hearing the
+// odd half again for each choice; --learn prints the audio key profiles
+// learned from the odd half as it is heard now.
 
 #include "Engine.h"
 #include "HarmonyFinder.h"
@@ -334,17 +337,94 @@ void tune (const std::vector<Heard>& all)
                 }
 }
 
+// The audio key profiles learned from what was heard on the tuned half (mix
+// and piano): the mean of each excerpt's square-rooted weights as shares,
+// turned to its tonic, scaled to a largest value of 1.
+std::pair<tq::detail::Chroma, tq::detail::Chroma> learnProfiles (const std::vector<Heard>& all, int kind)
+{
+    std::array<tq::detail::Chroma, 2> mean {};
+    for (const auto& h : all)
+    {
+        if (h.kind != kind || h.half != 0 || h.variant == "drums")
+            continue;
+        tq::detail::Chroma v {};
+        double total = 0.0;
+        for (size_t i = 0; i < 12; ++i)
+            total += v[i] = std::sqrt (h.heard.whole[i]);
+        if (! (total > 0.0))
+            continue;
+        for (int step = 0; step < 12; ++step)
+            mean[h.excerpt->minor ? 1 : 0][(size_t) step] += v[(size_t) ((h.excerpt->root + step) % 12)] / total;
+    }
+    for (auto& profile : mean)
+    {
+        const double top = *std::max_element (profile.begin(), profile.end());
+        for (double& x : profile)
+            x = top > 0.0 ? x / top : 0.0;
+    }
+    return { mean[0], mean[1] };
+}
+
+juce::String profileText (const tq::detail::Chroma& profile)
+{
+    juce::String text;
+    for (double x : profile)
+        text << juce::String (x, 4) << ", ";
+    return text.dropLastCharacters (2);
+}
+
+// Searches how much of each partial the audio chroma takes for an overtone
+// of a lower one, hearing the tuned half's audio again for each choice, with
+// key profiles learned again from what it heard and the chord templates'
+// overtone decay chosen beside it.
+void tuneHearing (const std::vector<Excerpt>& excerpts, const juce::File& folder, const std::map<juce::String, int>& songIndex)
+{
+    std::vector<tq::detail::HearingSettings> choices { {} };
+    for (double level : { 0.3, 0.5, 0.7, 1.0 })
+        for (double falloff : { 0.0, 0.5, 1.0 })
+            for (bool octaves : { false, true })
+            {
+                tq::detail::HearingSettings s;
+                s.overtoneLevel = level, s.overtoneFalloff = falloff, s.octaveOvertones = octaves;
+                choices.push_back (s);
+            }
+    for (const auto& hearing : choices)
+    {
+        std::vector<Heard> heard;
+        for (const auto& e : excerpts)
+        {
+            const auto variant = e.file.fromLastOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false);
+            if (songIndex.at (e.song) % 2 != 0 || variant == "drums")
+                continue;
+            const auto file = folder.getChildFile (e.file.upToLastOccurrenceOf (".", false, false) + ".wav");
+            if (file.existsAsFile())
+                heard.push_back ({ &e, 1, 0, variant, tq::detail::hearAudio (file, e.bpm, hearing) });
+        }
+        const auto [major, minor] = learnProfiles (heard, 1);
+        for (double decay : { 0.0, 0.3, 0.6 })
+        {
+            tq::detail::FinderSettings s;
+            s.audioMajor = major, s.audioMinor = minor, s.overtoneDecay = decay;
+            const auto t = summed (score (heard, s), 1);
+            std::cout << "hearing: level " << hearing.overtoneLevel << " falloff " << hearing.overtoneFalloff << " octaves "
+                      << (hearing.octaveOvertones ? 1 : 0) << " decay " << decay << ": key " << t.key() << ", chords "
+                      << (double) t.barsRight / std::max (t.bars, 1) << ", quality " << t.quality() << "; " << t.confusion() << "\n";
+        }
+    }
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune]\n";
+        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune | --tune-hearing | --learn]\n";
         return 2;
     }
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const bool tuning = argc > 2 && juce::String (argv[2]) == "--tune";
+    const bool tuningHearing = argc > 2 && juce::String (argv[2]) == "--tune-hearing";
     juce::StringArray lines;
     folder.getChildFile ("truth.tsv").readLines (lines);
     std::vector<Excerpt> excerpts;
@@ -368,6 +448,11 @@ int main (int argc, char** argv)
     int n = 0;
     for (auto& [song, index] : songIndex)
         index = n++;
+    if (tuningHearing)
+    {
+        tuneHearing (excerpts, folder, songIndex);
+        return 0;
+    }
 
     std::vector<Heard> all;
     double audioSeconds = 0.0, audioMilliseconds = 0.0;
@@ -399,9 +484,12 @@ int main (int argc, char** argv)
             }
         }
     }
-    if (tuning)
+    if (tuning || (argc > 2 && juce::String (argv[2]) == "--learn"))
     {
-        tune (all);
+        if (tuning)
+            tune (all);
+        const auto [major, minor] = learnProfiles (all, 1);
+        std::cout << "audio profiles learned on the tuned half:\n  major " << profileText (major) << "\n  minor " << profileText (minor) << "\n";
         return 0;
     }
 
