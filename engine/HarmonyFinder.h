@@ -55,8 +55,8 @@ struct HeardChord
 // clang-format off
 inline constexpr Chroma notesMajorProfile { 0.9524, 0.0047, 0.7714, 0.0051, 0.8177, 0.5982, 0.0189, 1.0000, 0.0069, 0.8750, 0.0001, 0.6230 };
 inline constexpr Chroma notesMinorProfile { 1.0000, 0.0204, 0.5497, 0.8235, 0.0039, 0.7000, 0.0000, 0.8412, 0.5786, 0.0138, 0.6928, 0.0836 };
-inline constexpr Chroma audioMajorProfile { 0.9923, 0.3582, 0.8451, 0.3239, 0.8536, 0.6892, 0.3456, 1.0000, 0.3419, 0.9253, 0.3036, 0.6765 };
-inline constexpr Chroma audioMinorProfile { 1.0000, 0.3133, 0.6341, 0.8455, 0.3259, 0.7431, 0.3425, 0.8407, 0.6832, 0.3464, 0.7926, 0.3792 };
+inline constexpr Chroma audioMajorProfile { 0.9923, 0.3565, 0.8444, 0.3220, 0.8536, 0.6877, 0.3434, 1.0000, 0.3399, 0.9251, 0.3014, 0.6748 };
+inline constexpr Chroma audioMinorProfile { 1.0000, 0.3106, 0.6327, 0.8449, 0.3237, 0.7419, 0.3402, 0.8396, 0.6819, 0.3439, 0.7911, 0.3770 };
 // clang-format on
 
 // How the finder weighs what it hears. A chord shape other than the plain
