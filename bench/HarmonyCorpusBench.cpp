@@ -375,19 +375,24 @@ juce::String profileText (const tq::detail::Chroma& profile)
 
 // Searches how much of each partial the audio chroma takes for an overtone
 // of a lower one, hearing the tuned half's audio again for each choice, with
-// key profiles learned again from what it heard and the chord templates'
-// overtone decay chosen beside it.
+// key profiles learned again from what it heard.
 void tuneHearing (const std::vector<Excerpt>& excerpts, const juce::File& folder, const std::map<juce::String, int>& songIndex)
 {
-    std::vector<tq::detail::HearingSettings> choices { {} };
-    for (double level : { 0.3, 0.5, 0.7, 1.0 })
-        for (double falloff : { 0.0, 0.5, 1.0 })
-            for (bool octaves : { false, true })
-            {
-                tq::detail::HearingSettings s;
-                s.overtoneLevel = level, s.overtoneFalloff = falloff, s.octaveOvertones = octaves;
-                choices.push_back (s);
-            }
+    std::vector<tq::detail::HearingSettings> choices;
+    {
+        tq::detail::HearingSettings none;
+        none.overtoneLevel = 0.0;
+        choices.push_back (none);
+    }
+    for (double level : { 0.2, 0.3, 0.4, 0.5 })
+        for (double falloff : { 0.0, 0.5 })
+            for (double tolerance : { 0.2, 0.3, 0.45 })
+                for (bool octaves : { false, true })
+                {
+                    tq::detail::HearingSettings s;
+                    s.overtoneLevel = level, s.overtoneFalloff = falloff, s.overtoneTolerance = tolerance, s.octaveOvertones = octaves;
+                    choices.push_back (s);
+                }
     for (const auto& hearing : choices)
     {
         std::vector<Heard> heard;
@@ -401,15 +406,11 @@ void tuneHearing (const std::vector<Excerpt>& excerpts, const juce::File& folder
                 heard.push_back ({ &e, 1, 0, variant, tq::detail::hearAudio (file, e.bpm, hearing) });
         }
         const auto [major, minor] = learnProfiles (heard, 1);
-        for (double decay : { 0.0, 0.3, 0.6 })
-        {
-            tq::detail::FinderSettings s;
-            s.audioMajor = major, s.audioMinor = minor, s.overtoneDecay = decay;
-            const auto t = summed (score (heard, s), 1);
-            std::cout << "hearing: level " << hearing.overtoneLevel << " falloff " << hearing.overtoneFalloff << " octaves "
-                      << (hearing.octaveOvertones ? 1 : 0) << " decay " << decay << ": key " << t.key() << ", chords "
-                      << (double) t.barsRight / std::max (t.bars, 1) << ", quality " << t.quality() << "; " << t.confusion() << "\n";
-        }
+        tq::detail::FinderSettings s;
+        s.audioMajor = major, s.audioMinor = minor;
+        const auto t = summed (score (heard, s), 1);
+        std::cout << "hearing: level " << hearing.overtoneLevel << " falloff " << hearing.overtoneFalloff << " tolerance " << hearing.overtoneTolerance
+                  << " octaves " << (hearing.octaveOvertones ? 1 : 0) << ": key " << t.key() << "; " << t.confusion() << "\n";
     }
 }
 
