@@ -1,7 +1,8 @@
 // How long the harmony analysis of a long sample takes, beside the drum
 // import of the same file: two minutes of 44.1 kHz stereo, a piano-like
 // progression with a drum break over it. With the tempo stated, and with the
-// tempo found by the drums' detector as the window does for a dropped sample.
+// tempo found as the window does for a dropped sample: the drums' detector
+// hears the same pieces of the file as the analysis reads them.
 // Then a whole song of ten minutes (the longest sample analysed), tempo
 // stated, with the growth of the process' peak resident memory while it is
 // analysed against the size of the decoded file (ten minutes of stereo

@@ -9,7 +9,10 @@
 // half and for all, and for the plain finder (triads, no phrase) beside it.
 // Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune] (the folder written
 // by tools/harmony-corpus/make_excerpts.py --audio --drums). --tune searches
-// the finder's weights on the odd half only and prints the best.
+// the finder's weights on the odd half only and prints the best;
+// --tune-hearing how much the audio chroma takes for overtones, hearing the
+// odd half again for each choice; --learn prints the audio key profiles
+// learned from the odd half as it is heard now.
 
 #include "Engine.h"
 #include "HarmonyFinder.h"
@@ -130,15 +133,48 @@ std::pair<int, bool> krumhanslKey (const tq::detail::Chroma& heard)
     return best;
 }
 
+// How a key found stands to the true one: the same, a fifth away in the same
+// mode, the relative, the parallel, or anything else.
+enum Relation
+{
+    same,
+    fifth,
+    relative,
+    parallel,
+    other,
+    numRelations
+};
+
+Relation relationOf (int root, bool minor, int trueRoot, bool trueMinor)
+{
+    const int step = (root - trueRoot + 12) % 12;
+    if (minor == trueMinor)
+        return step == 0 ? same : step == 5 || step == 7 ? fifth : other;
+    if (step == 0)
+        return parallel;
+    // The minor tonic lies three semitones under the major one.
+    return step == (minor ? 9 : 3) ? relative : other;
+}
+
 struct Tally
 {
     double ours = 0.0, classic = 0.0;
     int excerpts = 0, bars = 0, barsRight = 0, qualityRight = 0, coloured = 0, colourRight = 0;
+    std::array<int, numRelations> relations {};
 
     void add (const Tally& o)
     {
         ours += o.ours, classic += o.classic, excerpts += o.excerpts, bars += o.bars, barsRight += o.barsRight;
         qualityRight += o.qualityRight, coloured += o.coloured, colourRight += o.colourRight;
+        for (size_t r = 0; r < relations.size(); ++r)
+            relations[r] += o.relations[r];
+    }
+    // The share of the excerpts whose key was found as each relation to the true one.
+    juce::String confusion() const
+    {
+        const auto share = [&] (Relation r) { return juce::String ((double) relations[(size_t) r] / std::max (excerpts, 1), 3); };
+        return "same " + share (same) + ", fifth " + share (fifth) + ", relative " + share (relative) + ", parallel " + share (parallel)
+               + ", other " + share (other);
     }
     double key() const { return excerpts > 0 ? ours / excerpts : 0.0; }
     double quality() const { return (double) qualityRight / std::max (bars, 1); }
@@ -179,6 +215,7 @@ Tallies score (const std::vector<Heard>& all, const tq::detail::FinderSettings& 
         ++t.excerpts;
         t.ours += mirex (found.key.root, found.key.minor, e.root, e.minor);
         t.classic += mirex (classic.first, classic.second, e.root, e.minor);
+        ++t.relations[(size_t) relationOf (found.key.root, found.key.minor, e.root, e.minor)];
         for (int bar = 0; bar < 4; ++bar)
             if (const auto label = readLabel (e.bars[bar]))
             {
@@ -300,17 +337,95 @@ void tune (const std::vector<Heard>& all)
                 }
 }
 
+// The audio key profiles learned from what was heard on the tuned half (mix
+// and piano): the mean of each excerpt's square-rooted weights as shares,
+// turned to its tonic, scaled to a largest value of 1.
+std::pair<tq::detail::Chroma, tq::detail::Chroma> learnProfiles (const std::vector<Heard>& all, int kind)
+{
+    std::array<tq::detail::Chroma, 2> mean {};
+    for (const auto& h : all)
+    {
+        if (h.kind != kind || h.half != 0 || h.variant == "drums")
+            continue;
+        tq::detail::Chroma v {};
+        double total = 0.0;
+        for (size_t i = 0; i < 12; ++i)
+            total += v[i] = std::sqrt (h.heard.whole[i]);
+        if (! (total > 0.0))
+            continue;
+        for (int step = 0; step < 12; ++step)
+            mean[h.excerpt->minor ? 1 : 0][(size_t) step] += v[(size_t) ((h.excerpt->root + step) % 12)] / total;
+    }
+    for (auto& profile : mean)
+    {
+        const double top = *std::max_element (profile.begin(), profile.end());
+        for (double& x : profile)
+            x = top > 0.0 ? x / top : 0.0;
+    }
+    return { mean[0], mean[1] };
+}
+
+juce::String profileText (const tq::detail::Chroma& profile)
+{
+    juce::String text;
+    for (double x : profile)
+        text << juce::String (x, 4) << ", ";
+    return text.dropLastCharacters (2);
+}
+
+// Searches how much of each partial the audio chroma takes for an overtone
+// of a lower one, hearing the tuned half's audio again for each choice, with
+// key profiles learned again from what it heard.
+void tuneHearing (const std::vector<Excerpt>& excerpts, const juce::File& folder, const std::map<juce::String, int>& songIndex)
+{
+    std::vector<tq::detail::HearingSettings> choices;
+    {
+        tq::detail::HearingSettings none;
+        none.overtoneLevel = 0.0;
+        choices.push_back (none);
+    }
+    for (double level : { 0.2, 0.3, 0.4, 0.5 })
+        for (double falloff : { 0.0, 0.5 })
+            for (double tolerance : { 0.2, 0.3, 0.45 })
+                for (bool octaves : { false, true })
+                {
+                    tq::detail::HearingSettings s;
+                    s.overtoneLevel = level, s.overtoneFalloff = falloff, s.overtoneTolerance = tolerance, s.octaveOvertones = octaves;
+                    choices.push_back (s);
+                }
+    for (const auto& hearing : choices)
+    {
+        std::vector<Heard> heard;
+        for (const auto& e : excerpts)
+        {
+            const auto variant = e.file.fromLastOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false);
+            if (songIndex.at (e.song) % 2 != 0 || variant == "drums")
+                continue;
+            const auto file = folder.getChildFile (e.file.upToLastOccurrenceOf (".", false, false) + ".wav");
+            if (file.existsAsFile())
+                heard.push_back ({ &e, 1, 0, variant, tq::detail::hearAudio (file, e.bpm, hearing) });
+        }
+        const auto [major, minor] = learnProfiles (heard, 1);
+        tq::detail::FinderSettings s;
+        s.audioMajor = major, s.audioMinor = minor;
+        const auto t = summed (score (heard, s), 1);
+        std::cout << "hearing: level " << hearing.overtoneLevel << " falloff " << hearing.overtoneFalloff << " tolerance " << hearing.overtoneTolerance
+                  << " octaves " << (hearing.octaveOvertones ? 1 : 0) << ": key " << t.key() << "; " << t.confusion() << "\n";
+    }
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune]\n";
+        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune | --tune-hearing | --learn]\n";
         return 2;
     }
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const bool tuning = argc > 2 && juce::String (argv[2]) == "--tune";
+    const bool tuningHearing = argc > 2 && juce::String (argv[2]) == "--tune-hearing";
     juce::StringArray lines;
     folder.getChildFile ("truth.tsv").readLines (lines);
     std::vector<Excerpt> excerpts;
@@ -334,6 +449,11 @@ int main (int argc, char** argv)
     int n = 0;
     for (auto& [song, index] : songIndex)
         index = n++;
+    if (tuningHearing)
+    {
+        tuneHearing (excerpts, folder, songIndex);
+        return 0;
+    }
 
     std::vector<Heard> all;
     double audioSeconds = 0.0, audioMilliseconds = 0.0;
@@ -365,9 +485,12 @@ int main (int argc, char** argv)
             }
         }
     }
-    if (tuning)
+    if (tuning || (argc > 2 && juce::String (argv[2]) == "--learn"))
     {
-        tune (all);
+        if (tuning)
+            tune (all);
+        const auto [major, minor] = learnProfiles (all, 1);
+        std::cout << "audio profiles learned on the tuned half:\n  major " << profileText (major) << "\n  minor " << profileText (minor) << "\n";
         return 0;
     }
 
@@ -393,6 +516,8 @@ int main (int argc, char** argv)
     {
         std::cout << (kind == 0 ? "MIDI, mix and piano:  " : "audio, mix and piano: ") << summed (tallies, kind).line() << "\n";
         std::cout << "  held-out half:      " << summed (tallies, kind, 1).line() << "\n";
+        std::cout << "  keys found:         " << summed (tallies, kind).confusion() << "\n";
+        std::cout << "  held out:           " << summed (tallies, kind, 1).confusion() << "\n";
         std::cout << "  plain finder:       " << summed (plain, kind).line() << "\n";
         std::cout << "  plain, held out:    " << summed (plain, kind, 1).line() << "\n";
     }

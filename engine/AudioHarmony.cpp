@@ -9,8 +9,11 @@
 // remains, the partials, are kept. Their mean distance from the
 // equal-tempered grid is the sample's tuning (a circular mean, so a sample a
 // quarter tone sharp does not split between two notes); each peak then adds
-// to its nearest pitch class, less the further it lies between two, and less
-// when it is only the overtone of a lower partial of the same frame.
+// to its nearest pitch class, less the further it lies between two. For the
+// key, a peak counts only by what rises above the heights expected of the
+// 3rd, 5th, 6th and 7th harmonics of the lower peaks of the same frame: a
+// note's own 3rd harmonic (a fifth above) would otherwise pull the key a
+// fifth away.
 
 #include "DrumAudioFile.h"
 #include "HarmonyFinder.h"
@@ -20,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace tq::detail
 {
@@ -401,8 +405,9 @@ void keepPeaks (const std::vector<float>& s, int lowBin, int highBin, int tuning
     }
 }
 
-// Reads the file in pieces and keeps the partials of every frame.
-Partials hearPartials (DrumAudio& audio)
+// Reads the file in pieces and keeps the partials of every frame; a tempo
+// listener hears the same pieces.
+Partials hearPartials (DrumAudio& audio, TempoListener* tempo)
 {
     const double sampleRate = audio.reader->sampleRate;
     const int step = std::max (1, (int) std::floor (sampleRate / analysisRate));
@@ -463,7 +468,9 @@ Partials hearPartials (DrumAudio& audio)
     };
 
     const int channels = std::max (1, std::min<int> ((int) audio.reader->numChannels, 2));
-    constexpr int block = 65536;
+    // Whole envelope blocks of the tempo detector's in a piece, as its own reading takes them.
+    const int tempoBlock = envelopeHop (sampleRate);
+    const int block = tempoBlock * std::max (1, 65536 / tempoBlock);
     juce::AudioBuffer<float> piece (channels, block);
     std::vector<float> mono ((size_t) block);
     for (juce::int64 start = 0; start < audio.frames; start += block)
@@ -472,6 +479,8 @@ Partials hearPartials (DrumAudio& audio)
         if (! readDrumAudio (audio, piece.getArrayOfWritePointers(), channels, start, count))
             refuseImport (unusableSample);
         silenceNonFinite (piece, count);
+        if (tempo != nullptr)
+            tempo->listen (piece, count);
         const float* left = piece.getReadPointer (0);
         const float* right = piece.getReadPointer (channels - 1);
         for (int i = 0; i < count; ++i)
@@ -500,23 +509,26 @@ DrumAudio openSample (const juce::File& file)
 
 } // namespace
 
-HeardHarmony hearAudio (const juce::File& file, double bpm)
+HeardHarmony hearAudio (const juce::File& file, double bpm, const HearingSettings& settings)
 {
     refuseUnusableSample (file);
     auto audio = openSample (file);
     const double seconds = (double) audio.frames / audio.reader->sampleRate;
-    const auto heardPartials = hearPartials (audio);
+    // The drums' tempo detector finds the beat of a melodic loop too, and of
+    // a whole song from its first two minutes; it hears the pieces as they
+    // are read. A pad without clear attacks has none, and then no bars are counted.
+    std::optional<TempoListener> tempoListener;
+    if (bpm <= 0.0)
+        tempoListener.emplace (audio.reader->sampleRate, std::min<int> ((int) audio.reader->numChannels, 2), audio.frames);
+    const auto heardPartials = hearPartials (audio, tempoListener ? &*tempoListener : nullptr);
 
     HeardHarmony heard;
     heard.fromAudio = true;
-    if (bpm <= 0.0)
+    if (tempoListener)
     {
-        // The drums' tempo detector finds the beat of a melodic loop too; a
-        // pad without clear attacks has none, nor has a sample longer than a
-        // drum loop, and then no bars are counted.
         try
         {
-            const auto tempo = detectTempo (file);
+            const auto tempo = tempoListener->tempo (audio);
             bpm = tempo.bpm;
             heard.firstBar = tempo.leadIn;
         }
@@ -545,13 +557,57 @@ HeardHarmony hearAudio (const juce::File& file, double bpm)
 
     const double rate = heardPartials.rate;
     const int trebleBin = binOf (trebleLow, rate), bassBin = binOf (bassHigh, rate);
+    // Where the n-th harmonic of a partial lies above it, in steps of
+    // 1/stepsPerSemitone semitone, and how high it is expected against it.
+    // Each partial, from the lowest up, reads what the lower ones' harmonics
+    // expect at its place and leaves its own harmonics' expected heights
+    // above it.
+    constexpr int stepsPerSemitone = 20;
+    constexpr double lowestPitch = 20.0, highestPitch = 140.0; // MIDI note numbers: below 40 Hz to above 2 kHz's 8th harmonic
+    struct Overtone
+    {
+        int above;
+        float level;
+    };
+    std::vector<Overtone> overtones;
+    for (int n = 2; n <= settings.maxOvertone && settings.overtoneLevel > 0.0; ++n)
+        if (settings.octaveOvertones || (n & (n - 1)) != 0)
+            overtones.push_back ({ (int) std::lround (12.0 * std::log2 ((double) n) * stepsPerSemitone),
+                                   (float) (settings.overtoneLevel * std::pow ((double) n, -settings.overtoneFalloff)) });
+    const int reach = (int) std::lround (settings.overtoneTolerance * stepsPerSemitone);
+    std::vector<float> expected ((size_t) ((highestPitch - lowestPitch) * stepsPerSemitone) + 1, 0.0f);
+    const auto stepOf = [&] (double pitch)
+    { return (int) std::clamp (std::lround ((pitch - lowestPitch) * stepsPerSemitone), 0L, (long) expected.size() - 1); };
+
+    std::vector<float> own; // each partial's height less what the lower partials' overtones explain
     const auto numFrames = heardPartials.frameStart.size() - 1;
     for (size_t i = 0; i < numFrames; ++i)
     {
         const double time = (double) i * hop / rate;
         const int bar = barSeconds > 0.0 ? barAt (time, heard.firstBar, barSeconds) : -1;
         const bool inBar = bar >= 0 && bar < (int) heard.bars.size();
-        for (auto p = heardPartials.frameStart[i]; p < heardPartials.frameStart[i + 1]; ++p)
+        const auto first = heardPartials.frameStart[i], end = heardPartials.frameStart[i + 1];
+        own.resize (end - first);
+        if (overtones.empty())
+            for (auto p = first; p < end; ++p)
+                own[p - first] = heardPartials.partials[p].magnitude;
+        else
+        {
+            std::fill (expected.begin(), expected.end(), 0.0f);
+            for (auto p = first; p < end; ++p)
+            {
+                const int at = stepOf (heardPartials.partials[p].pitch);
+                float explained = 0.0f;
+                for (int k = std::max (0, at - reach); k <= std::min ((int) expected.size() - 1, at + reach); ++k)
+                    explained += expected[(size_t) k];
+                const float mine = std::max (0.0f, heardPartials.partials[p].magnitude - explained);
+                own[p - first] = mine;
+                for (const auto& overtone : overtones)
+                    if (at + overtone.above < (int) expected.size())
+                        expected[(size_t) (at + overtone.above)] += overtone.level * mine;
+            }
+        }
+        for (auto p = first; p < end; ++p)
         {
             const auto& partial = heardPartials.partials[p];
             const double q = partial.pitch - tuning;
@@ -561,7 +617,7 @@ HeardHarmony hearAudio (const juce::File& file, double bpm)
             const auto pitchClass = (size_t) ((((long) nearest) % 12 + 12) % 12);
             if (partial.bin >= trebleBin)
             {
-                heard.whole[pitchClass] += value;
+                heard.whole[pitchClass] += closeness * closeness * std::log1p (loudnessGain * own[p - first] / loudest);
                 if (inBar)
                     heard.bars[(size_t) bar][pitchClass] += value;
             }

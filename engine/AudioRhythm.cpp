@@ -133,13 +133,7 @@ Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffe
 {
     auto& reader = *audio.reader;
     const int numChannels = head.getNumChannels();
-    const double smoothing = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / reader.sampleRate);
-    std::array<double, 2> lowPass {};
-
-    Envelopes envelopes;
-    const auto blocks = (size_t) ((frames + hop - 1) / hop);
-    envelopes.level.reserve (blocks);
-    envelopes.low.reserve (blocks);
+    EnvelopeListener envelopes (reader.sampleRate, hop, numChannels, frames);
 
     // Whole blocks per piece, so that no block straddles two reads.
     const int pieceFrames = std::min (frames, hop * std::max (1, 65536 / hop));
@@ -159,18 +153,65 @@ Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffe
                 head.copyFrom (c, start, piece, c, 0, std::min (count, head.getNumSamples() - start));
         if (listener != nullptr)
             listener->listen (piece, count);
-
-        const auto* const* channels = piece.getArrayOfReadPointers();
-        for (int b = 0; b < count; b += hop)
-        {
-            const int n = std::min (hop, count - b);
-            if (numChannels == 1)
-                addBlock<1> (channels, b, n, smoothing, lowPass, envelopes);
-            else
-                addBlock<2> (channels, b, n, smoothing, lowPass, envelopes);
-        }
+        envelopes.listen (piece, count);
     }
-    return envelopes;
+    return envelopes.envelopes();
+}
+
+EnvelopeListener::EnvelopeListener (double sampleRate, int blockSize, int channels, juce::int64 frames)
+    : hop (blockSize), numChannels (std::clamp (channels, 1, 2)),
+      smoothing (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / sampleRate)), partial (numChannels, blockSize)
+{
+    const auto blocks = (size_t) ((frames + hop - 1) / hop);
+    built.level.reserve (blocks);
+    built.low.reserve (blocks);
+}
+
+void EnvelopeListener::addBlocks (const float* const* channels, int start, int count)
+{
+    for (int b = start; b < start + count; b += hop)
+    {
+        const int n = std::min (hop, start + count - b);
+        if (numChannels == 1)
+            addBlock<1> (channels, b, n, smoothing, lowPass, built);
+        else
+            addBlock<2> (channels, b, n, smoothing, lowPass, built);
+    }
+}
+
+void EnvelopeListener::listen (const juce::AudioBuffer<float>& piece, int count)
+{
+    int used = 0;
+    if (inPartial > 0)
+    {
+        // The rest of the block the last piece ended in.
+        used = std::min (count, hop - inPartial);
+        for (int c = 0; c < numChannels; ++c)
+            partial.copyFrom (c, inPartial, piece, std::min (c, piece.getNumChannels() - 1), 0, used);
+        inPartial += used;
+        if (inPartial < hop)
+            return;
+        addBlocks (partial.getArrayOfReadPointers(), 0, hop);
+        inPartial = 0;
+    }
+    const int whole = (count - used) / hop * hop;
+    std::array<const float*, 2> channels { piece.getReadPointer (0), piece.getReadPointer (std::min (1, piece.getNumChannels() - 1)) };
+    addBlocks (channels.data(), used, whole);
+    used += whole;
+    if (used < count)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            partial.copyFrom (c, 0, piece, std::min (c, piece.getNumChannels() - 1), used, count - used);
+        inPartial = count - used;
+    }
+}
+
+Envelopes EnvelopeListener::envelopes()
+{
+    if (inPartial > 0)
+        addBlocks (partial.getArrayOfReadPointers(), 0, inPartial);
+    inPartial = 0;
+    return std::move (built);
 }
 
 DrumAudio openUsableAudio (const juce::File& file)

@@ -49,6 +49,16 @@ struct HeardChord
     ChordColour colour = ChordColour::triad;    // triad, seventh or majorSeventh
 };
 
+// The key profiles: how much each step above the tonic sounds in a key, the
+// tonic first, learned from four-bar passages of pop songs. Audio has its own
+// pair: what its chroma still hears of the overtones lands on other steps.
+// clang-format off
+inline constexpr Chroma notesMajorProfile { 0.9524, 0.0047, 0.7714, 0.0051, 0.8177, 0.5982, 0.0189, 1.0000, 0.0069, 0.8750, 0.0001, 0.6230 };
+inline constexpr Chroma notesMinorProfile { 1.0000, 0.0204, 0.5497, 0.8235, 0.0039, 0.7000, 0.0000, 0.8412, 0.5786, 0.0138, 0.6928, 0.0836 };
+inline constexpr Chroma audioMajorProfile { 0.9923, 0.3565, 0.8444, 0.3220, 0.8536, 0.6877, 0.3434, 1.0000, 0.3399, 0.9251, 0.3014, 0.6748 };
+inline constexpr Chroma audioMinorProfile { 1.0000, 0.3106, 0.6327, 0.8449, 0.3237, 0.7419, 0.3402, 0.8396, 0.6819, 0.3439, 0.7911, 0.3770 };
+// clang-format on
+
 // How the finder weighs what it hears. A chord shape other than the plain
 // major and minor triads is chosen only when it fits the bar better by its
 // margin, and a seventh named only when it sounds at least `clearSeventh`
@@ -68,6 +78,9 @@ struct FinderSettings
     double bookends = 0.3;
     double minorBookends = 0.05;
     double cadence = 0.025;
+    Chroma audioMajor = audioMajorProfile; // the key profiles audio is heard against
+    Chroma audioMinor = audioMinorProfile;
+    double overtoneDecay = 0.6; // in audio, how much less each further overtone of a chord tone weighs in its template
 };
 
 // The chord of every bar that sounds.
@@ -90,9 +103,25 @@ MidiNotes readPitchedNotes (const juce::File& file);
 
 // What is heard in an audio sample: its pitched sound, its tuning set aside
 // and its drums left out, bar by bar from its first attack at `bpm` (found by
-// the tempo detector when 0; no bars when none is found). Throws the import's
-// message for a file it cannot read.
-HeardHarmony hearAudio (const juce::File& file, double bpm);
+// the drums' tempo detector from the first two minutes when 0, as the file is
+// read; no bars when none is found). The key's weights (`whole`) take each
+// partial less what the harmonics of the lower partials of the same moment
+// explain; the bars keep every partial, as the chord templates expect their
+// overtones. Throws the sample message for a file it cannot read.
+// How much of a partial is taken for an overtone of a lower one of the same
+// moment: the n-th harmonic of a partial of height m is expected at
+// m * overtoneLevel / n^overtoneFalloff (n = 2...maxOvertone), within
+// overtoneTolerance semitones of its place, and only what rises above what
+// is expected counts as a note of its own.
+struct HearingSettings
+{
+    double overtoneLevel = 0.3;
+    double overtoneFalloff = 0.0;
+    double overtoneTolerance = 0.3;
+    int maxOvertone = 8;
+    bool octaveOvertones = false; // the 2nd, 4th and 8th harmonic too (they sound the fundamental's pitch class)
+};
+HeardHarmony hearAudio (const juce::File& file, double bpm, const HearingSettings& settings = {});
 
 // Bars counted over a sample: at most this many are named.
 inline constexpr int maxHarmonyBars = 256;

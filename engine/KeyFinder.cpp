@@ -32,19 +32,11 @@ namespace tq::detail
 namespace
 {
 
-// Index 0 is the tonic, 11 the leading tone.
-// clang-format off
-constexpr Chroma notesMajor { 0.9524, 0.0047, 0.7714, 0.0051, 0.8177, 0.5982, 0.0189, 1.0000, 0.0069, 0.8750, 0.0001, 0.6230 };
-constexpr Chroma notesMinor { 1.0000, 0.0204, 0.5497, 0.8235, 0.0039, 0.7000, 0.0000, 0.8412, 0.5786, 0.0138, 0.6928, 0.0836 };
-constexpr Chroma audioMajor { 0.9202, 0.4757, 0.9135, 0.4034, 0.9211, 0.6378, 0.5665, 1.0000, 0.4394, 0.9621, 0.3522, 0.8525 };
-constexpr Chroma audioMinor { 1.0000, 0.3616, 0.7918, 0.8167, 0.4704, 0.7943, 0.4312, 0.9673, 0.6264, 0.5303, 0.8423, 0.4781 };
-// clang-format on
 
 // How sharply the scores become shares of the evidence: the value that
 // made the true keys of the songs it was learned on most likely.
 constexpr double scoreTemperature = 0.0516;
 constexpr double bassWeight = 0.4;    // the bass's share in a chord's fit
-constexpr double overtoneDecay = 0.6; // in audio, each further overtone of a chord tone weighs this much less
 constexpr int numAlternatives = 3;
 constexpr int numKeys = 24; // 0...11 major, 12...23 minor
 
@@ -96,9 +88,10 @@ bool keyMinor (int key)
     return key >= 12;
 }
 
-Chroma profileOf (int key, bool fromAudio)
+Chroma profileOf (int key, bool fromAudio, const FinderSettings& settings)
 {
-    const auto& profile = keyMinor (key) ? (fromAudio ? audioMinor : notesMinor) : (fromAudio ? audioMajor : notesMajor);
+    const auto& profile = keyMinor (key) ? (fromAudio ? settings.audioMinor : notesMinorProfile)
+                                         : (fromAudio ? settings.audioMajor : notesMajorProfile);
     Chroma rotated {};
     for (int step = 0; step < 12; ++step)
         rotated[(size_t) ((step + keyRoot (key)) % 12)] = profile[(size_t) step];
@@ -117,7 +110,7 @@ int degreeIn (int key, int pitchClass)
 // A chord's tones, and in audio the overtones of each (2nd to 6th: the
 // octave, the fifth above it, two octaves, the major third and the fifth
 // above those), scaled to length 1.
-Chroma templateOf (int root, const Shape& shape, bool fromAudio)
+Chroma templateOf (int root, const Shape& shape, bool fromAudio, double overtoneDecay)
 {
     static constexpr std::array<int, 5> overtoneSteps { 0, 7, 0, 4, 7 };
     Chroma t {};
@@ -150,11 +143,11 @@ struct Templates
 {
     std::array<std::array<Chroma, 12>, shapes.size()> of;
 
-    explicit Templates (bool fromAudio)
+    Templates (bool fromAudio, double overtoneDecay)
     {
         for (size_t s = 0; s < shapes.size(); ++s)
             for (int root = 0; root < 12; ++root)
-                of[s][(size_t) root] = templateOf (root, shapes[s], fromAudio);
+                of[s][(size_t) root] = templateOf (root, shapes[s], fromAudio, overtoneDecay);
     }
 };
 
@@ -163,11 +156,8 @@ bool isMinorQuality (ChordQuality quality)
     return quality == ChordQuality::minor || quality == ChordQuality::diminished;
 }
 
-HeardChord chordOfBar (const Chroma& bar, const Chroma& barBass, bool fromAudio, const FinderSettings& settings)
+HeardChord chordOfBar (const Chroma& bar, const Chroma& barBass, bool fromAudio, const Templates& templates, const FinderSettings& settings)
 {
-    static const Templates notes (false), audio (true);
-    const auto& templates = fromAudio ? audio : notes;
-
     double barLength = 0.0;
     for (double x : bar)
         barLength += x * x;
@@ -270,11 +260,14 @@ double phraseScore (int key, const std::vector<HeardChord>& chords, const Finder
 std::vector<HeardChord> chordsOfBars (const HeardHarmony& heard, const FinderSettings& settings)
 {
     std::vector<HeardChord> chords;
+    if (heard.bars.empty())
+        return chords;
+    const Templates templates (heard.fromAudio, settings.overtoneDecay);
     for (size_t b = 0; b < heard.bars.size(); ++b)
     {
         if (! (sum (heard.bars[b]) > 0.0))
             continue; // a silent bar has no chord
-        auto chord = chordOfBar (heard.bars[b], heard.barBass[b], heard.fromAudio, settings);
+        auto chord = chordOfBar (heard.bars[b], heard.barBass[b], heard.fromAudio, templates, settings);
         chord.bar = (int) b;
         chords.push_back (chord);
     }
@@ -296,7 +289,7 @@ Harmony nameHarmony (const HeardHarmony& heard, const FinderSettings& settings)
     // Ties go to major before minor, then to the lower tonic: the order of the keys.
     std::array<double, numKeys> scores {};
     for (int key = 0; key < numKeys; ++key)
-        scores[(size_t) key] = correlation (evidence, profileOf (key, heard.fromAudio)) + phraseScore (key, chords, settings);
+        scores[(size_t) key] = correlation (evidence, profileOf (key, heard.fromAudio, settings)) + phraseScore (key, chords, settings);
     std::array<int, numKeys> ranked {};
     std::iota (ranked.begin(), ranked.end(), 0);
     std::stable_sort (ranked.begin(), ranked.end(), [&] (int a, int b) { return scores[(size_t) a] > scores[(size_t) b]; });

@@ -84,6 +84,31 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int count);
 // A listener hears the same pieces.
 Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffer<float>& head, StrokeListener* listener = nullptr);
 
+// The envelopes of `hop`-sample blocks built from pieces of any length as
+// they pass: block n always covers samples n * hop ... n * hop + hop - 1 of
+// the file, so that they come out as readEnvelopes makes them.
+class EnvelopeListener
+{
+public:
+    EnvelopeListener (double sampleRate, int hop, int numChannels, juce::int64 frames);
+
+    // The next `count` samples of the file's first numChannels channels.
+    void listen (const juce::AudioBuffer<float>& piece, int count);
+
+    // The envelopes, the last block as far as the file reached. Call once, after the last piece.
+    Envelopes envelopes();
+
+private:
+    void addBlocks (const float* const* channels, int start, int count);
+
+    int hop, numChannels;
+    double smoothing;
+    std::array<double, 2> lowPass {};
+    juce::AudioBuffer<float> partial; // the samples of a block a piece ended in
+    int inPartial = 0;
+    Envelopes built;
+};
+
 // The loudest block and the attacks of a file's envelopes; refuses a silent
 // file and one with fewer than two attacks.
 struct AttackReading
@@ -177,6 +202,36 @@ struct HeardAudio
     std::vector<Attack> strokes;
 };
 HeardAudio hearAudio (const juce::File& file);
+
+// The tempo of audio already heard: its envelopes of `hop`-sample blocks and
+// their attacks, and the strokes heard band by band, over the first `frames`
+// of the file (whose reader gives the metadata and where the first stroke
+// starts). What detectTempo finds for a file of those frames; refuses what it refuses.
+LoopTempo tempoOfHeardAudio (DrumAudio& audio, juce::int64 frames, int hop, const Envelopes& envelopes, const AttackReading& reading,
+                             const std::vector<Attack>& strokes);
+
+// The tempo detector on a file another reader decodes for its own use: it
+// hears the passing pieces of the file's first two minutes at most (the
+// longest drum loop), and finds the tempo from them as detectTempo would
+// for a file of that length.
+class TempoListener
+{
+public:
+    TempoListener (double sampleRate, int numChannels, juce::int64 frames);
+
+    // The next `count` samples of the file's first one or two channels.
+    void listen (const juce::AudioBuffer<float>& piece, int count);
+
+    // The tempo; throws the import's messages where detectTempo would. Call once, after the last piece.
+    LoopTempo tempo (DrumAudio& audio);
+
+private:
+    double sampleRate;
+    int hop;
+    juce::int64 frames, heard = 0;
+    EnvelopeListener envelopes;
+    StrokeListener strokes;
+};
 
 // The tempo the file's metadata states, folded by octaves into 60...200: the
 // ACID chunk's tempo, else its (or an Apple loop's) beat count over

@@ -14,6 +14,7 @@ namespace
 
 constexpr double slowestLoop = 60.0;
 constexpr double fastestLoop = 200.0;
+constexpr double longestLoop = 120.0; // seconds: the longest loop the drum import takes
 
 double foldIntoRange (double bpm)
 {
@@ -357,21 +358,29 @@ LoopTempo audioTempo (const juce::File& file)
     // estimate, and whether the import would place any stroke. The tempo
     // itself is read from the strokes heard band by band, which also hold the
     // hats under a ringing 808 and the ghosts.
-    const auto heard = hearAudio (file);
-    auto* reader = heard.audio.reader.get();
-    const auto frames = (int) heard.audio.frames;
+    auto heard = hearAudio (file);
+    return tempoOfHeardAudio (heard.audio, heard.audio.frames, heard.hop, heard.envelopes, heard.reading, heard.strokes);
+}
+
+} // namespace
+
+LoopTempo tempoOfHeardAudio (DrumAudio& audio, juce::int64 heardFrames, int hop, const Envelopes& envelopes, const AttackReading& reading,
+                             const std::vector<Attack>& strokes)
+{
+    auto* reader = audio.reader.get();
+    const auto frames = (int) heardFrames;
     const double seconds = frames / reader->sampleRate;
-    const int hop = heard.hop;
-    const auto& [peak, attacks] = heard.reading;
-    const auto& strokes = heard.strokes;
+    const auto& [peak, attacks] = reading;
 
     const double leadIn = firstSound (*reader, frames, attacks.front().time, hop);
     LoopTempo tempo;
-    if (const double stated = metadataTempo (reader->metadataValues, seconds - leadIn); stated > 0.0)
+    // A loop's beat count in the metadata spans the whole file.
+    const double fileSeconds = (double) audio.frames / reader->sampleRate;
+    if (const double stated = metadataTempo (reader->metadataValues, fileSeconds - leadIn); stated > 0.0)
         tempo = { stated, TempoRule::metadata, 0.0, (seconds - leadIn) * stated / 240.0, leadIn };
     else
         tempo = tempoOfRingingLoop (strokes.size() >= 2 ? strokes : attacks, attacks, seconds, leadIn,
-                                    ringingTail (heard.envelopes, peak, hop, reader->sampleRate));
+                                    ringingTail (envelopes, peak, hop, reader->sampleRate));
 
     // The import at this tempo would find no stroke inside its loop.
     if (attacks.front().time * tempo.bpm / 60.0 >= loopBeats (seconds, tempo.bpm))
@@ -379,7 +388,30 @@ LoopTempo audioTempo (const juce::File& file)
     return tempo;
 }
 
-} // namespace
+TempoListener::TempoListener (double rate, int numChannels, juce::int64 fileFrames)
+    : sampleRate (rate), hop (envelopeHop (rate)), frames (std::min (fileFrames, (juce::int64) std::floor (rate * longestLoop))),
+      envelopes (rate, hop, numChannels, frames), strokes (rate, frames)
+{
+}
+
+void TempoListener::listen (const juce::AudioBuffer<float>& piece, int count)
+{
+    const auto wanted = (int) std::clamp<juce::int64> (frames - heard, 0, count);
+    if (wanted == 0)
+        return;
+    envelopes.listen (piece, wanted);
+    strokes.listen (piece, wanted);
+    heard += wanted;
+}
+
+LoopTempo TempoListener::tempo (DrumAudio& audio)
+{
+    if (frames < 512 || heard < frames)
+        refuseImport (importMessage::badAudio);
+    const auto heardEnvelopes = envelopes.envelopes();
+    const auto reading = readAttacks (heardEnvelopes, hop, sampleRate);
+    return tempoOfHeardAudio (audio, frames, hop, heardEnvelopes, reading, strokes.strokes());
+}
 
 double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
 {

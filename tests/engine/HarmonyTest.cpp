@@ -3,6 +3,7 @@
 // audio, and files it must refuse.
 
 #include "Engine.h"
+#include "HarmonyFinder.h"
 #include "support/DrumFiles.h"
 #include "support/RiffFiles.h"
 
@@ -316,6 +317,83 @@ TEST (Harmony, AMelodicMidiPartIsToldFromADrumPart)
     text.replaceWithText ("not a midi file");
     EXPECT_FALSE (tq::isMelodicMidi (text));
     EXPECT_FALSE (tq::isMelodicMidi (scratch.file ("missing.mid")));
+}
+
+} // namespace
+
+namespace
+{
+
+using tqtest::ScratchFolder;
+
+// A lone note with eight harmonics falling as 1/n, as a string sounds it:
+// its chroma still names the note, and its 3rd and 6th harmonics (the fifth
+// above) and its 5th (the major third) count far less than before they are
+// taken for its overtones.
+TEST (Harmony, AudioHearsTheNoteNotItsOvertones)
+{
+    constexpr double rate = 44100.0;
+    const struct
+    {
+        const char* name;
+        int pitch;
+    } cases[] = { { "C3", 48 }, { "A2", 45 }, { "F#3", 54 }, { "D4", 62 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const ScratchFolder scratch;
+        juce::AudioBuffer<float> audio (1, (int) (4.0 * rate));
+        const double frequency = 440.0 * std::pow (2.0, (c.pitch - 69) / 12.0);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            double x = 0.0;
+            for (int n = 1; n <= 8; ++n)
+                x += std::sin (2.0 * juce::MathConstants<double>::pi * frequency * n * i / rate) / n;
+            audio.setSample (0, i, (float) (0.2 * x));
+        }
+        const auto file = scratch.file ("nota.wav");
+        tqtest::writeWav (file, audio, rate);
+
+        tq::detail::HearingSettings plain;
+        plain.overtoneLevel = 0.0;
+        const auto before = tq::detail::hearAudio (file, 120.0, plain).whole;
+        const auto heard = tq::detail::hearAudio (file, 120.0).whole;
+        const auto share = [&] (const tq::detail::Chroma& chroma, int step) { return chroma[(size_t) ((c.pitch + step) % 12)] / chroma[(size_t) (c.pitch % 12)]; };
+        EXPECT_EQ (std::max_element (heard.begin(), heard.end()) - heard.begin(), c.pitch % 12);
+        EXPECT_GT (share (before, 7), 0.3);
+        EXPECT_LT (share (heard, 7), 0.5 * share (before, 7));
+        EXPECT_LT (share (heard, 4), 0.5 * share (before, 4) + 1.0e-9);
+    }
+}
+
+// A whole song analysed without a stated tempo gets its bars and chords:
+// the tempo is found from its first two minutes.
+TEST (Harmony, AWholeSongWithoutAStatedTempoGetsChords)
+{
+    const ScratchFolder scratch;
+    for (const double minutes : { 1.5, 4.0 })
+    {
+        SCOPED_TRACE (minutes);
+        const auto file = writeLongSample (scratch.file ("cancion.wav"), minutes * 60.0);
+        const auto song = tq::analyseHarmony (file, 0.0);
+        EXPECT_EQ (song.key.root, 0) << describe (song);
+        EXPECT_FALSE (song.key.minor);
+        // The pop four at 100 BPM (2.4 s a bar), or its double time.
+        ASSERT_TRUE (std::abs (song.bpm - 100.0) < 0.5 || std::abs (song.bpm - 200.0) < 1.0) << song.bpm;
+        const double bars = minutes * 60.0 * song.bpm / 240.0;
+        EXPECT_GE ((double) song.chords.size(), bars - 2.0);
+        if (std::abs (song.bpm - 100.0) < 0.5)
+        {
+            // I vi IV V from the first bar to the last whole one.
+            const std::vector<int> loop { 0, 5, 3, 4 };
+            int wrong = 0;
+            for (size_t b = 0; b + 1 < song.chords.size(); ++b)
+                wrong += song.chords[b].bar == (int) b + 1 && song.chords[b].degree == loop[b % 4] ? 0 : 1;
+            EXPECT_EQ (wrong, 0);
+        }
+    }
+    // The drum import keeps its own limit and message.
+    EXPECT_EQ (tqtest::refusalOf (writeLongSample (scratch.file ("larga.wav"), 121.0)), "Usa WAV de bateria entre 0.02 y 120 segundos");
 }
 
 } // namespace

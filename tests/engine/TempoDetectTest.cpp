@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "RhythmImport.h"
 #include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,54 @@ TEST (TempoDetect, RefusesWhatTheImportRefusesWithItsMessage)
         EXPECT_EQ (refusalOfDetection (c.file), c.message);
         EXPECT_EQ (tqtest::refusalOf (c.file, 0.0), c.message);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The tempo detector hearing a file as another reader passes its pieces
+// along, whatever their length, finds what it finds reading the file itself.
+TEST (TempoDetect, HeardPieceByPieceAsItReadsTheFileItself)
+{
+    const tqtest::ScratchFolder scratch;
+    const struct
+    {
+        const char* name;
+        double seconds, step, start;
+        int channels;
+    } cases[] = {
+        { "eighths at 120, stereo", 8.0, 0.25, 0.0, 2 },
+        { "quarters at 96 after a rest, mono", 10.0, 0.625, 0.3, 1 },
+        { "sixteenths at 140, stereo", 6.9, 60.0 / 140.0 / 4.0, 0.05, 2 },
+    };
+    for (const auto& c : cases)
+        for (const int pieceFrames : { 997, 4096, 65536 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", pieces of " + juce::String (pieceFrames));
+            const auto file = scratch.file ("loop.wav");
+            tqtest::writeWav (file, tqtest::drumAudio (c.seconds, 44100.0, tqtest::strokeGrid (c.seconds, c.step, 4, c.start), c.channels), 44100.0);
+            const auto expected = tq::detectTempo (file);
+
+            auto audio = tq::detail::openDrumAudio (file);
+            ASSERT_NE (audio.reader, nullptr);
+            const int channels = (int) std::min (audio.reader->numChannels, 2u);
+            tq::detail::TempoListener listener (audio.reader->sampleRate, channels, audio.frames);
+            juce::AudioBuffer<float> piece (channels, pieceFrames);
+            for (juce::int64 start = 0; start < audio.frames; start += pieceFrames)
+            {
+                const int count = (int) std::min<juce::int64> (pieceFrames, audio.frames - start);
+                ASSERT_TRUE (tq::detail::readDrumAudio (audio, piece.getArrayOfWritePointers(), channels, start, count));
+                listener.listen (piece, count);
+            }
+            const auto heard = listener.tempo (audio);
+            EXPECT_EQ (heard.bpm, expected.bpm);
+            EXPECT_EQ (heard.rule, expected.rule);
+            EXPECT_EQ (heard.leadIn, expected.leadIn);
+            EXPECT_EQ (heard.bars, expected.bars);
+            EXPECT_EQ (heard.runnerUp, expected.runnerUp);
+        }
 }
 
 } // namespace
