@@ -7,7 +7,7 @@ namespace
 {
 // Options that take a value; everything else starting with "--" is a flag.
 const juce::StringArray valueOptions { "--drums", "--bpm",  "--key", "--style", "--groove", "--density", "--intent",
-                                       "--out",   "--idea", "--wav", "--stems", "--bundle", "--keys",    "--chords", "--voicing", "--sample" };
+                                       "--out",   "--idea", "--wav", "--stems", "--bundle", "--keys",    "--chords", "--voicing", "--sample", "--take", "--keep", "--evolve", "--human" };
 } // namespace
 
 Arguments parse (int argc, const char* const* argv)

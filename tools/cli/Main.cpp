@@ -65,6 +65,11 @@ Opciones:
                     en la inversion mas cercana al anterior
   --sample ARCHIVO  tu muestra melodica (MIDI o audio): su tonalidad y sus acordes de los
                     cuatro primeros compases (--key y --chords mandan si tambien se dan)
+  --idea N          la idea que se moldea (ideas) o que crece (song): 1 a 8
+  --keep CAPAS      capas fijas: motif, chords, answer, bass, guide (o Motivo, Acordes ...)
+  --take K          toma K de las demas capas (0: la del compositor)
+  --evolve S        S pasos de evolucion: unas pocas notas cambian en cada uno
+  --human A         mano humana 0-100: inicio (hasta 30 ms), duracion y velocidad
   --out DIR         carpeta de salida (por defecto ./tq-salida)
   --no-drums        render sin los drums
   --help            esta ayuda
@@ -100,6 +105,17 @@ juce::File outputFolder (const Arguments& a)
     return folder.createDirectory() ? folder : juce::File();
 }
 
+// How one idea is shaped before anything is written: the layers kept, how
+// many takes of the rest and steps of evolution, and the human hand.
+struct Shaping
+{
+    int idea = 0; // 0...7
+    int takes = 0;
+    int steps = 0;
+    int human = 0;
+    tq::LayerLocks kept {};
+};
+
 // The musical choices of the options, read before anything is written.
 struct MusicOptions
 {
@@ -107,7 +123,81 @@ struct MusicOptions
     tq::Settings settings;
     int root = 0;
     bool minor = true;
+    Shaping shaping;
 };
+
+constexpr int mostTakesOrSteps = 999;
+
+// A whole number within a range, or nothing.
+std::optional<int> wholeNumber (const juce::String& given, int lowest, int highest)
+{
+    const auto text = given.trim();
+    if (text.isEmpty() || text.length() > 6 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+    const int value = text.getIntValue();
+    if (value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+// "motif,chords": the layers by their short names or their own.
+std::optional<tq::LayerLocks> readLayers (const juce::String& given)
+{
+    static const juce::StringArray shortNames { "motif", "chords", "answer", "bass", "guide" };
+    tq::LayerLocks kept {};
+    for (const auto& name : juce::StringArray::fromTokens (given, ",", ""))
+    {
+        const auto wanted = name.trim();
+        int layer = shortNames.indexOf (wanted, true);
+        for (int l = 0; layer < 0 && l < tq::numLayers; ++l)
+            if (wanted.equalsIgnoreCase (tq::layerName (l)) || wanted.equalsIgnoreCase (tq::layerName (l).replace ("-", " ")))
+                layer = l;
+        if (layer < 0)
+            return std::nullopt;
+        kept[(size_t) layer] = true;
+    }
+    return kept;
+}
+
+// --idea, --take, --keep, --evolve and --human; the message for the first
+// that cannot be read, or empty.
+juce::String readShaping (const Arguments& a, Shaping& shaping)
+{
+    if (const auto given = a.value ("--idea"); given.isNotEmpty())
+    {
+        const auto idea = wholeNumber (given, 1, TQProcessor::numIdeas);
+        if (! idea)
+            return "Valor no valido para --idea: " + given + " (1 a 8)";
+        shaping.idea = *idea - 1;
+    }
+    const struct
+    {
+        const char* option;
+        int highest;
+        int& field;
+        const char* range;
+    } numbers[] = { { "--take", mostTakesOrSteps, shaping.takes, "0 a 999" },
+                    { "--evolve", mostTakesOrSteps, shaping.steps, "0 a 999" },
+                    { "--human", 100, shaping.human, "0 a 100" } };
+    for (const auto& n : numbers)
+    {
+        const auto given = a.value (n.option);
+        if (given.isEmpty())
+            continue;
+        const auto value = wholeNumber (given, 0, n.highest);
+        if (! value)
+            return juce::String ("Valor no valido para ") + n.option + ": " + given + " (" + n.range + ")";
+        n.field = *value;
+    }
+    if (const auto given = a.value ("--keep"); given.isNotEmpty())
+    {
+        const auto kept = readLayers (given);
+        if (! kept)
+            return "Capas no validas para --keep: " + given + " (motif, chords, answer, bass, guide)";
+        shaping.kept = *kept;
+    }
+    return {};
+}
 
 // "i-VI-III-VII", "1-6-3-7", "i-iv-V7-i", "Am-Dm-E-Am" (names read in the
 // key), or "auto" for the composer's own choice. Chords that are the key's
@@ -204,7 +294,7 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
             return "Valor no valido para --voicing: " + given + " (fundamental o conducida)";
         s.voicing = *index;
     }
-    return {};
+    return readShaping (a, music.shaping);
 }
 
 // Sets the processor up: drums, tempo, settings and key, then composes the
@@ -234,6 +324,28 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
 
     p.setMusicalSettings (music.settings);
     p.generate (music.root, music.minor, false);
+
+    // The idea shaped as the window's OTRA TOMA and EVOLUCIONAR would, with
+    // the same locks each time.
+    const auto& shaping = music.shaping;
+    p.select (shaping.idea);
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        p.lockLayer (layer, shaping.kept[(size_t) layer]);
+    for (int take = 0; take < shaping.takes; ++take)
+        p.takeAgain();
+    for (int step = 0; step < shaping.steps; ++step)
+        p.evolveIdea();
+    p.setHumanFeel (shaping.human);
+    if (shaping.takes > 0 || shaping.steps > 0 || shaping.human > 0)
+    {
+        juce::StringArray kept;
+        for (int layer = 0; layer < tq::numLayers; ++layer)
+            if (shaping.kept[(size_t) layer])
+                kept.add (tq::layerName (layer));
+        std::cout << "Idea " << shaping.idea + 1 << ": toma " << p.ideaShape (shaping.idea).take << ", " << p.ideaShape (shaping.idea).steps
+                  << " pasos de evolucion" << (kept.isEmpty() ? juce::String() : ", capas fijas: " + kept.joinIntoString (", "))
+                  << " | mano humana " << shaping.human << "\n";
+    }
     return {};
 }
 
@@ -304,7 +416,7 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
 
 int songCommand (const Arguments& a)
 {
-    const auto ideaNumber = a.value ("--idea").getIntValue();
+    const auto ideaNumber = wholeNumber (a.value ("--idea"), 1, TQProcessor::numIdeas).value_or (0);
     if (ideaNumber < 1 || ideaNumber > TQProcessor::numIdeas)
         return fail ("Elige la idea con --idea 1 a 8", 2);
 
@@ -394,17 +506,12 @@ int hostCheckCommand (const Arguments& a)
 const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
 {
     static const juce::StringArray music {
-        "--drums", "--bpm", "--key", "--style", "--groove", "--density", "--intent", "--chords", "--voicing", "--sample", "--out"
+        "--drums",   "--bpm",    "--key",  "--style", "--groove", "--density", "--intent", "--chords", "--voicing",
+        "--sample",  "--out",    "--idea", "--take",  "--keep",   "--evolve",  "--human"
     };
-    static const juce::StringArray songOptions = []
-    {
-        auto options = music;
-        options.add ("--idea");
-        return options;
-    }();
     static const std::map<juce::String, tq::cli::Accepted> accepted {
         { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums" }, 0 } },
-        { "song", { songOptions, { "--major", "--minor" }, 0 } },
+        { "song", { music, { "--major", "--minor" }, 0 } },
         { "render", { { "--wav", "--stems", "--keys" }, { "--no-drums" }, 1 } },
         { "host-check", { { "--bundle", "--wav" }, {}, 0 } },
         { "analyse", { { "--bpm", "--drums" }, { "--json" }, 1 } },
