@@ -82,6 +82,7 @@ void TQEditor::attachHandlers()
         refresh();
     };
     attachChordHandlers();
+    attachShapingHandlers();
     styleBox.onChange = settingsChanged;
     flowBox.onChange = settingsChanged;
     densityBox.onChange = settingsChanged;
@@ -154,7 +155,11 @@ void TQEditor::attachHandlers()
     };
     undoButton.onClick = [this]
     {
-        status = processor.undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.";
+        if (tab == 0)
+            status = processor.undoIdeaShape() ? "Idea devuelta a como estaba antes de la ultima toma o evolucion."
+                                               : "No hay tomas ni evoluciones de ideas para deshacer.";
+        else
+            status = processor.undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.";
         refresh();
     };
 
@@ -238,6 +243,7 @@ void TQEditor::refresh()
     rootBox.setSelectedId (view.root + 1, juce::dontSendNotification);
     modeBox.setSelectedId (view.minor ? 1 : 2, juce::dontSendNotification);
     showChords (settings.progression, view.minor);
+    showShaping();
     scopeBox.setSelectedId (processor.scope.load() + 1, juce::dontSendNotification);
 
     const auto song = processor.arrangement();

@@ -82,7 +82,8 @@ void TQEditor::draw (juce::Graphics& g)
     if (tab == 0)
     {
         caption (g, "DIRECCION / GROOVE / DENSIDAD / SONIDO", 20, 143, 860);
-        caption (g, "NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos", 20, 244, 850);
+        caption (g, "NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos", 20, 244, 340);
+        drawShaping (g);
     }
 
     if (tab == 0 || tab == 1)

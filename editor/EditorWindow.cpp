@@ -98,6 +98,7 @@ void TQEditor::addControlsToCanvas()
                                "Las demas teclas suenan y pasan a la salida MIDI.");
     for (auto& box : barChordBoxes)
         canvas.addAndMakeVisible (box);
+    addShapingControls();
     keyShiftLabel.setJustificationType (juce::Justification::centredRight);
     keyShiftLabel.setFont (juce::FontOptions (13.0f));
 
@@ -214,9 +215,9 @@ void TQEditor::resized()
     styleBox.setBounds (20, 162, 206, 30);
     flowBox.setBounds (238, 162, 202, 30);
     densityBox.setBounds (452, 162, 170, 30);
-    soundBox.setBounds (634, 162, 246, 30);
+    soundBox.setBounds (634, 162, 150, 30);
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
-        ideaButtons[(size_t) i].setBounds (20 + 108 * i, 208, 100, 36);
+        ideaButtons[(size_t) i].setBounds (20 + 78 * i, 208, 72, 36);
 
     intentBox.setBounds (20, 264, 218, 30);
     applyButton.setBounds (248, 264, 100, 30);
@@ -226,20 +227,23 @@ void TQEditor::resized()
         keyButtons[(size_t) k].setBounds (590 + 98 * k, 264, 94, 30);
 
     for (int k = 0; k < (int) layerToggles.size(); ++k)
-        layerToggles[(size_t) k].setBounds (20 + 108 * k, 314, 108, 28);
+        layerToggles[(size_t) k].setBounds (20 + 108 * k, 314, 86, 28);
     drumsToggle.setBounds (568, 314, 132, 28);
     ambienceToggle.setBounds (700, 314, 106, 28);
     gainSlider.setBounds (810, 314, 70, 28);
     createSongButton.setBounds (20, 491, 156, 32);
     keyboardToggle.setBounds (770, 491, 110, 32);
-    keyShiftLabel.setBounds (680, 244, 200, 18);
+    keyShiftLabel.setBounds (366, 244, 176, 18);
     layOutChords();
+    layOutShaping();
 
     scopeBox.setBounds (20, 162, 164, 30);
     sectionBox.setBounds (196, 162, 196, 30);
     lockToggle.setBounds (404, 162, 94, 30);
     regenerateButton.setBounds (506, 162, 184, 30);
-    undoButton.setBounds (702, 162, 98, 30);
+    // DESHACER steps back through the song's changes in its tab and through
+    // the chosen idea's takes and steps in the ideas tab.
+    undoButton.setBounds (tab == 0 ? juce::Rectangle<int> (790, 162, 90, 30) : juce::Rectangle<int> (702, 162, 98, 30));
     loopToggle.setBounds (804, 162, 80, 30);
     for (int j = 0; j < (int) sectionButtons.size(); ++j)
         sectionButtons[(size_t) j].setBounds (20 + 86 * j, 212, 80, 38);
@@ -283,7 +287,11 @@ void TQEditor::applyVisibility()
     keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());
     showAll (tab == 0, ideaButtons);
     show (tab != 0, { &scopeBox, &sectionBox });
-    show (tab == 1, { &lockToggle, &regenerateButton, &undoButton, &loopToggle });
+    show (tab == 1, { &lockToggle, &regenerateButton, &loopToggle });
+    show (tab != 2, { &undoButton });
+    show (tab == 0, { &takeButton, &evolveButton, &humanSlider });
+    for (auto& lock : lockButtons)
+        lock.setVisible (tab == 0);
     showAll (tab == 1, sectionButtons);
     show (tab != 2, { &intentBox, &applyButton, &rootBox, &modeBox, &drumsToggle, &gainSlider });
     showAll (tab != 2, keyButtons);

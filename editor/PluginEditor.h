@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LockButton.h"
+
 #include "PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -123,6 +125,14 @@ private:
     void layOutChords();
     void drawChordNames (juce::Graphics& g, const tq::Song& shown, float left, float width, float top);
 
+    // Shaping the chosen idea: the layers' locks, OTRA TOMA, EVOLUCIONAR, the
+    // ideas' DESHACER and the HUMANO amount.
+    void addShapingControls();
+    void attachShapingHandlers();
+    void showShaping();
+    void layOutShaping();
+    void drawShaping (juce::Graphics& g);
+
     void addControlsToCanvas();
     void fillChoiceLists();
     void setUpSliders();
@@ -181,6 +191,11 @@ private:
     std::array<juce::TextButton, 10> sectionButtons;
     std::array<juce::TextButton, 3> keyButtons;
     std::array<juce::ToggleButton, tq::numLayers> layerToggles;
+    std::array<LockButton, tq::numLayers> lockButtons;
+    juce::TextButton takeButton { "OTRA TOMA" };
+    juce::TextButton evolveButton { "EVOLUCIONAR" };
+    juce::Slider humanSlider;
+    std::optional<TQProcessor::Edit> humanDrag; // one change for the host per drag of HUMANO
     juce::ComboBox styleBox, flowBox, densityBox, soundBox, intentBox, rootBox, modeBox, scopeBox, sectionBox, exportLayerBox;
     juce::ComboBox progressionBox;
     std::array<juce::ComboBox, 4> barChordBoxes; // shown for a progression of the user's own

@@ -27,7 +27,8 @@ TEST_F (Window, OpensOnTheIdeasTabWithTheStartUpIdeas)
     for (const auto* text : { "IMPORTAR DRUMS", "ANALIZAR / PROPONER", "ESCUCHAR", "CREAR CANCION", "APLICAR", "C menor", "F menor",
                               "A menor", "Motivo", "Guia vocal", "Oir mis drums", "Ambiente FX", "Seguir host" })
         EXPECT_TRUE (button (text).isVisible()) << text;
-    for (const auto* text : { "REGENERAR SECCION", "DESHACER", "Bloquear", "Repetir", "INTRO", "GUARDAR MIDI", "GUARDAR WAV",
+    EXPECT_TRUE (button ("DESHACER").isVisible()) << "the ideas' takes and steps are undone here too";
+    for (const auto* text : { "REGENERAR SECCION", "Bloquear", "Repetir", "INTRO", "GUARDAR MIDI", "GUARDAR WAV",
                               "PAQUETE DE STEMS", "GUARDAR PROYECTO", "ABRIR PROYECTO", "ARRASTRAR MIDI A FL", "Incluir drums en WAV" })
         EXPECT_FALSE (button (text).isVisible()) << text;
     EXPECT_TRUE (styleList().isVisible());
@@ -504,9 +505,10 @@ TEST_F (Window, ControlsSitAtTheirScaledPlaces)
         EXPECT_TRUE (near (placed (button ("1  IDEAS")), expected (20, 110, 140, 30)));
         EXPECT_TRUE (near (placed (button ("2  CANCION")), expected (170, 110, 140, 30)));
         EXPECT_TRUE (near (placed (button ("3  EXPORTAR")), expected (320, 110, 140, 30)));
-        EXPECT_TRUE (near (placed (ideaButton (8)), expected (20 + 108 * 7, 208, 100, 36)));
+        EXPECT_TRUE (near (placed (ideaButton (8)), expected (20 + 78 * 7, 208, 72, 36)));
         EXPECT_TRUE (near (placed (tempo()), expected (184, 62, 104, 32)));
-        EXPECT_TRUE (near (placed (button ("Bajo / 808")), expected (20 + 108 * 3, 314, 108, 28)));
+        EXPECT_TRUE (near (placed (button ("Bajo / 808")), expected (20 + 108 * 3, 314, 86, 28)));
+        EXPECT_TRUE (near (placed (button ("OTRA TOMA")), expected (646, 208, 96, 36)));
         EXPECT_TRUE (near (placed (gain()), expected (810, 314, 70, 28)));
 
         // A click lands on the scaled control.

@@ -1,0 +1,107 @@
+// Shaping the chosen idea in the IDEAS tab: a lock beside each layer's switch,
+// OTRA TOMA and EVOLUCIONAR for the unlocked layers, DESHACER to step back
+// through them, and the HUMANO amount everything is played and written with.
+
+#include "Palette.h"
+#include "PluginEditor.h"
+
+namespace
+{
+constexpr int humanSteps = 5; // the amount moves in fives
+} // namespace
+
+void TQEditor::addShapingControls()
+{
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+    {
+        lockButtons[(size_t) layer].setLayer (tq::layerName (layer));
+        canvas.addAndMakeVisible (lockButtons[(size_t) layer]);
+    }
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &takeButton, &evolveButton, &humanSlider })
+        canvas.addAndMakeVisible (c);
+    takeButton.setTooltip ("OTRA TOMA: compone de nuevo las capas sin fijar de la idea elegida (las fijas conservan cada nota). "
+                           "Las otras siete ideas no cambian.");
+    evolveButton.setTooltip ("EVOLUCIONAR: cambia unas pocas notas de las capas sin fijar (un tono vecino, una nota partida o unida, "
+                             "un golpe vecino), en la escala de cada compas.");
+    humanSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    humanSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 34, 16);
+    humanSlider.setRange (0.0, 100.0, (double) humanSteps);
+    humanSlider.setTooltip ("HUMANO: mueve el inicio de cada nota (hasta 30 ms), su duracion y su velocidad, menos en los tiempos "
+                            "fuertes y en los golpes; el bajo no se aparta del bombo. Suena, sale por MIDI y se exporta.");
+}
+
+void TQEditor::attachShapingHandlers()
+{
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        lockButtons[(size_t) layer].onClick = [this, layer]
+        {
+            if (updating)
+                return;
+            const bool locked = lockButtons[(size_t) layer].getToggleState();
+            processor.lockLayer (layer, locked);
+            status = tq::layerName (layer) + (locked ? juce::String (" fija: OTRA TOMA y EVOLUCIONAR conservan sus notas.")
+                                                     : juce::String (" libre: OTRA TOMA y EVOLUCIONAR pueden cambiarla."));
+            refresh();
+        };
+    takeButton.onClick = [this]
+    {
+        processor.takeAgain();
+        const int idea = processor.selected.load();
+        status = "Idea " + juce::String (idea + 1) + ": toma " + juce::String (processor.ideaShape (idea).take) +
+                 " de las capas sin fijar. DESHACER vuelve a la anterior.";
+        refresh();
+    };
+    evolveButton.onClick = [this]
+    {
+        processor.evolveIdea();
+        const int idea = processor.selected.load();
+        status = "Idea " + juce::String (idea + 1) + ": paso " + juce::String (processor.ideaShape (idea).steps) +
+                 " de evolucion. DESHACER vuelve atras.";
+        refresh();
+    };
+    humanSlider.onDragStart = [this] { humanDrag.emplace (processor); };
+    humanSlider.onDragEnd = [this] { humanDrag.reset(); };
+    humanSlider.onValueChange = [this]
+    {
+        if (updating)
+            return;
+        const int amount = juce::roundToInt (humanSlider.getValue());
+        processor.setHumanFeel (amount);
+        status = amount == 0 ? juce::String ("HUMANO 0: cada nota en la reticula, como la escribio el compositor.")
+                             : "HUMANO " + juce::String (amount) + ": lo que suena, sale por MIDI y se exporta lleva mano humana.";
+    };
+}
+
+void TQEditor::showShaping()
+{
+    const auto locks = processor.layerLocks();
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        lockButtons[(size_t) layer].setToggleState (locks[(size_t) layer], juce::dontSendNotification);
+    humanSlider.setValue (processor.humanFeel(), juce::dontSendNotification);
+    const bool everythingLocked = std::all_of (locks.begin(), locks.end(), [] (bool l) { return l; });
+    takeButton.setEnabled (! everythingLocked);
+    evolveButton.setEnabled (! everythingLocked);
+}
+
+void TQEditor::layOutShaping()
+{
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        lockButtons[(size_t) layer].setBounds (20 + 108 * layer + 86, 314, 20, 28);
+    takeButton.setBounds (646, 208, 96, 36);
+    evolveButton.setBounds (748, 208, 132, 36);
+    humanSlider.setBounds (740, 246, 140, 18);
+}
+
+// Under the idea buttons: the chosen idea's take and steps, and the HUMANO label.
+void TQEditor::drawShaping (juce::Graphics& g)
+{
+    const int idea = processor.selected.load();
+    const auto shape = processor.ideaShape (idea);
+    g.setColour (tq::palette::dimText);
+    g.setFont (juce::FontOptions (11.0f));
+    if (shape.take > 0 || shape.steps > 0)
+        g.drawText ("Idea " + juce::String (idea + 1) + ": toma " + juce::String (shape.take) + ", " + juce::String (shape.steps) +
+                        (shape.steps == 1 ? " paso" : " pasos"),
+                    480, 244, 200, 20, juce::Justification::centredRight, true);
+    g.drawText ("HUMANO", 686, 244, 52, 20, juce::Justification::centredRight, true);
+}
