@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Refreshes the README's pictures of the window (docs/window.png,
-# docs/chords.png and docs/sample.png): the window tests that import a corpus
-# loop, that choose a borrowed chord in a bar list and that take an audio sample
+# docs/chords.png, docs/sample.png and docs/shaping.png): the window tests
+# that import a corpus loop, that choose a borrowed chord in a bar list, that
+# take an audio sample and that shape an idea
 # draw the ideas tab on the virtual display, and their screenshots are copied
 # here.
 set -euo pipefail
@@ -13,9 +14,10 @@ bash scripts/setup.sh >/dev/null
 cmake --preset ci >/dev/null
 cmake --build --preset ci --target tq_window_tests
 (cd build/release/tests && bash ../../../scripts/with-display.sh ./tq_window_tests \
-    --gtest_filter='TempoOffer.PictureOfTheWindowWithAnImportedLoop:ChordsWindow.ABorrowedChordAndAColourAreChosenInABarList:HarmonyOffer.AnAudioSampleOnTheSampleButtonWithItsDrumsIsHeardInItsKey')
+    --gtest_filter='TempoOffer.PictureOfTheWindowWithAnImportedLoop:ChordsWindow.ABorrowedChordAndAColourAreChosenInABarList:HarmonyOffer.AnAudioSampleOnTheSampleButtonWithItsDrumsIsHeardInItsKey:ShapingWindow.ALockThenOtraTomaKeepsTheLayerAndEvolucionarAndDeshacerStepThroughTheIdea')
 mkdir -p docs
 cp build/release/tests/screenshots/window.png docs/window.png
 cp build/release/tests/screenshots/chords-borrowed.png docs/chords.png
 cp build/release/tests/screenshots/sample-offer.png docs/sample.png
-echo "docs/window.png docs/chords.png docs/sample.png"
+cp build/release/tests/screenshots/shaping.png docs/shaping.png
+echo "docs/window.png docs/chords.png docs/sample.png docs/shaping.png"
