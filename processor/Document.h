@@ -98,6 +98,9 @@ public:
     IdeaShape ideaShape (int index) const;
     void setHumanFeel (int amount);
     int humanFeel() const;
+    // The hand's moves are so many milliseconds: when the tempo heard changes,
+    // what plays is played again at it (message thread, from the timer).
+    void followTempoForHumanFeel();
 
     //==============================================================================
     // The song and the drum import.
@@ -194,6 +197,7 @@ private:
     std::array<IdeaShape, numIdeas> shapes {};
     tq::LayerLocks locks {};
     int human = 0;
+    mutable double humanTempo = 0.0; // the tempo the last notes played were moved at
     struct ShapedIdea
     {
         int index;

@@ -126,5 +126,13 @@ int Document::humanFeel() const
 
 tq::Song Document::asPlayed (const tq::Song& song) const
 {
-    return tq::humanize (song, currentRhythm, human, switches.heardTempo());
+    humanTempo = switches.heardTempo();
+    return tq::humanize (song, currentRhythm, human, humanTempo);
+}
+
+void Document::followTempoForHumanFeel()
+{
+    const juce::ScopedLock lock (stateLock);
+    if (human > 0 && ! juce::exactlyEqual (switches.heardTempo(), humanTempo))
+        publish();
 }

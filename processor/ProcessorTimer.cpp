@@ -1,6 +1,6 @@
 // The processor's message-thread timer: the keyboard's announcements go into
-// the document, and the notes played in go to the key finder, whether or not
-// the window is open.
+// the document, the human hand follows the tempo, and the notes played in go
+// to the key finder, whether or not the window is open.
 
 #include "PluginProcessor.h"
 
@@ -45,6 +45,7 @@ void TQProcessor::timerCallback()
         seenShift = shift;
         document.takeKeyboardChoices();
     }
+    document.followTempoForHumanFeel();
     listenToPlayedNotes();
 }
 

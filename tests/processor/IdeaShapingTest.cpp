@@ -4,6 +4,7 @@
 // and all of it in the saved state only when it is used.
 
 #include "PluginProcessor.h"
+#include "support/ProcessorAccess.h"
 #include "support/MusicFixtures.h"
 #include "support/SaveNeeds.h"
 #include "support/SavedState.h"
@@ -142,6 +143,29 @@ TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
     p.setHumanFeel (0);
     EXPECT_TRUE (sameSong (p.song(), onGrid));
     EXPECT_TRUE (sameSong (p.snapshot (true, -1).song, exported));
+}
+
+TEST (IdeaShaping, WhatPlaysFollowsTheTempoSoTheHandStaysWithinThirtyMilliseconds)
+{
+    TQProcessor p;
+    p.bpm = 140.0;
+    p.setHumanFeel (100);
+    const auto onGrid = p.idea (0);
+    const auto mostMove = [&] (const tq::Song& played)
+    {
+        double most = 0.0;
+        for (size_t i = 0; i < played.notes.size(); ++i)
+            most = std::max (most, std::abs (played.notes[i].beat - onGrid.notes[i].beat));
+        return most;
+    };
+    EXPECT_LE (mostMove (TQProcessorTestAccess::playing (p)), 0.030 * 140.0 / 60.0 + 1e-9);
+    // At half the tempo the same moves would be twice as many milliseconds:
+    // the timer plays the notes again at the new tempo.
+    p.bpm = 70.0;
+    TQProcessorTestAccess::tick (p);
+    const auto slower = TQProcessorTestAccess::playing (p);
+    ASSERT_EQ (slower.notes.size(), onGrid.notes.size());
+    EXPECT_LE (mostMove (slower), 0.030 * 70.0 / 60.0 + 1e-9);
 }
 
 TEST (IdeaShaping, TheSongGrowsFromTheShapedIdeaAndARegeneratedSectionKeepsTheLockedLayers)

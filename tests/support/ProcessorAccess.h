@@ -1,11 +1,21 @@
 #pragma once
 
 // What a test may reach inside the processor: its state lock, held to keep
-// the state (and an export's last step) still while the test looks.
+// the state (and an export's last step) still while the test looks; one tick
+// of its message-thread timer; and the snapshot last handed to the audio
+// thread, read as the player reads it.
 
 #include "PluginProcessor.h"
 
 struct TQProcessorTestAccess
 {
     static juce::CriticalSection& stateLock (TQProcessor& p) noexcept { return p.document.stateLock; }
+    static void tick (TQProcessor& p) { p.timerCallback(); }
+    static tq::Song playing (TQProcessor& p)
+    {
+        const auto* snapshot = p.handOff.acquire();
+        auto song = snapshot != nullptr ? snapshot->song : tq::Song();
+        p.handOff.release();
+        return song;
+    }
 };
