@@ -182,6 +182,7 @@ private:
     void restartPlayback();
     void remember();
     void rememberIdea (int index);
+    void reshapeChosenIdea (const std::function<tq::Song (const tq::Song&, IdeaShape&, const tq::Settings&)>& reshape);
     // The notes as they are played and written: with the human hand, at the tempo heard.
     tq::Song asPlayed (const tq::Song& song) const;
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }

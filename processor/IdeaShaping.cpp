@@ -36,7 +36,9 @@ void Document::rememberIdea (int index)
         ideaHistory.erase (ideaHistory.begin());
 }
 
-void Document::takeAgain()
+// Reshapes the chosen idea (an edit the host hears of once), unless every
+// layer is locked; the idea before it can be undone.
+void Document::reshapeChosenIdea (const std::function<tq::Song (const tq::Song&, IdeaShape&, const tq::Settings&)>& reshape)
 {
     Edit edit (*this);
     const juce::ScopedLock lock (stateLock);
@@ -47,31 +49,29 @@ void Document::takeAgain()
         return;
     }
     rememberIdea (index);
-    auto& shape = shapes[(size_t) index];
-    shape = { shape.take + 1, 0 };
-    ideas[(size_t) index] = tq::takeAgain (ideas[(size_t) index], currentRhythm, songSettings (ideas[(size_t) index].direction), locks, shape.take);
+    auto& idea = ideas[(size_t) index];
+    idea = reshape (idea, shapes[(size_t) index], songSettings (idea.direction));
     makeIdeaCurrent (index);
     restartPlayback();
 }
 
+void Document::takeAgain()
+{
+    reshapeChosenIdea ([this] (const tq::Song& idea, IdeaShape& shape, const tq::Settings& s)
+                       {
+                           shape = { shape.take + 1, 0 };
+                           return tq::takeAgain (idea, currentRhythm, s, locks, shape.take);
+                       });
+}
+
 void Document::evolveIdea()
 {
-    Edit edit (*this);
-    const juce::ScopedLock lock (stateLock);
-    const int index = std::clamp (selected.load(), 0, numIdeas - 1);
-    if (std::all_of (locks.begin(), locks.end(), [] (bool l) { return l; }))
-    {
-        edit.cancel();
-        return;
-    }
-    rememberIdea (index);
-    auto& shape = shapes[(size_t) index];
-    ++shape.steps;
     // Each take's steps draw anew: step n of take t is the same change every time.
-    ideas[(size_t) index] = tq::evolve (ideas[(size_t) index], currentRhythm, songSettings (ideas[(size_t) index].direction), locks,
-                                        shape.steps + 1000 * shape.take);
-    makeIdeaCurrent (index);
-    restartPlayback();
+    reshapeChosenIdea ([this] (const tq::Song& idea, IdeaShape& shape, const tq::Settings& s)
+                       {
+                           ++shape.steps;
+                           return tq::evolve (idea, currentRhythm, s, locks, shape.steps + 1000 * shape.take);
+                       });
 }
 
 bool Document::undoIdeaShape()

@@ -148,6 +148,16 @@ TEST (ChordsCommand, RefusedLinesWriteNothingAndExitWithStatusTwo)
         { { "ideas", "--key", "H" }, "H" },
         { { "ideas", "--bpm", "fast" }, "fast" },
         { { "song", "--idea", "1", "--density", "9" }, "--density" },
+        // Shaping one idea.
+        { { "ideas", "--take", "-1" }, "--take" },
+        { { "ideas", "--take", "dos" }, "--take" },
+        { { "ideas", "--evolve", "1000" }, "--evolve" },
+        { { "ideas", "--human", "101" }, "--human" },
+        { { "ideas", "--human", "4.5" }, "--human" },
+        { { "ideas", "--keep", "melody" }, "--keep" },
+        { { "ideas", "--keep", "motif,,x" }, "--keep" },
+        { { "ideas", "--idea", "9" }, "--idea" },
+        { { "song", "--idea", "2", "--take", "x" }, "--take" },
     };
     for (const auto& c : cases)
     {

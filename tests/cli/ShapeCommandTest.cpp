@@ -1,6 +1,6 @@
 // The command line shaping one idea: the layers kept, another take, steps of
 // evolution and the human hand, read back from the written MIDI files with
-// midicsv; and its refusals.
+// midicsv (their refusals are in the command line's table of refused lines).
 
 #include "RunTool.h"
 #include "support/DrumFiles.h"
@@ -111,32 +111,6 @@ TEST (ShapeCommand, TheSongGrowsFromTheShapedIdea)
         return trackRecords (out.getChildFile ("Cancion-idea-2.mid"), bassTrack);
     };
     EXPECT_NE (grow ("plain", {}), grow ("taken", { "--take", "1", "--keep", "motif" }));
-}
-
-TEST (ShapeCommand, BadValuesAreRefusedNamingTheOptionAndNothingIsWritten)
-{
-    const struct
-    {
-        juce::StringArray args;
-        const char* named;
-    } cases[] = {
-        { { "ideas", "--take", "-1" }, "--take" },      { { "ideas", "--take", "dos" }, "--take" },
-        { { "ideas", "--evolve", "1000" }, "--evolve" }, { { "ideas", "--human", "101" }, "--human" },
-        { { "ideas", "--human", "4.5" }, "--human" },    { { "ideas", "--keep", "melody" }, "--keep" },
-        { { "ideas", "--keep", "motif,,x" }, "--keep" }, { { "ideas", "--idea", "9" }, "--idea" },
-        { { "song", "--idea", "2", "--take", "x" }, "--take" },
-    };
-    for (const auto& c : cases)
-    {
-        const tqtest::ScratchFolder scratch;
-        const auto out = scratch.file ("salida");
-        auto args = c.args;
-        args.addArray ({ "--out", out.getFullPathName() });
-        const auto run = runTool (args);
-        EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ") << "\n" << run.output;
-        EXPECT_TRUE (run.output.contains (c.named)) << run.output;
-        EXPECT_FALSE (out.exists()) << args.joinIntoString (" ");
-    }
 }
 
 } // namespace
