@@ -9,6 +9,7 @@
 // floats), which the analysis never holds.
 
 #include "Engine.h"
+#include "ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,16 +106,6 @@ const juce::File& songFile()
     return file.getFile();
 }
 
-// A field of /proc/self/status (VmRSS, VmHWM), in megabytes.
-double statusMegabytes (const std::string& field)
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stod (line.substr (field.size() + 1)) * 1024.0 / 1.0e6;
-    return 0.0;
-}
-
 void BM_HarmonyOfA120sSample (benchmark::State& state)
 {
     const auto& file = sampleFile();
@@ -134,8 +125,8 @@ void BM_HarmonyOfA120sSample (benchmark::State& state)
 void BM_HarmonyOfATenMinuteSong (benchmark::State& state)
 {
     const auto& file = songFile();
-    const double before = statusMegabytes ("VmRSS");
-    std::ofstream ("/proc/self/clear_refs") << "5"; // a new high-water mark (Linux 4.0 and later)
+    const double before = tqbench::statusMegabytes ("VmRSS");
+    tqbench::resetPeakResident();
     tq::Harmony found;
     for (auto _ : state)
     {
@@ -145,7 +136,7 @@ void BM_HarmonyOfATenMinuteSong (benchmark::State& state)
     state.counters["root"] = found.key.root;
     state.counters["minor"] = found.key.minor ? 1 : 0;
     state.counters["bars"] = (double) found.chords.size();
-    state.counters["peakGrowthMB"] = statusMegabytes ("VmHWM") - before;
+    state.counters["peakGrowthMB"] = tqbench::statusMegabytes ("VmHWM") - before;
     state.counters["decodedMB"] = songSeconds * sampleRate * 2.0 * sizeof (float) / 1.0e6;
 }
 

@@ -6,6 +6,7 @@
 // decoded audio (two minutes of stereo floats).
 
 #include "Engine.h"
+#include "ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,27 +130,11 @@ const juce::File& denseDrumFile()
     return file.getFile();
 }
 
-// A field of /proc/self/status (VmRSS, VmHWM), in megabytes.
-double statusMegabytes (const std::string& field)
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stod (line.substr (field.size() + 1)) * 1024.0 / 1.0e6;
-    return 0.0;
-}
-
-// Starts a new high-water mark of the resident memory (Linux 4.0 and later).
-void resetPeakResident()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
-
 void BM_ImportDenseDrums120s (benchmark::State& state)
 {
     const auto& file = denseDrumFile();
-    const double before = statusMegabytes ("VmRSS");
-    resetPeakResident();
+    const double before = tqbench::statusMegabytes ("VmRSS");
+    tqbench::resetPeakResident();
 
     double tempo = 0.0;
     for (auto _ : state)
@@ -160,7 +145,7 @@ void BM_ImportDenseDrums120s (benchmark::State& state)
     }
 
     const double decoded = seconds * sampleRate * 2.0 * sizeof (float) / 1.0e6;
-    const double peak = statusMegabytes ("VmHWM");
+    const double peak = tqbench::statusMegabytes ("VmHWM");
     state.counters["tempo"] = tempo;
     state.counters["decodedMB"] = decoded;
     state.counters["rssBeforeMB"] = before;
