@@ -181,7 +181,7 @@ void TQEditor::fillChoiceLists()
 
 void TQEditor::setUpSliders()
 {
-    bpmSlider.setRange (20.0, 300.0, 1.0);
+    bpmSlider.setRange (tq::lowestBpm, tq::highestBpm, 1.0);
     bpmSlider.setSliderStyle (juce::Slider::IncDecButtons);
     bpmSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 55, 28);
 

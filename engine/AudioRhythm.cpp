@@ -254,7 +254,7 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
     // A stated tempo fixes the loop before reading; an estimate lies within
     // 70...180, so its loop never needs more than 16 beats at 70.
     const bool tempoStated = bpm > 0.0;
-    const double statedTempo = tempoStated ? std::clamp (bpm, 20.0, 300.0) : 0.0;
+    const double statedTempo = tempoStated ? clampBpm (bpm) : 0.0;
     const int framesToHold = tempoStated ? keptFrames (sampleRate, loopBeats (rhythm.seconds, statedTempo), statedTempo, frames)
                                          : keptFrames (sampleRate, 16.0, 70.0, frames);
 

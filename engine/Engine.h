@@ -9,6 +9,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +18,22 @@
 
 namespace tq
 {
+
+// The tempos the plug-in plays and writes at, whatever a host, a project, a
+// file or a user says: 20...300 BPM.
+inline constexpr double lowestBpm = 20.0;
+inline constexpr double highestBpm = 300.0;
+
+// A tempo held to that range; one that is not a number is the lowest.
+inline double clampBpm (double bpm) noexcept
+{
+    return bpm >= lowestBpm ? std::min (bpm, highestBpm) : lowestBpm;
+}
+
+inline bool isPlayableBpm (double bpm) noexcept
+{
+    return bpm >= lowestBpm && bpm <= highestBpm;
+}
 
 // One note of one layer. Time is in beats (quarter notes) from the song start.
 struct Note

@@ -51,7 +51,7 @@ Song humanize (const Song& song, const Rhythm& rhythm, int amount, double bpm)
     if (amount <= 0 || song.notes.empty())
         return song;
     const double share = std::min (amount, 100) / 100.0;
-    const double beatsPerSecond = std::clamp (std::isfinite (bpm) ? bpm : 140.0, 20.0, 300.0) / 60.0;
+    const double beatsPerSecond = clampBpm (bpm) / 60.0;
     const double mostShift = mostSeconds * beatsPerSecond * share;
 
     // The drums' hits, or without any the eighth-note grid the composer

@@ -17,13 +17,11 @@ namespace
 
 constexpr double ticksPerBeat = 960.0;
 
-// Microseconds per quarter note, kept within 20...300 BPM so that a wild tempo
-// still gives a file every reader accepts.
+// Microseconds per quarter note, kept within the playable tempos so that a
+// wild tempo still gives a file every reader accepts.
 int tempoMicroseconds (double bpm)
 {
-    if (! (bpm >= 20.0)) // also catches a tempo that is not a number
-        return 3000000;
-    return (int) (60000000.0 / std::min (bpm, 300.0));
+    return (int) (60000000.0 / clampBpm (bpm));
 }
 
 juce::MidiMessage at (juce::MidiMessage message, double beat)

@@ -418,7 +418,7 @@ double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
     if (metadata[juce::WavAudioFormat::acidOneShot] == "1" || metadata[juce::AiffAudioFormat::appleOneShot] == "1")
         return 0.0;
 
-    const auto usable = [] (double bpm) { return bpm >= 20.0 && bpm <= 300.0; };
+    const auto usable = [] (double bpm) { return isPlayableBpm (bpm); };
     if (const double tempo = metadata[juce::WavAudioFormat::acidTempo].getDoubleValue(); usable (tempo))
         return foldIntoRange (tempo);
 

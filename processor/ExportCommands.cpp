@@ -39,7 +39,7 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     switches.keyboard = true;
     switches.sync = false;
     switches.fadeTailsRequested = true; // as a state that was loaded asks
-    const double tempo = juce::jlimit (20.0, 300.0, switches.bpm.load());
+    const double tempo = tq::clampBpm (switches.bpm.load());
 
     // The keys in time order, at samples of the project's tempo: the file's
     // beats are the music's beats.

@@ -84,7 +84,7 @@ bool Exports::render (const RenderSpec& spec, const juce::File& file, std::funct
     // 20...300 BPM: the file is as long as what plays.
     if (! std::isfinite (spec.bpm))
         return false;
-    const double tempo = juce::jlimit (20.0, 300.0, spec.bpm);
+    const double tempo = tq::clampBpm (spec.bpm);
     const double beats = spec.song.beats >= 0.0 && std::isfinite (spec.song.beats) ? spec.song.beats : 0.0;
 
     // The song as the only idea, played once from its start.

@@ -16,9 +16,6 @@ namespace
 
 using tq::timing::offsetInBlock;
 
-// The range's tempo is kept within these, whatever the host or a project says.
-constexpr double slowestTempo = 20.0, fastestTempo = 300.0;
-
 // A host that moves the playhead by more than this (in beats), other than by
 // looping the range, has jumped.
 constexpr double jumpBeats = 0.05;
@@ -127,7 +124,7 @@ Player::Block Player::followTheClock (const PlaybackData* data, juce::AudioPlayH
             }
         }
     }
-    block.beatsPerSample = juce::jlimit (slowestTempo, fastestTempo, block.tempo) / 60.0 / sampleRate;
+    block.beatsPerSample = tq::clampBpm (block.tempo) / 60.0 / sampleRate;
     return block;
 }
 

@@ -706,7 +706,7 @@ bool Document::load (const void* data, int sizeInBytes)
     settings.progression = readProgression (*xml);
     settings.voicing = readInt (*xml, "voicing", tq::rootPositionVoicing, 0, tq::numVoicings - 1);
     currentSample = readSample (*xml);
-    switches.bpm = readDouble (*xml, "bpm", 140.0, 20.0, 300.0);
+    switches.bpm = readDouble (*xml, "bpm", 140.0, tq::lowestBpm, tq::highestBpm);
     switches.preset = readInt (*xml, "preset", tq::pluckPreset, 0, tq::numPresets - 1);
     switches.gain = (float) readDouble (*xml, "gain", 0.5, 0.0, 0.8);
     switches.sync = xml->getBoolAttribute ("sync", false);

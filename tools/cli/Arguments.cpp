@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "Engine.h"
+
 namespace tq::cli
 {
 
@@ -62,7 +64,7 @@ juce::String statedTempo (const Arguments& a, double& bpm)
 {
     const auto text = a.value ("--bpm");
     bpm = text.getDoubleValue();
-    if (text.isNotEmpty() && ! (bpm >= 20.0 && bpm <= 300.0))
+    if (text.isNotEmpty() && ! tq::isPlayableBpm (bpm))
         return "Tempo no valido: " + text + " (20 a 300 BPM)";
     if (text.isEmpty())
         bpm = 0.0;
