@@ -58,8 +58,7 @@ void TQEditor::attachHandlers()
     {
         const TQProcessor::Edit edit (processor);
         processor.bpm = bpmSlider.getValue();
-        processor.rewindRequested = true;
-        processor.flushRequested = true;
+        processor.requestRestart();
         status = "Usa el BPM original para que el WAV conserve su tono.";
         userSetTempo (bpmSlider.getValue());
     };
@@ -178,8 +177,7 @@ void TQEditor::attachHandlers()
         const TQProcessor::Edit edit (processor);
         processor.playing = false;
         processor.sync = syncToggle.getToggleState();
-        processor.rewindRequested = true;
-        processor.flushRequested = true;
+        processor.requestRestart();
         refresh();
     };
     keyboardToggle.onClick = [this]

@@ -96,8 +96,7 @@ void Document::select (int index)
     const juce::ScopedLock lock (stateLock);
     supersedeKeyChoices();
     makeIdeaCurrent (index);
-    switches.rewindRequested = true;
-    switches.flushRequested = true;
+    switches.requestRestart();
     publish();
 }
 
@@ -212,15 +211,13 @@ void Document::rebuild()
     shapes = {};
     ideaHistory.clear();
 
-    switches.rewindRequested = true;
-    switches.flushRequested = true;
+    switches.requestRestart();
 }
 
 // Every change of what plays restarts it cleanly from the top of the range.
 void Document::restartPlayback()
 {
-    switches.rewindRequested = true;
-    switches.flushRequested = true;
+    switches.requestRestart();
     publish();
 }
 

@@ -43,8 +43,7 @@ void Player::prepare (double sampleRate)
     synth.setCurrentPlaybackSampleRate (sampleRate);
     ambience.prepare (sampleRate);
     playhead = 0.0;
-    switches.rewindRequested = true;
-    switches.flushRequested = true;
+    switches.requestRestart();
 }
 
 //==============================================================================

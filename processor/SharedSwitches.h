@@ -65,6 +65,14 @@ struct SharedSwitches
     std::atomic<bool> clearTailsRequested { false };
     std::atomic<bool> fadeTailsRequested { false };
 
+    // Playback starts again cleanly from the top of the range: the rewind,
+    // then the flush, in that order.
+    void requestRestart() noexcept
+    {
+        rewindRequested = true;
+        flushRequested = true;
+    }
+
     //==============================================================================
     // What the audio thread reports back, written by it alone and read by the
     // message thread.
