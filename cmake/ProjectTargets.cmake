@@ -62,3 +62,10 @@ endfunction()
 function(tq_link_app target)
     target_link_libraries(${target} PRIVATE tq_plugin_entry tq_editor tq_processor tq_engine tq_juce)
 endfunction()
+
+# The same for binaries that never open a window (the command line and the
+# benchmarks but the window's): the processor makes no editor there, and no
+# window code is linked.
+function(tq_link_headless target)
+    target_link_libraries(${target} PRIVATE tq_no_window tq_processor tq_engine tq_juce)
+endfunction()
