@@ -247,33 +247,45 @@ public:
     std::atomic<bool> stop { false };
 };
 
-TEST_F (ManyInstances, ThirtySecondsOfASessionOnSixteenAudioThreads)
+TEST_F (ManyInstances, SixHundredActionsOfASessionOnSixteenAudioThreads)
 {
     startAudio();
 
-    // Thirty seconds, and at least as many actions as a sanitizer build, many
-    // times slower, still gets through within three minutes.
-    constexpr int minimumActions = 101;
+    // Each action is followed by at least one block of every audio thread,
+    // with the message loop turning meanwhile: the session is paced by the
+    // audio, not by the clock, so a busy machine only makes it slower (about
+    // fifteen seconds on a quiet machine, two minutes under ThreadSanitizer);
+    // only an audio thread that stops for good (ten minutes) ends it early.
+    constexpr int numActions = 600;
+    constexpr double giveUpMs = 600000.0;
     juce::Random random (20261215);
-    int actions = 0;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto running = [&]
-    {
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        return elapsed < 30000.0 || (actions < minimumActions && elapsed < 180000.0);
-    };
-    while (running())
+    int actions = 0;
+    for (; actions < numActions; ++actions)
     {
         act (random);
-        ++actions;
+        std::vector<int> before;
+        for (const auto& instance : instances)
+            before.push_back (instance->blocks.load());
+        const auto everyThreadMoved = [&]
+        {
+            for (size_t i = 0; i < instances.size(); ++i)
+                if (instances[i]->blocks.load() <= before[i])
+                    return false;
+            return true;
+        };
         tqtest::pumpMessages (5 + random.nextInt (20));
+        while (! everyThreadMoved() && juce::Time::getMillisecondCounterHiRes() - start < giveUpMs)
+            tqtest::pumpMessages (5);
+        if (! everyThreadMoved())
+            break;
     }
     stopAudio();
     for (auto& instance : instances)
         instance->window.reset();
     tqtest::pumpMessages (200);
 
-    EXPECT_GE (actions, minimumActions);
+    EXPECT_EQ (actions, numActions) << "an audio thread stopped";
     for (int i = 0; i < numInstances; ++i)
     {
         auto& instance = *instances[(size_t) i];
