@@ -230,7 +230,7 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
     const auto chords = progressionChords (settings.progression, idea.direction, settings.intent);
     std::vector<detail::KeyDegrees> barKeys;
     for (const auto& chord : chords)
-        barKeys.emplace_back (idea.root, detail::chordShape (idea.minor, settings.progression.isAutomatic() ? Chord (0) : chord).scale);
+        barKeys.emplace_back (idea.root, detail::chordShape (idea.minor, chord).scale);
     for (int pass = 0; 4 * pass < bars; ++pass)
     {
         for (const auto& note : source)

@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "support/DrumFiles.h"
+#include "support/HarmonyText.h"
 #include "support/RiffFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace
 using tq::ChordColour;
 using tq::ChordQuality;
 using tqtest::ScratchFolder;
+using tqtest::describe;
 
 struct Named
 {
@@ -58,17 +60,6 @@ const struct Phrase
     { "A minor, i bII i V", { Am, BbinA, Am7, E }, 9, true,
       { { 9, minor }, { 10, major }, { 9, minor, ChordColour::seventh }, { 4, major } } },
 };
-
-std::string describe (const tq::Harmony& found)
-{
-    juce::String text = tq::keyName (found.key.root, found.key.minor) + " " + juce::String (found.key.confidence, 2) + " |";
-    for (const auto& k : found.alternatives)
-        text << " " << tq::keyName (k.root, k.minor) << " " << juce::String (k.confidence, 2);
-    text << " | chords";
-    for (const auto& c : found.chords)
-        text << " " << tq::noteName (c.root) << "/" << (int) c.quality << "/" << (int) c.colour;
-    return text.toStdString();
-}
 
 void expectPhrase (const Phrase& phrase, const tq::Harmony& found)
 {

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "HarmonyFinder.h"
 #include "support/DrumFiles.h"
+#include "support/HarmonyText.h"
 #include "support/RiffFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,6 @@ namespace
 
 using tqtest::ScratchFolder;
 using namespace tqtest;
-
-// What was found, for a failure's message.
-std::string describe (const tq::Harmony& found)
-{
-    juce::String text = tq::keyName (found.key.root, found.key.minor) + " " + juce::String (found.key.confidence, 2) + " |";
-    for (const auto& k : found.alternatives)
-        text << " " << tq::keyName (k.root, k.minor) << " " << juce::String (k.confidence, 2);
-    text << " | chords";
-    for (const auto& c : found.chords)
-        text << " " << tq::noteName (c.root) << (c.minor ? "m" : "");
-    return text.toStdString();
-}
 
 std::vector<int> degreesOf (const tq::Harmony& found)
 {
