@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace tq
 {
@@ -66,9 +68,33 @@ Song humanize (const Song& song, const Rhythm& rhythm, int amount, double bpm)
             hits.push_back (0.5 * eighth);
     const double loopBeats = rhythm.beats > 0.0 ? rhythm.beats : 16.0;
 
+    // The same key of the same layer, in time order: a note moves by less
+    // than half the way to its neighbours there and ends before the next
+    // starts, so no two of them swap or overlap (a receiver would cut one).
+    std::vector<size_t> byKey (song.notes.size());
+    for (size_t i = 0; i < byKey.size(); ++i)
+        byKey[i] = i;
+    const auto sameKey = [&song] (size_t a, size_t b)
+    { return song.notes[a].layer == song.notes[b].layer && song.notes[a].pitch == song.notes[b].pitch; };
+    std::stable_sort (byKey.begin(), byKey.end(),
+                      [&song] (size_t a, size_t b)
+                      {
+                          const auto &x = song.notes[a], &y = song.notes[b];
+                          return std::tie (x.layer, x.pitch, x.beat) < std::tie (y.layer, y.pitch, y.beat);
+                      });
+    std::vector<double> room (song.notes.size(), mostShift);
+    for (size_t k = 0; k + 1 < byKey.size(); ++k)
+        if (sameKey (byKey[k], byKey[k + 1]))
+        {
+            const double half = 0.5 * (song.notes[byKey[k + 1]].beat - song.notes[byKey[k]].beat);
+            room[byKey[k]] = std::min (room[byKey[k]], half);
+            room[byKey[k + 1]] = std::min (room[byKey[k + 1]], half);
+        }
+
     Song played = song;
-    for (auto& note : played.notes)
+    for (size_t index = 0; index < played.notes.size(); ++index)
     {
+        auto& note = played.notes[index];
         const auto tick = (juce::int64) std::llround (note.beat * 960.0);
         juce::Random draw ((juce::int64) song.seed * 31337LL + tick * 131LL + note.pitch * 17LL + note.layer);
         const double fraction = note.beat - std::floor (note.beat);
@@ -78,7 +104,7 @@ Song humanize (const Song& song, const Rhythm& rhythm, int amount, double bpm)
         double freedom = looseness (note.layer) * (downbeat ? 0.35 : withDrums ? 0.5 : 1.0);
         if (note.layer == bassLayer && (downbeat || withDrums))
             freedom = 0.0; // the bass never leaves the kick it follows
-        const double shift = (2.0 * draw.nextDouble() - 1.0) * mostShift * freedom;
+        const double shift = (2.0 * draw.nextDouble() - 1.0) * std::min (mostShift, room[index]) * freedom;
         note.beat = std::clamp (note.beat + shift, 0.0, std::max (song.beats - 0.04, 0.0));
 
         const double stretch = 1.0 + (2.0 * draw.nextDouble() - 1.0) * lengthSpread * share;
@@ -88,6 +114,12 @@ Song humanize (const Song& song, const Rhythm& rhythm, int amount, double bpm)
         const double swing = (2.0 * draw.nextDouble() - 1.0) * velocitySpread * share * (downbeat ? 0.5 : 1.0);
         note.velocity = std::clamp ((int) std::lround (note.velocity + accent + swing), 1, 127);
     }
+    for (size_t k = 0; k + 1 < byKey.size(); ++k)
+        if (sameKey (byKey[k], byKey[k + 1]))
+        {
+            auto& note = played.notes[byKey[k]];
+            note.duration = std::max (std::min (note.duration, played.notes[byKey[k + 1]].beat - note.beat), 0.0);
+        }
     return played;
 }
 

@@ -270,6 +270,16 @@ TEST (HumanFeel, NothingAtZeroAndWithinThirtyMillisecondsAtTheFullAmount)
                     moved += std::abs (after.beat - before.beat) > 1e-9 ? 1 : 0;
                 }
                 EXPECT_GT (moved, (int) idea.notes.size() / 3);
+                // Notes of one key in one layer keep their order and never overlap.
+                for (size_t i = 0; i < idea.notes.size(); ++i)
+                    for (size_t j = 0; j < idea.notes.size(); ++j)
+                    {
+                        const auto &a = idea.notes[i], &b = idea.notes[j];
+                        if (i == j || a.layer != b.layer || a.pitch != b.pitch || a.beat >= b.beat)
+                            continue;
+                        EXPECT_LE (played.notes[i].beat + played.notes[i].duration, played.notes[j].beat + 1e-9)
+                            << "layer " << a.layer << " pitch " << a.pitch << " at " << a.beat;
+                    }
             }
         }
 }
