@@ -15,7 +15,7 @@
 // learned from the odd half as it is heard now.
 
 #include "Engine.h"
-#include "HarmonyFinder.h"
+#include "internal/HarmonyFinder.h"
 
 #include <array>
 #include <chrono>

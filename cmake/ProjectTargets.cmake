@@ -4,7 +4,9 @@
 # plug-in's shared-code library for the VST3 and Standalone, and inside
 # `tq_juce` for the tests, benchmarks and tools. The project's own libraries
 # (engine, processor, editor) are object libraries compiled once, against the
-# JUCE headers only, and linked into both.
+# JUCE headers only, and linked into both. The processor is one object
+# library a room (processor/CMakeLists.txt lists them in
+# TQ_PROCESSOR_LIBRARIES).
 
 set(TQ_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
@@ -60,12 +62,12 @@ endfunction()
 # libraries are object libraries: their objects are linked into each binary
 # directly, and the JUCE archive after them resolves what they call.
 function(tq_link_app target)
-    target_link_libraries(${target} PRIVATE tq_plugin_entry tq_editor tq_processor tq_engine tq_juce)
+    target_link_libraries(${target} PRIVATE tq_plugin_entry tq_editor ${TQ_PROCESSOR_LIBRARIES} tq_engine tq_juce)
 endfunction()
 
 # The same for binaries that never open a window (the command line and the
 # benchmarks but the window's): the processor makes no editor there, and no
 # window code is linked.
 function(tq_link_headless target)
-    target_link_libraries(${target} PRIVATE tq_no_window tq_processor tq_engine tq_juce)
+    target_link_libraries(${target} PRIVATE tq_no_window ${TQ_PROCESSOR_LIBRARIES} tq_engine tq_juce)
 endfunction()

@@ -273,7 +273,7 @@ TEST_F (Drawing, TheExportNoticeTakesTheStatusLineWhileAnExportRuns)
     const juce::TemporaryFile wav (".wav");
     juce::Image during;
     {
-        const juce::ScopedLock hold (TQProcessorTestAccess::stateLock (processor)); // the export cannot finish meanwhile
+        const juce::ScopedLock hold (TQProcessorTestAccess::exportStatusLock (processor)); // the export cannot finish meanwhile
         ASSERT_TRUE (processor.beginExport (wav.getFile(), false, false, -1));
         during = statusLine();
     }

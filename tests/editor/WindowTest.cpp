@@ -423,9 +423,9 @@ TEST_F (Window, WhileAnExportRunsItsButtonsRestAndTheBarCountsUp)
     click (button ("3  EXPORTAR"));
 
     {
-        // The export thread writes its result under the state lock: holding it
+        // The export thread writes its result under its status lock: holding it
         // keeps the export running at its last step for as long as we look.
-        const juce::ScopedLock hold (TQProcessorTestAccess::stateLock (processor));
+        const juce::ScopedLock hold (TQProcessorTestAccess::exportStatusLock (processor));
         ASSERT_TRUE (processor.beginExport (wav.getFile(), false, false, -1));
         while (processor.exportProgress.load() < 1.0f)
             juce::Thread::sleep (2);

@@ -1,5 +1,5 @@
 #include "Engine.h"
-#include "KeyScale.h"
+#include "internal/KeyScale.h"
 #include "support/MusicFixtures.h"
 #include "support/NoteCompare.h"
 

@@ -1,7 +1,7 @@
 // The import's own decoding of PCM WAV files against the framework's reader:
 // the same floats, sample for sample, whatever the piece boundaries.
 
-#include "DrumAudioFile.h"
+#include "internal/DrumAudioFile.h"
 #include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>

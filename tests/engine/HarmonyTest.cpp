@@ -3,7 +3,7 @@
 // audio, and files it must refuse.
 
 #include "Engine.h"
-#include "HarmonyFinder.h"
+#include "internal/HarmonyFinder.h"
 #include "support/DrumFiles.h"
 #include "support/HarmonyText.h"
 #include "support/RiffFiles.h"

@@ -1,5 +1,5 @@
 #include "Engine.h"
-#include "SongTidy.h"
+#include "internal/SongTidy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Engine.h"
-#include "RhythmImport.h"
+#include "internal/RhythmImport.h"
 #include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #pragma once
 
-// What a test may reach inside the processor: its state lock, held to keep
-// the state (and an export's last step) still while the test looks; one tick
-// of its message-thread timer; and the snapshot last handed to the audio
-// thread, read as the player reads it.
+// What a test may reach inside the processor: the exports' status lock, held
+// to keep an export's last step still while the test looks; one tick of its
+// message-thread timer; and the snapshot last handed to the audio thread,
+// read as the player reads it.
 
 #include "PluginProcessor.h"
 
 struct TQProcessorTestAccess
 {
-    static juce::CriticalSection& stateLock (TQProcessor& p) noexcept { return p.document.stateLock; }
+    static juce::CriticalSection& exportStatusLock (TQProcessor& p) noexcept { return p.exports.statusLock; }
     static void tick (TQProcessor& p) { p.timerCallback(); }
     static tq::Song playing (TQProcessor& p)
     {

@@ -3,7 +3,6 @@
 // the file sounds exactly like playback.
 
 #include "Exports.h"
-#include "Player.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -78,7 +77,8 @@ private:
 
 } // namespace
 
-bool Exports::render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
+bool Exports::render (const MakeOfflinePlayer& makePlayer, const RenderSpec& spec, const juce::File& file,
+                      std::function<bool (double)> progress)
 {
     // The music runs on the playback clock, which keeps the tempo within
     // 20...300 BPM: the file is as long as what plays.
@@ -96,25 +96,23 @@ bool Exports::render (const RenderSpec& spec, const juce::File& file, std::funct
     data.ideas[0] = spec.song;
     data.idea = 0;
 
+    // Its tempo, sound, layers and drums, played once from the top on its own
+    // clock, without keys.
     SharedSwitches switches;
-    switches.bpm = spec.bpm;
-    switches.gain = spec.gain;
-    switches.preset = spec.preset;
-    switches.effects = spec.effects;
-    switches.drums = spec.drums;
-    for (int k = 0; k < tq::numLayers; ++k)
-        switches.layers[(size_t) k] = spec.layers[(size_t) k];
+    switches.setPlayerSettings (spec);
     switches.sync = false;
     switches.loop = false;
+    switches.keyboard = false;
+    switches.keyShift = 0;
     const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
-    return renderWith (data, switches, file, music, nullptr, std::move (progress));
+    return renderWith (makePlayer, data, switches, file, music, nullptr, std::move (progress));
 }
 
-bool Exports::renderWith (const PlaybackData& data, SharedSwitches& switches, const juce::File& file, juce::int64 music,
+bool Exports::renderWith (const MakeOfflinePlayer& makePlayer, const PlaybackData& data, SharedSwitches& switches,
+                          const juce::File& file, juce::int64 music,
                           const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys, std::function<bool (double)> progress)
 {
-    const auto player = std::make_unique<Player> (switches, nullptr);
-    player->prepare (renderRate);
+    const auto player = makePlayer (switches, renderRate);
     switches.playing = true;
 
     const juce::TemporaryFile temporary (file);
@@ -145,7 +143,7 @@ bool Exports::renderWith (const PlaybackData& data, SharedSwitches& switches, co
         midi.clear();
         if (keys != nullptr)
             keys (pos, len, midi);
-        player->process (buffer, midi, &data, nullptr, renderRate);
+        player->process (buffer, midi, data);
         buffer.applyGain (0.5f); // headroom: playback is soft-clipped to full scale
         if (! pending.add (buffer, len))
             return false;

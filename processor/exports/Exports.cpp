@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,7 +72,10 @@ void yieldToTheHost()
 
 } // namespace
 
-Exports::Exports (juce::CriticalSection& lock, std::atomic<float>& done) : juce::Thread ("TQ export"), statusLock (lock), progress (done) {}
+Exports::Exports (MakeOfflinePlayer make, std::atomic<float>& done) :
+    juce::Thread ("TQ export"), makePlayer (std::move (make)), progress (done)
+{
+}
 
 Exports::~Exports()
 {
@@ -140,7 +144,7 @@ bool Exports::renderPackage (const RenderSpec& request, juce::File& folder)
                 }
                 return ! threadShouldExit() && ! failed.load();
             };
-            if (! render (spec, folder.getChildFile (stemName (stem)), done))
+            if (! render (makePlayer, spec, folder.getChildFile (stemName (stem)), done))
                 failed = true;
         }
     };
@@ -180,7 +184,7 @@ void Exports::run()
     }
     else
     {
-        ok = render (request, written,
+        ok = render (makePlayer, request, written,
                      [this] (double fraction)
                      {
                          progress = (float) fraction;

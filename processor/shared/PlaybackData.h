@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "PlayerSettings.h"
 
 #include <array>
 
@@ -25,15 +26,12 @@ struct PlaybackData
     unsigned int keyChoicesKnown = 0;
 };
 
-// Everything one offline render needs, copied out of the live state.
-struct RenderSpec
+// Everything one offline render needs, copied out of the live state: the
+// song and its drums, and the sound to play them with. A render plays once
+// from the top on its own clock, without keys: it takes the settings' tempo,
+// sound, layers and drums, and sets the transport and the keyboard itself.
+struct RenderSpec : PlayerSettings
 {
     tq::Song song;
     tq::Rhythm rhythm;
-    std::array<bool, tq::numLayers> layers {};
-    double bpm = 80.0;
-    float gain = 0.5f;
-    int preset = tq::pluckPreset;
-    bool effects = true;
-    bool drums = false;
 };

@@ -3,7 +3,7 @@
 // A chord of one bar as a producer writes it: a root on any of the twelve
 // steps above the key, a quality and a colour. The plain value types only;
 // reading, naming and the notes they make live with the progression
-// functions (Engine.h).
+// functions (Progressions.h).
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "PlayerSettings.h"
 
 #include <array>
 #include <atomic>
@@ -12,6 +13,9 @@
 // and the played notes' ring, which have rooms of their own.
 struct SharedSwitches
 {
+    // A new instrument's settings, which the switches start with.
+    static constexpr PlayerSettings defaults {};
+
     //==============================================================================
     // Transport and tempo.
 
@@ -21,26 +25,27 @@ struct SharedSwitches
     std::atomic<bool> playing { false };
     // Following the host's transport and tempo. Written by the message
     // thread, read by the audio thread.
-    std::atomic<bool> sync { false };
+    std::atomic<bool> sync { defaults.sync };
     // Whether the range loops. Written by the message thread; by the audio
     // thread when the keyboard switches ideas (an idea always loops). Read
     // by the audio thread.
-    std::atomic<bool> loop { true };
+    std::atomic<bool> loop { defaults.loop };
     // The tempo of the instrument's own clock. Written by the message thread,
     // read by the audio thread and by the exports.
-    std::atomic<double> bpm { 140.0 };
+    std::atomic<double> bpm { defaults.bpm };
 
     //==============================================================================
     // Sound.
 
     // Written by the message thread, read by the audio thread and the exports.
-    std::atomic<bool> drums { true };
-    std::atomic<bool> effects { true };
-    std::atomic<float> gain { 0.5f };
-    std::array<std::atomic<bool>, tq::numLayers> layers { true, true, true, true, false };
+    std::atomic<bool> drums { defaults.drums };
+    std::atomic<bool> effects { defaults.effects };
+    std::atomic<float> gain { defaults.gain };
+    std::array<std::atomic<bool>, tq::numLayers> layers { defaults.layers[0], defaults.layers[1], defaults.layers[2], defaults.layers[3],
+                                                          defaults.layers[4] };
     // The voice's timbre. Written by the message thread, and by the audio
     // thread when the keyboard switches ideas (each idea has its own sound).
-    std::atomic<int> preset { tq::pluckPreset };
+    std::atomic<int> preset { defaults.preset };
 
     //==============================================================================
     // Keyboard performance: with it on, incoming keys in two octaves choose
@@ -49,8 +54,8 @@ struct SharedSwitches
     // transposition, in semitones 0...11, by the audio thread as the keys
     // come (and by the loader). Both are read by the audio thread and the
     // window.
-    std::atomic<bool> keyboard { false };
-    std::atomic<int> keyShift { 0 };
+    std::atomic<bool> keyboard { defaults.keyboard };
+    std::atomic<int> keyShift { defaults.keyShift };
 
     //==============================================================================
     // Requests that the next audio block consumes (the message thread sets
@@ -88,6 +93,41 @@ struct SharedSwitches
     // announced (it wraps); the message thread takes them into the state.
     std::atomic<int> landedIdea { 0 };
     std::atomic<unsigned int> landedChoices { 0 };
+
+    //==============================================================================
+    // The settings above as plain values, each loaded or stored on its own
+    // (no two of them are ever read as one).
+    PlayerSettings playerSettings() const noexcept
+    {
+        PlayerSettings s;
+        s.bpm = bpm.load();
+        s.gain = gain.load();
+        s.preset = preset.load();
+        s.effects = effects.load();
+        s.drums = drums.load();
+        for (size_t k = 0; k < s.layers.size(); ++k)
+            s.layers[k] = layers[k].load();
+        s.loop = loop.load();
+        s.sync = sync.load();
+        s.keyboard = keyboard.load();
+        s.keyShift = keyShift.load();
+        return s;
+    }
+
+    void setPlayerSettings (const PlayerSettings& s) noexcept
+    {
+        bpm = s.bpm;
+        gain = s.gain;
+        preset = s.preset;
+        effects = s.effects;
+        drums = s.drums;
+        for (size_t k = 0; k < s.layers.size(); ++k)
+            layers[k] = s.layers[k];
+        loop = s.loop;
+        sync = s.sync;
+        keyboard = s.keyboard;
+        keyShift = s.keyShift;
+    }
 
     //==============================================================================
     // Whether the clock follows the host and the host has given a tempo, and

@@ -160,11 +160,6 @@ public:
     LoadFindings loadFindings() const;
 
 private:
-    // The processor shares the lock with its exports' status, and tests hold
-    // the state still through it; nothing else reaches it.
-    friend class TQProcessor;
-    friend struct TQProcessorTestAccess;
-
     // The song the scope points at and the range that plays, as references
     // into the state: the caller holds stateLock.
     const tq::Song& activeSong() const;

@@ -16,7 +16,7 @@ constexpr double renderRate = Exports::renderRate;
 
 bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
 {
-    return Exports::render (spec, file, std::move (progress));
+    return Exports::render (Player::makeOffline, spec, file, std::move (progress));
 }
 
 bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::MidiMessage>>& keys, const juce::File& file)
@@ -26,18 +26,11 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     // keyboard on and none of its choices known yet.
     const auto data = document.playbackSnapshot();
     data->keyChoicesKnown = 0;
+    auto settings = playerSettings();
+    settings.keyboard = true;
+    settings.sync = false;
     SharedSwitches switches;
-    switches.bpm = bpm.load();
-    switches.gain = gain.load();
-    switches.preset = preset.load();
-    switches.effects = effects.load();
-    switches.drums = drums.load();
-    for (int k = 0; k < tq::numLayers; ++k)
-        switches.layers[(size_t) k] = layers[(size_t) k].load();
-    switches.loop = loop.load();
-    switches.keyShift = keyShift.load();
-    switches.keyboard = true;
-    switches.sync = false;
+    switches.setPlayerSettings (settings);
     switches.fadeTailsRequested = true; // as a state that was loaded asks
     const double tempo = tq::clampBpm (switches.bpm.load());
 
@@ -58,7 +51,7 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     const double beats = std::max (data->length, (std::floor (lastBeat / beatsPerBar) + 1.0) * beatsPerBar);
     const auto music = (juce::int64) std::ceil (beats * 60.0 / tempo * renderRate);
     size_t next = 0;
-    return Exports::renderWith (*data, switches, file, music,
+    return Exports::renderWith (Player::makeOffline, *data, switches, file, music,
                                 [&] (juce::int64 pos, int len, juce::MidiBuffer& midi)
                                 {
                                     for (; next < timed.size() && timed[next].first < pos + len; ++next)

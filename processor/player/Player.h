@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ambience.h"
+#include "OfflinePlayer.h"
 #include "PlaybackData.h"
 #include "PlayedNotes.h"
 #include "SharedSwitches.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tq::voice
@@ -42,6 +44,10 @@ public:
     ~Player();
 
     void prepare (double sampleRate);
+
+    // A player of its own for an offline render on `switches`, prepared for
+    // the rate; it keeps no played notes and follows no host.
+    static std::unique_ptr<OfflinePlayer> makeOffline (SharedSwitches& switches, double sampleRate);
 
     // One block of `data` (none before the first snapshot: silence, and the
     // note-offs of whatever sounded), following `host` when the switches say

@@ -236,8 +236,8 @@ public:
     LoadFindings loadFindings() const { return document.loadFindings(); }
 
 private:
-    // Tests hold the state still through it (an export that must not finish
-    // while they look); nothing else reaches the lock.
+    // Tests reach the exports' status lock (to hold an export's last step
+    // while they look), the timer and the hand-off (tests/support).
     friend struct TQProcessorTestAccess;
 
     void startKeyboardTimer();
@@ -257,8 +257,8 @@ private:
     // What plays, on the audio thread.
     Player player { *this, &played };
 
-    // The exports and their thread; their status under the document's lock.
-    Exports exports { document.stateLock, exportProgress };
+    // The exports and their thread, each render on a player of its own.
+    Exports exports { Player::makeOffline, exportProgress };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
 };

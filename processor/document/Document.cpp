@@ -248,12 +248,11 @@ RenderSpec Document::snapshot (bool withDrums, int layer) const
     const auto [start, length] = range();
     spec.song = tq::extract (asPlayed (activeSong()), start, length);
     spec.rhythm = currentRhythm;
-    for (int k = 0; k < tq::numLayers; ++k)
-        spec.layers[(size_t) k] = layer < 0 ? switches.layers[(size_t) k].load() : k == layer;
+    static_cast<PlayerSettings&> (spec) = switches.playerSettings();
+    if (layer >= 0)
+        for (int k = 0; k < tq::numLayers; ++k)
+            spec.layers[(size_t) k] = k == layer;
     spec.bpm = switches.heardTempo();
-    spec.gain = switches.gain.load();
-    spec.preset = switches.preset.load();
-    spec.effects = switches.effects.load();
     spec.drums = withDrums;
     return spec;
 }
