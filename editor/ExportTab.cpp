@@ -184,8 +184,8 @@ void ExportTab::showIn (int tab)
         c->setVisible (tab == 2);
 }
 
-// The row under the lists is shared with the ambience switch, which moves
-// there from its place beside the drums switch.
+// Laid out only while the tab shows. The ambience switch joins the row under
+// the layer list (LayersAndMix moves it there).
 void ExportTab::layOut()
 {
     exportLayerBox.setBounds (20, 216, 270, 32);
