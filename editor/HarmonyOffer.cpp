@@ -1,14 +1,19 @@
-// The key and chords of the producer's own music, offered in the window. A
-// melodic sample or riff comes in through IMPORTAR MUESTRA (chosen, or dropped
-// on it), as a MIDI part dropped anywhere, or as notes played into the
-// instrument. The harmony analysis of a file runs on a background thread, as
-// the tempo detection does; played notes are heard by the processor. Two
+// A melodic sample or riff comes in through IMPORTAR MUESTRA (chosen, or
+// dropped on it), as a MIDI part dropped anywhere, or as notes played into
+// the instrument. The harmony analysis of a file runs on a background thread,
+// as the tempo detection does; played notes are heard by the processor. Two
 // buttons in the title row then offer what was heard: its key, which
 // recomposes the eight ideas in it, and its first four bars' chords as the
-// progression. Each offer shows only while taking it would change something.
+// progression.
+
+#include "HarmonyOffer.h"
 
 #include "Palette.h"
-#include "PluginEditor.h"
+
+#include <algorithm>
+
+namespace tq::ui
+{
 
 namespace
 {
@@ -30,6 +35,8 @@ constexpr int narrowestHeading = 120;
 constexpr int barsNamed = 8;
 constexpr int barsTaken = 4;
 
+constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
 juce::String confidenceText (double confidence)
 {
     return juce::String (confidence, 2);
@@ -46,52 +53,68 @@ juce::String chordNames (const tq::Harmony& found, int bars = barsNamed)
 
 } // namespace
 
-//==============================================================================
-void TQEditor::loadSample (const juce::File& file)
+HarmonyOffer::HarmonyOffer (TQProcessor& owner, WindowLink windowLink, ChooseFile chooseFile)
+    : processor (owner), link (std::move (windowLink)), choose (std::move (chooseFile))
 {
-    ++sampleImports;
-    status = "Escuchando la muestra " + file.getFileName() + "...";
-    canvas.repaint();
+}
 
-    if (sampleAnalysis == nullptr)
-        sampleAnalysis =
-            std::make_unique<juce::ThreadPool> (juce::ThreadPoolOptions().withThreadName ("TQ muestra").withNumberOfThreads (1));
-    // An analysis still waiting in the queue belongs to an older sample.
-    sampleAnalysis->removeAllJobs (false, 0);
+// In every tab, in the title row.
+void HarmonyOffer::addTo (juce::Component& surface)
+{
+    surface.addAndMakeVisible (sampleButton);
+    sampleButton.setTooltip ("IMPORTAR MUESTRA: un sample o riff melodico (audio o MIDI). Se escuchan su tonalidad y sus acordes; "
+                             "tambien se escuchan las notas que tocas o envias al instrumento.");
+    sampleButton.onClick = [this] { chooseSample(); };
+    for (auto* offer : { &keyOfferButton, &chordsOfferButton })
+    {
+        surface.addChildComponent (offer);
+        offer->setColour (juce::TextButton::textColourOffId, tq::palette::accent.brighter (0.35f));
+    }
+    keyOfferButton.onClick = [this] { useHeardKey(); };
+    chordsOfferButton.onClick = [this] { useHeardChords(); };
+}
 
-    // The job holds no part of the window: its answer travels back through the
-    // message queue and finds the window only if it is still open. A MIDI
-    // part counts its bars at its own tempo, audio at the detector's.
-    sampleAnalysis->addJob (
-        [safe = juce::Component::SafePointer<TQEditor> (this), forImport = sampleImports, file]
+//==============================================================================
+void HarmonyOffer::chooseSample()
+{
+    choose ({ "Importar muestra o riff (audio o MIDI)", {}, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mid;*.midi", openFlags },
+            [this] (const juce::File& result)
+            {
+                if (result.existsAsFile())
+                    loadSample (result);
+            });
+}
+
+void HarmonyOffer::loadSample (const juce::File& file)
+{
+    link.say ("Escuchando la muestra " + file.getFileName() + "...");
+    link.repaint();
+
+    // A MIDI part counts its bars at its own tempo, audio at the detector's.
+    analysis.ask (
+        [file]
         {
-            std::optional<tq::Harmony> found;
-            juce::String error;
+            Analysis answer;
             try
             {
-                found = tq::analyseHarmony (file, 0.0);
+                answer.found = tq::analyseHarmony (file, 0.0);
             }
             catch (const std::exception& e)
             {
-                error = juce::String::fromUTF8 (e.what());
+                answer.error = juce::String::fromUTF8 (e.what());
             }
-            juce::MessageManager::callAsync (
-                [safe, forImport, file, found, error]
-                {
-                    if (safe != nullptr)
-                        safe->sampleAnalysed (forImport, file, found, error);
-                });
-        });
+            return answer;
+        },
+        [this, file] (const Analysis& answer) { analysed (file, answer); });
 }
 
-void TQEditor::sampleAnalysed (int forImport, const juce::File& file, const std::optional<tq::Harmony>& found, const juce::String& error)
+void HarmonyOffer::analysed (const juce::File& file, const Analysis& answer)
 {
-    if (forImport != sampleImports)
-        return;
+    const auto& found = answer.found;
     if (! found.has_value())
     {
-        status = "Muestra: " + error;
-        canvas.repaint();
+        link.say ("Muestra: " + answer.error);
+        link.repaint();
         return;
     }
 
@@ -102,15 +125,15 @@ void TQEditor::sampleAnalysed (int forImport, const juce::File& file, const std:
     shownPlayedFindings = processor.playedFindings();
 
     const auto chords = chordNames (*found);
-    status = "Muestra " + heardFrom + ": " + tq::keyName (found->key.root, found->key.minor) + " (confianza " +
-             confidenceText (found->key.confidence) + ")" + (chords.isEmpty() ? juce::String() : ", acordes " + chords) +
-             ". USAR la aplica a las ideas.";
-    refresh();
+    link.say ("Muestra " + heardFrom + ": " + tq::keyName (found->key.root, found->key.minor) + " (confianza " +
+              confidenceText (found->key.confidence) + ")" + (chords.isEmpty() ? juce::String() : ", acordes " + chords) +
+              ". USAR la aplica a las ideas.");
+    link.refresh();
 }
 
-// The project's own sample, as a restored state or a newly opened window has it.
-void TQEditor::heardFromProject()
+void HarmonyOffer::followProject()
 {
+    analysis.forget();
     heard.reset();
     heardFrom = {};
     if (const auto sample = processor.sample())
@@ -123,7 +146,7 @@ void TQEditor::heardFromProject()
     }
 }
 
-void TQEditor::followPlayedNotes()
+void HarmonyOffer::followPlayedNotes()
 {
     const int findings = processor.playedFindings();
     if (findings == shownPlayedFindings)
@@ -131,10 +154,10 @@ void TQEditor::followPlayedNotes()
     shownPlayedFindings = findings;
     heard = processor.playedHarmony();
     heardFrom = {};
-    showHarmonyOffers();
+    show();
 }
 
-juce::String TQEditor::heardSummary() const
+juce::String HarmonyOffer::heardSummary() const
 {
     if (! heard.has_value())
         return {};
@@ -144,7 +167,7 @@ juce::String TQEditor::heardSummary() const
 }
 
 //==============================================================================
-void TQEditor::showHarmonyOffers()
+void HarmonyOffer::show()
 {
     const auto view = processor.song();
     const bool found = heard.has_value() && heard->key.confidence > 0.0;
@@ -175,21 +198,21 @@ void TQEditor::showHarmonyOffers()
         chordsOfferButton.setTooltip ("Acordes de " + (heardFrom.isEmpty() ? juce::String ("lo tocado") : heardFrom) + ": " +
                                       chordNames (*heard, barsTaken) + " = " + tq::progressionName (*chords, view.minor) + " en " +
                                       tq::keyName (view.root, view.minor) + ". Un clic los aplica a las ocho ideas.");
-    layOutHarmonyOffers();
+    layOut();
 }
 
-void TQEditor::useHeardKey()
+void HarmonyOffer::useHeardKey()
 {
     if (! heard.has_value())
         return;
     const auto key = heard->key;
     processor.generate (key.root, key.minor, false);
-    status = "Tonalidad " + tq::keyName (key.root, key.minor) + " de " + (heardFrom.isEmpty() ? juce::String ("tus notas") : heardFrom) +
-             ": 8 motivos nuevos en ella. La cancion existente se conserva.";
-    refresh();
+    link.say ("Tonalidad " + tq::keyName (key.root, key.minor) + " de " + (heardFrom.isEmpty() ? juce::String ("tus notas") : heardFrom) +
+              ": 8 motivos nuevos en ella. La cancion existente se conserva.");
+    link.refresh();
 }
 
-void TQEditor::useHeardChords()
+void HarmonyOffer::useHeardChords()
 {
     if (! heard.has_value())
         return;
@@ -198,13 +221,13 @@ void TQEditor::useHeardChords()
     if (! chords.has_value())
         return;
     setProgression (tq::chosenProgression (*chords));
-    status = "Acordes de " + (heardFrom.isEmpty() ? juce::String ("tus notas") : heardFrom) + " (" +
-             tq::progressionName (*chords, view.minor) + ") en las ocho ideas. La cancion existente se conserva.";
-    canvas.repaint();
+    link.say ("Acordes de " + (heardFrom.isEmpty() ? juce::String ("tus notas") : heardFrom) + " (" +
+              tq::progressionName (*chords, view.minor) + ") en las ocho ideas. La cancion existente se conserva.");
+    link.repaint();
 }
 
 //==============================================================================
-void TQEditor::layOutHarmonyOffers()
+void HarmonyOffer::layOut()
 {
     sampleButton.setBounds (sampleButtonLeft, titleRowTop, sampleButtonWidth, titleRowHeight);
     int right = sampleButtonLeft - gap;
@@ -218,7 +241,7 @@ void TQEditor::layOutHarmonyOffers()
 }
 
 // What was heard, in the title row left of the offers, when there is room.
-void TQEditor::drawHeardHarmony (juce::Graphics& g)
+void HarmonyOffer::paint (juce::Graphics& g)
 {
     const auto summary = heardSummary();
     if (summary.isEmpty())
@@ -234,3 +257,5 @@ void TQEditor::drawHeardHarmony (juce::Graphics& g)
     g.setFont (juce::FontOptions (12.0f));
     g.drawFittedText (summary, headingLeft, titleRowTop, width, titleRowHeight, juce::Justification::centredRight, 1);
 }
+
+} // namespace tq::ui

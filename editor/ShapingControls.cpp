@@ -1,24 +1,30 @@
-// Shaping the chosen idea in the IDEAS tab: a lock beside each layer's switch,
-// OTRA TOMA and EVOLUCIONAR for the unlocked layers, DESHACER to step back
-// through them, and the HUMANO amount everything is played and written with.
+#include "ShapingControls.h"
 
 #include "Palette.h"
-#include "PluginEditor.h"
+
+#include <algorithm>
+
+namespace tq::ui
+{
 
 namespace
 {
 constexpr int humanSteps = 5; // the amount moves in fives
 } // namespace
 
-void TQEditor::addShapingControls()
+ShapingControls::ShapingControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
+{
+}
+
+void ShapingControls::addTo (juce::Component& surface)
 {
     for (int layer = 0; layer < tq::numLayers; ++layer)
     {
         lockButtons[(size_t) layer].setLayer (tq::layerName (layer));
-        canvas.addAndMakeVisible (lockButtons[(size_t) layer]);
+        surface.addAndMakeVisible (lockButtons[(size_t) layer]);
     }
     for (juce::Component* c : std::initializer_list<juce::Component*> { &takeButton, &evolveButton, &humanSlider })
-        canvas.addAndMakeVisible (c);
+        surface.addAndMakeVisible (c);
     takeButton.setTooltip ("OTRA TOMA: compone de nuevo las capas sin fijar de la idea elegida (las fijas conservan cada nota). "
                            "Las otras siete ideas no cambian.");
     evolveButton.setTooltip ("EVOLUCIONAR: cambia unas pocas notas de las capas sin fijar (un tono vecino, una nota partida o unida, "
@@ -28,52 +34,54 @@ void TQEditor::addShapingControls()
     humanSlider.setRange (0.0, 100.0, (double) humanSteps);
     humanSlider.setTooltip ("HUMANO: mueve el inicio de cada nota (hasta 30 ms), su duracion y su velocidad, menos en los tiempos "
                             "fuertes y en los golpes; el bajo no se aparta del bombo. Suena, sale por MIDI y se exporta.");
+    attachHandlers();
 }
 
-void TQEditor::attachShapingHandlers()
+void ShapingControls::attachHandlers()
 {
     for (int layer = 0; layer < tq::numLayers; ++layer)
         lockButtons[(size_t) layer].onClick = [this, layer]
         {
-            if (updating)
+            if (showing)
                 return;
             const bool locked = lockButtons[(size_t) layer].getToggleState();
             processor.lockLayer (layer, locked);
-            status = tq::layerName (layer) + (locked ? juce::String (" fija: OTRA TOMA y EVOLUCIONAR conservan sus notas.")
-                                                     : juce::String (" libre: OTRA TOMA y EVOLUCIONAR pueden cambiarla."));
-            refresh();
+            link.say (tq::layerName (layer) + (locked ? juce::String (" fija: OTRA TOMA y EVOLUCIONAR conservan sus notas.")
+                                                      : juce::String (" libre: OTRA TOMA y EVOLUCIONAR pueden cambiarla.")));
+            link.refresh();
         };
     takeButton.onClick = [this]
     {
         processor.takeAgain();
         const int idea = processor.selected.load();
-        status = "Idea " + juce::String (idea + 1) + ": toma " + juce::String (processor.ideaShape (idea).take) +
-                 " de las capas sin fijar. DESHACER vuelve a la anterior.";
-        refresh();
+        link.say ("Idea " + juce::String (idea + 1) + ": toma " + juce::String (processor.ideaShape (idea).take) +
+                  " de las capas sin fijar. DESHACER vuelve a la anterior.");
+        link.refresh();
     };
     evolveButton.onClick = [this]
     {
         processor.evolveIdea();
         const int idea = processor.selected.load();
-        status = "Idea " + juce::String (idea + 1) + ": paso " + juce::String (processor.ideaShape (idea).steps) +
-                 " de evolucion. DESHACER vuelve atras.";
-        refresh();
+        link.say ("Idea " + juce::String (idea + 1) + ": paso " + juce::String (processor.ideaShape (idea).steps) +
+                  " de evolucion. DESHACER vuelve atras.");
+        link.refresh();
     };
     humanSlider.onDragStart = [this] { humanDrag.emplace (processor); };
     humanSlider.onDragEnd = [this] { humanDrag.reset(); };
     humanSlider.onValueChange = [this]
     {
-        if (updating)
+        if (showing)
             return;
         const int amount = juce::roundToInt (humanSlider.getValue());
         processor.setHumanFeel (amount);
-        status = amount == 0 ? juce::String ("HUMANO 0: cada nota en la reticula, como la escribio el compositor.")
-                             : "HUMANO " + juce::String (amount) + ": lo que suena, sale por MIDI y se exporta lleva mano humana.";
+        link.say (amount == 0 ? juce::String ("HUMANO 0: cada nota en la reticula, como la escribio el compositor.")
+                              : "HUMANO " + juce::String (amount) + ": lo que suena, sale por MIDI y se exporta lleva mano humana.");
     };
 }
 
-void TQEditor::showShaping()
+void ShapingControls::show()
 {
+    const juce::ScopedValueSetter<bool> quiet (showing, true);
     const auto locks = processor.layerLocks();
     for (int layer = 0; layer < tq::numLayers; ++layer)
         lockButtons[(size_t) layer].setToggleState (locks[(size_t) layer], juce::dontSendNotification);
@@ -83,7 +91,15 @@ void TQEditor::showShaping()
     evolveButton.setEnabled (! everythingLocked);
 }
 
-void TQEditor::layOutShaping()
+void ShapingControls::showIn (int tab)
+{
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &takeButton, &evolveButton, &humanSlider })
+        c->setVisible (tab == 0);
+    for (auto& lock : lockButtons)
+        lock.setVisible (tab == 0);
+}
+
+void ShapingControls::layOut()
 {
     for (int layer = 0; layer < tq::numLayers; ++layer)
         lockButtons[(size_t) layer].setBounds (20 + 108 * layer + 86, 314, 20, 28);
@@ -92,8 +108,7 @@ void TQEditor::layOutShaping()
     humanSlider.setBounds (740, 246, 140, 18);
 }
 
-// Under the idea buttons: the chosen idea's take and steps, and the HUMANO label.
-void TQEditor::drawShaping (juce::Graphics& g)
+void ShapingControls::paint (juce::Graphics& g)
 {
     const int idea = processor.selected.load();
     const auto shape = processor.ideaShape (idea);
@@ -105,3 +120,5 @@ void TQEditor::drawShaping (juce::Graphics& g)
                     480, 244, 200, 20, juce::Justification::centredRight, true);
     g.drawText ("HUMANO", 686, 244, 52, 20, juce::Justification::centredRight, true);
 }
+
+} // namespace tq::ui

@@ -1,10 +1,11 @@
-// The chords: the progression choice of the ideas tab, the four bar choices
-// of a progression written by hand, and the chord names over the roll's bars.
+#include "ChordControls.h"
 
-#include "Palette.h"
-#include "PluginEditor.h"
+#include "Captions.h"
 
 #include <algorithm>
+
+namespace tq::ui
+{
 
 namespace
 {
@@ -54,13 +55,33 @@ constexpr std::array<const char*, 6> colourNames { "Color: del estilo", "Color: 
 
 } // namespace
 
+ChordControls::ChordControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
+{
+}
+
+void ChordControls::addTo (juce::Component& surface)
+{
+    surface.addAndMakeVisible (progressionBox);
+    surface.addAndMakeVisible (voicingBox);
+    for (auto& box : barChordBoxes)
+        surface.addAndMakeVisible (box);
+    voicingBox.addItem ("Fundamental", tq::rootPositionVoicing + 1);
+    voicingBox.addItem ("Conducida", tq::ledVoicing + 1);
+    progressionBox.setTooltip ("Progresion de acordes de las ideas: Automatica (segun direccion e intencion), "
+                               "una de la lista o Propia (elige el acorde de cada compas, de la tonalidad o prestado, y su color). "
+                               "Todas las capas la siguen.");
+    voicingBox.setTooltip ("Voicing de los acordes: Fundamental (cada acorde desde su raiz) o Conducida (cada acorde en la "
+                           "inversion mas cercana al anterior: las voces se mueven poco). El bajo toca siempre la raiz.");
+    attachHandlers();
+}
+
 // The named progressions and the bar choices read as numerals of the mode
 // shown, so they are written again whenever the mode changes.
-void TQEditor::fillChordLists (bool minor)
+void ChordControls::fillLists (bool minor)
 {
-    if (chordListsMinor == minor)
+    if (listsMinor == minor)
         return;
-    chordListsMinor = minor;
+    listsMinor = minor;
 
     progressionBox.clear (juce::dontSendNotification);
     progressionBox.addItem ("Automatica", automaticId);
@@ -85,9 +106,10 @@ void TQEditor::fillChordLists (bool minor)
     }
 }
 
-void TQEditor::showChords (const tq::Progression& progression, bool minor)
+void ChordControls::show (const tq::Progression& progression, bool minor)
 {
-    fillChordLists (minor);
+    const juce::ScopedValueSetter<bool> quiet (showing, true);
+    fillLists (minor);
     int id = automaticId;
     if (progression.kind == tq::Progression::own)
     {
@@ -121,22 +143,22 @@ void TQEditor::showChords (const tq::Progression& progression, bool minor)
     }
 }
 
-tq::Chords TQEditor::chordsOfSelectedIdea() const
+tq::Chords ChordControls::chordsOfSelectedIdea() const
 {
     const auto settings = processor.musicalSettings();
     const auto idea = processor.idea (processor.selected.load());
     return tq::progressionChords (settings.progression, idea.direction, settings.intent);
 }
 
-void TQEditor::attachChordHandlers()
+void ChordControls::attachHandlers()
 {
     progressionBox.onChange = [this]
     {
-        if (updating)
+        if (showing)
             return;
         const int id = progressionBox.getSelectedId();
         tq::Progression progression;
-        const bool minor = chordListsMinor.value_or (true);
+        const bool minor = listsMinor.value_or (true);
         if (id == ownId (minor))
             progression = { tq::Progression::own, chordsOfSelectedIdea() }; // start from what plays
         else if (id >= firstNamedId)
@@ -146,12 +168,12 @@ void TQEditor::attachChordHandlers()
     for (size_t bar = 0; bar < barChordBoxes.size(); ++bar)
         barChordBoxes[bar].onChange = [this, bar]
         {
-            if (updating)
+            if (showing)
                 return;
             const int id = barChordBoxes[bar].getSelectedId();
             if (id == 0)
                 return; // a numeral written out, not a choice
-            const bool minor = chordListsMinor.value_or (true);
+            const bool minor = listsMinor.value_or (true);
             auto chords = chordsOfSelectedIdea();
             auto& chord = chords[bar];
             const auto colour = tq::validChord (chord, minor).colour;
@@ -168,36 +190,40 @@ void TQEditor::attachChordHandlers()
         };
     voicingBox.onChange = [this]
     {
-        if (updating)
+        if (showing)
             return;
         auto settings = processor.musicalSettings();
         settings.voicing = juce::jlimit (0, tq::numVoicings - 1, voicingBox.getSelectedId() - 1);
         processor.setMusicalSettings (settings);
-        status = settings.voicing == tq::ledVoicing
-                     ? juce::String ("Voicing conducido: cada acorde en la inversion mas cercana al anterior. La cancion existente se conserva.")
-                     : juce::String ("Voicing desde la fundamental. La cancion existente se conserva.");
-        refresh();
+        link.say (settings.voicing == tq::ledVoicing
+                      ? juce::String ("Voicing conducido: cada acorde en la inversion mas cercana al anterior. La cancion existente se conserva.")
+                      : juce::String ("Voicing desde la fundamental. La cancion existente se conserva."));
+        link.refresh();
     };
-    progressionBox.setTooltip ("Progresion de acordes de las ideas: Automatica (segun direccion e intencion), "
-                               "una de la lista o Propia (elige el acorde de cada compas, de la tonalidad o prestado, y su color). "
-                               "Todas las capas la siguen.");
-    voicingBox.setTooltip ("Voicing de los acordes: Fundamental (cada acorde desde su raiz) o Conducida (cada acorde en la "
-                           "inversion mas cercana al anterior: las voces se mueven poco). El bajo toca siempre la raiz.");
 }
 
-void TQEditor::setProgression (const tq::Progression& progression)
+void ChordControls::setProgression (const tq::Progression& progression)
 {
     auto settings = processor.musicalSettings();
     settings.progression = progression;
     processor.setMusicalSettings (settings);
     const bool minor = processor.song().minor;
-    status = progression.isAutomatic()
-                 ? juce::String ("Acordes automaticos: cada direccion elige los suyos. La cancion existente se conserva.")
-                 : "Acordes " + tq::progressionName (progression.chords, minor) + " en las ocho ideas. La cancion existente se conserva.";
-    refresh();
+    link.say (progression.isAutomatic()
+                  ? juce::String ("Acordes automaticos: cada direccion elige los suyos. La cancion existente se conserva.")
+                  : "Acordes " + tq::progressionName (progression.chords, minor) + " en las ocho ideas. La cancion existente se conserva.");
+    link.refresh();
 }
 
-void TQEditor::layOutChords()
+void ChordControls::showIn (int tab)
+{
+    progressionBox.setVisible (tab == 0);
+    voicingBox.setVisible (tab == 0);
+    const bool ownChords = progressionBox.getSelectedId() == progressionBox.getNumItems(); // "Propia" is the last
+    for (auto& box : barChordBoxes)
+        box.setVisible (tab == 0 && ownChords);
+}
+
+void ChordControls::layOut()
 {
     progressionBox.setBounds (246, 491, 150, 32);
     for (int bar = 0; bar < (int) barChordBoxes.size(); ++bar)
@@ -205,21 +231,18 @@ void TQEditor::layOutChords()
     voicingBox.setBounds (660, 491, 104, 32);
 }
 
-// Each bar's chord name over its first beat, in the panel's strip above the
-// grid: what the chord and bass layers play there, the same whether the
-// progression was chosen or automatic.
-void TQEditor::drawChordNames (juce::Graphics& g, const tq::Song& shown, float left, float width, float top)
+void ChordControls::paint (juce::Graphics& g)
 {
-    const int bars = (int) (shown.beats / 4.0);
-    if (bars <= 0)
-        return;
-    const auto chords = tq::chordsPlayed (shown, 0.0, bars);
-    const float barWidth = width / (float) bars;
-    g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
-    g.setColour (tq::palette::text.withAlpha (0.85f));
-    for (int bar = 0; bar < bars; ++bar)
-        if (const auto& chord = chords[(size_t) bar])
-            g.drawText (tq::chordName (shown.root, shown.minor, *chord),
-                        juce::Rectangle<float> (left + barWidth * (float) bar + 2.0f, top, barWidth - 4.0f, 10.0f),
-                        juce::Justification::centredLeft, true);
+    const auto v = processor.idea (processor.selected.load());
+    caption (g, "ACORDES", 188, 497, 56);
+    if (! barChordBoxes[0].isVisible())
+    {
+        // Two lines between the progression and the voicing choices.
+        g.setColour (tq::palette::dimText);
+        g.setFont (plainFont (11.0f));
+        g.drawFittedText (tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 404, 491, 250, 32,
+                          juce::Justification::centredLeft, 2);
+    }
 }
+
+} // namespace tq::ui

@@ -1,0 +1,151 @@
+#include "IdeasTab.h"
+
+#include "Captions.h"
+
+namespace tq::ui
+{
+
+namespace
+{
+
+// The idea buttons name the direction and whether the idea sits on the hits
+// (S) or answers in the gaps (R).
+juce::String ideaLabel (int index, int direction, bool follows)
+{
+    const char* code = direction == 1 ? "NOC" : direction == 2 ? "OLD" : direction == 3 ? "TRAP" : "RAP";
+    return juce::String (index + 1) + " " + code + (follows ? " S" : " R");
+}
+
+} // namespace
+
+IdeasTab::IdeasTab (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
+{
+}
+
+void IdeasTab::addTo (juce::Component& surface)
+{
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton,
+                                                                         &keyboardToggle, &keyShiftLabel })
+        surface.addAndMakeVisible (c);
+    for (auto& b : ideaButtons)
+        surface.addAndMakeVisible (b);
+
+    keyboardToggle.setTooltip ("TECLADO: C1 a G1 eligen la idea 1 a 8 en el siguiente compas (al momento si no suena); "
+                               "C2 a B2 transportan lo que suena 0 a 11 semitonos desde la siguiente nota (C2: sin transporte). "
+                               "Las demas teclas suenan y pasan a la salida MIDI.");
+    keyShiftLabel.setJustificationType (juce::Justification::centredRight);
+    keyShiftLabel.setFont (juce::FontOptions (13.0f));
+
+    styleBox.addItemList ({ "AUTO: comparar direcciones", tq::styleName (1), tq::styleName (2), tq::styleName (3), tq::styleName (4) }, 1);
+    flowBox.addItemList ({ "AUTO: seguir / responder", "Seguir mis golpes", "Responder en huecos" }, 1);
+    densityBox.addItemList ({ "Espacio para voz", "Equilibrada", "Activa" }, 1);
+    soundBox.addItemList ({ "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" },
+                          1);
+
+    attachHandlers();
+}
+
+void IdeasTab::attachHandlers()
+{
+    for (int i = 0; i < (int) ideaButtons.size(); ++i)
+        ideaButtons[(size_t) i].onClick = [this, i]
+        {
+            processor.select (i);
+            link.say ("Idea seleccionada. Compara con tus drums o crea su estructura.");
+            link.refresh();
+        };
+
+    const auto settingsChanged = [this]
+    {
+        if (showing)
+            return;
+        auto s = processor.musicalSettings();
+        s.style = styleBox.getSelectedId() - 1;
+        s.flow = flowBox.getSelectedId() - 1;
+        s.density = densityBox.getSelectedId() - 1;
+        processor.setMusicalSettings (s);
+        link.say ("Ideas actualizadas. La cancion existente se conserva.");
+        link.refresh();
+    };
+    styleBox.onChange = settingsChanged;
+    flowBox.onChange = settingsChanged;
+    densityBox.onChange = settingsChanged;
+
+    soundBox.onChange = [this]
+    {
+        if (showing)
+            return;
+        const TQProcessor::Edit edit (processor);
+        processor.preset = soundBox.getSelectedId() - 1;
+    };
+
+    createSongButton.onClick = [this]
+    {
+        processor.createArrangement();
+        link.say ("Estructura de 60 compases creada. El WAV guia se repite con cambios de nivel.");
+        onTab (1);
+    };
+    keyboardToggle.onClick = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.keyboard = keyboardToggle.getToggleState();
+        link.refresh();
+    };
+}
+
+void IdeasTab::show (const tq::Settings& settings)
+{
+    const juce::ScopedValueSetter<bool> quiet (showing, true);
+    styleBox.setSelectedId (settings.style + 1, juce::dontSendNotification);
+    flowBox.setSelectedId (settings.flow + 1, juce::dontSendNotification);
+    densityBox.setSelectedId (settings.density + 1, juce::dontSendNotification);
+    soundBox.setSelectedId (processor.preset.load() + 1, juce::dontSendNotification);
+
+    const int chosenIdea = processor.selected.load();
+    for (int i = 0; i < (int) ideaButtons.size(); ++i)
+    {
+        auto& button = ideaButtons[(size_t) i];
+        button.setButtonText (ideaLabel (i, processor.idea (i).direction, processor.follows (i)));
+        button.setToggleState (i == chosenIdea, juce::dontSendNotification);
+    }
+    keyboardToggle.setToggleState (processor.keyboard.load(), juce::dontSendNotification);
+    shownIdea = chosenIdea;
+    shownShift = processor.keyShift.load();
+    keyShiftLabel.setText ("Transporte del teclado: +" + juce::String (shownShift), juce::dontSendNotification);
+}
+
+bool IdeasTab::keyboardMoved() const
+{
+    return processor.selected.load() != shownIdea || processor.keyShift.load() != shownShift;
+}
+
+void IdeasTab::showIn (int tab)
+{
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton,
+                                                                         &keyboardToggle })
+        c->setVisible (tab == 0);
+    keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());
+    for (auto& b : ideaButtons)
+        b.setVisible (tab == 0);
+}
+
+void IdeasTab::layOut()
+{
+    styleBox.setBounds (20, 162, 206, 30);
+    flowBox.setBounds (238, 162, 202, 30);
+    densityBox.setBounds (452, 162, 170, 30);
+    soundBox.setBounds (634, 162, 150, 30);
+    for (int i = 0; i < (int) ideaButtons.size(); ++i)
+        ideaButtons[(size_t) i].setBounds (20 + 78 * i, 208, 72, 36);
+    createSongButton.setBounds (20, 491, 156, 32);
+    keyboardToggle.setBounds (770, 491, 110, 32);
+    keyShiftLabel.setBounds (366, 244, 176, 18);
+}
+
+void IdeasTab::paint (juce::Graphics& g)
+{
+    caption (g, "DIRECCION / GROOVE / DENSIDAD / SONIDO", 20, 143, 860);
+    caption (g, "NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos", 20, 244, 340);
+}
+
+} // namespace tq::ui

@@ -1,0 +1,137 @@
+#include "SongTab.h"
+
+#include "Captions.h"
+
+namespace tq::ui
+{
+
+namespace
+{
+constexpr std::array<const char*, 10> sectionLabels { "INTRO", "VERSO 1", "PRE 1",  "CORO 1",   "VERSO 2",
+                                                      "PRE 2", "CORO 2",  "PUENTE", "CORO FIN", "SALIDA" };
+} // namespace
+
+SongTab::SongTab (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
+{
+}
+
+void SongTab::addTo (juce::Component& surface)
+{
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &scopeBox, &sectionBox, &regenerateButton, &loopToggle, &lockToggle })
+        surface.addAndMakeVisible (c);
+    for (auto& b : sectionButtons)
+        surface.addAndMakeVisible (b);
+    scopeBox.addItemList ({ "Idea - 4 compases", "Seccion elegida", "Cancion completa" }, 1);
+    attachHandlers();
+}
+
+void SongTab::attachHandlers()
+{
+    for (int j = 0; j < (int) sectionButtons.size(); ++j)
+        sectionButtons[(size_t) j].onClick = [this, j]
+        {
+            processor.selectSection (j);
+            link.refresh();
+        };
+    scopeBox.onChange = [this]
+    {
+        if (showing)
+            return;
+        processor.setScope (scopeBox.getSelectedId() - 1);
+        link.refresh();
+    };
+    sectionBox.onChange = [this]
+    {
+        if (showing)
+            return;
+        processor.selectSection (sectionBox.getSelectedId() - 1);
+        link.refresh();
+    };
+    regenerateButton.onClick = [this]
+    {
+        const auto song = processor.arrangement();
+        const int index = processor.sectionIndex.load();
+        if (! song.sections.empty() && juce::isPositiveAndBelow (index, (int) song.sections.size()) && song.sections[(size_t) index].locked)
+        {
+            link.say ("Seccion bloqueada: desmarca Bloquear para cambiarla.");
+            return;
+        }
+        processor.regenerateCurrent();
+        link.say ("Seccion regenerada. Las demas se conservan; puedes deshacer.");
+        link.refresh();
+    };
+    lockToggle.onClick = [this]
+    {
+        processor.lockCurrent (lockToggle.getToggleState());
+        link.refresh();
+    };
+    loopToggle.onClick = [this]
+    {
+        const TQProcessor::Edit edit (processor);
+        processor.loop = loopToggle.getToggleState();
+    };
+}
+
+void SongTab::show()
+{
+    const juce::ScopedValueSetter<bool> quiet (showing, true);
+    scopeBox.setSelectedId (processor.scope.load() + 1, juce::dontSendNotification);
+
+    const auto song = processor.arrangement();
+    const auto numSections = (int) song.sections.size();
+    const int current = processor.sectionIndex.load();
+    sectionBox.clear (juce::dontSendNotification);
+    for (int i = 0; i < numSections; ++i)
+    {
+        const auto& section = song.sections[(size_t) i];
+        sectionBox.addItem (section.name + " - " + juce::String (section.beats * 0.25) + " comp.", i + 1);
+    }
+    if (numSections > 0)
+        sectionBox.setSelectedId (current + 1, juce::dontSendNotification);
+    sectionBox.setEnabled (numSections > 0);
+
+    for (int j = 0; j < (int) sectionButtons.size(); ++j)
+    {
+        auto& button = sectionButtons[(size_t) j];
+        button.setButtonText (sectionLabels[(size_t) j]);
+        button.setEnabled (j < numSections);
+        button.setToggleState (j == current, juce::dontSendNotification);
+    }
+    const bool locked = juce::isPositiveAndBelow (current, numSections) && song.sections[(size_t) current].locked;
+    lockToggle.setToggleState (locked, juce::dontSendNotification);
+    loopToggle.setToggleState (processor.loop.load(), juce::dontSendNotification);
+}
+
+void SongTab::showIn (int tab)
+{
+    scopeBox.setVisible (tab != 0);
+    sectionBox.setVisible (tab != 0);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &lockToggle, &regenerateButton, &loopToggle })
+        c->setVisible (tab == 1);
+    for (auto& b : sectionButtons)
+        b.setVisible (tab == 1);
+}
+
+void SongTab::layOut()
+{
+    scopeBox.setBounds (20, 162, 164, 30);
+    sectionBox.setBounds (196, 162, 196, 30);
+    lockToggle.setBounds (404, 162, 94, 30);
+    regenerateButton.setBounds (506, 162, 184, 30);
+    loopToggle.setBounds (804, 162, 80, 30);
+    for (int j = 0; j < (int) sectionButtons.size(); ++j)
+        sectionButtons[(size_t) j].setBounds (20 + 86 * j, 212, 80, 38);
+}
+
+void SongTab::paint (juce::Graphics& g)
+{
+    const auto song = processor.arrangement();
+    if (song.sections.empty())
+        caption (g, "Crea primero una cancion desde IDEAS.", 20, 495, 860);
+    else
+        caption (g,
+                 "60 compases | " + juce::String (song.beats * 60.0 / processor.bpm.load()) + " segundos | Cambiar una seccion conserva las demas",
+                 20, 495, 860);
+}
+
+} // namespace tq::ui

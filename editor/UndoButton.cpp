@@ -1,0 +1,37 @@
+#include "UndoButton.h"
+
+namespace tq::ui
+{
+
+UndoButton::UndoButton (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
+{
+}
+
+void UndoButton::addTo (juce::Component& surface)
+{
+    surface.addAndMakeVisible (button);
+    button.onClick = [this] { undo(); };
+}
+
+void UndoButton::undo()
+{
+    if (tab == 0)
+        link.say (processor.undoIdeaShape() ? "Idea devuelta a como estaba antes de la ultima toma o evolucion."
+                                            : "No hay tomas ni evoluciones de ideas para deshacer.");
+    else
+        link.say (processor.undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.");
+    link.refresh();
+}
+
+void UndoButton::showIn (int shownTab)
+{
+    tab = shownTab;
+    button.setVisible (tab != 2);
+}
+
+void UndoButton::layOut()
+{
+    button.setBounds (tab == 0 ? juce::Rectangle<int> (790, 162, 90, 30) : juce::Rectangle<int> (702, 162, 98, 30));
+}
+
+} // namespace tq::ui

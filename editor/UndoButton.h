@@ -1,0 +1,38 @@
+#pragma once
+
+// DESHACER, in the IDEAS and CANCION tabs: it steps back through the chosen
+// idea's takes and steps in the ideas tab, and through the song's changes in
+// its tab, where it sits in the song's row.
+
+#include "WindowLink.h"
+
+#include "PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tq::ui
+{
+
+class UndoButton final
+{
+public:
+    UndoButton (TQProcessor& processor, WindowLink link);
+
+    void addTo (juce::Component& surface);
+    // Hidden in the export tab; otherwise it undoes what the tab shown changes.
+    void showIn (int tab);
+    void layOut();
+
+private:
+    void undo();
+
+    TQProcessor& processor;
+    WindowLink link;
+    int tab = 0; // the tab shown, as showIn() was last told
+
+    juce::TextButton button { "DESHACER" };
+
+    JUCE_DECLARE_NON_COPYABLE (UndoButton)
+};
+
+} // namespace tq::ui
