@@ -12,7 +12,14 @@
 // the finder's weights on the odd half only and prints the best;
 // --tune-hearing how much the audio chroma takes for overtones, hearing the
 // odd half again for each choice; --learn prints the audio key profiles
-// learned from the odd half as it is heard now.
+// learned from the odd half as it is heard now; --dump FILE writes what was
+// heard of every excerpt (its labels, the whole and bass weights and each
+// bar's), one line each, to study the finder outside the engine.
+// Beside the figures it prints how far the key could go at most: the score
+// were the choice between a key and its relative always right (most of
+// what is lost), and how many excerpts' own labelled chords never sound the
+// labelled key's tonic chord (four bars of a verse may stay on the
+// relative's chords while the song is labelled in the other).
 
 #include "Engine.h"
 #include "HarmonyFinder.h"
@@ -159,12 +166,15 @@ Relation relationOf (int root, bool minor, int trueRoot, bool trueMinor)
 struct Tally
 {
     double ours = 0.0, classic = 0.0;
+    double relativeKnown = 0.0; // the key score were the choice between a key and its relative always right
     int excerpts = 0, bars = 0, barsRight = 0, qualityRight = 0, coloured = 0, colourRight = 0;
+    int withoutTonic = 0, relativeTonicOnly = 0; // excerpts whose labelled chords lack the key's tonic chord; and hold the relative's
     std::array<int, numRelations> relations {};
 
     void add (const Tally& o)
     {
         ours += o.ours, classic += o.classic, excerpts += o.excerpts, bars += o.bars, barsRight += o.barsRight;
+        relativeKnown += o.relativeKnown, withoutTonic += o.withoutTonic, relativeTonicOnly += o.relativeTonicOnly;
         qualityRight += o.qualityRight, coloured += o.coloured, colourRight += o.colourRight;
         for (size_t r = 0; r < relations.size(); ++r)
             relations[r] += o.relations[r];
@@ -215,7 +225,19 @@ Tallies score (const std::vector<Heard>& all, const tq::detail::FinderSettings& 
         ++t.excerpts;
         t.ours += mirex (found.key.root, found.key.minor, e.root, e.minor);
         t.classic += mirex (classic.first, classic.second, e.root, e.minor);
-        ++t.relations[(size_t) relationOf (found.key.root, found.key.minor, e.root, e.minor)];
+        const auto relation = relationOf (found.key.root, found.key.minor, e.root, e.minor);
+        ++t.relations[(size_t) relation];
+        t.relativeKnown += relation == relative ? 1.0 : mirex (found.key.root, found.key.minor, e.root, e.minor);
+        bool tonic = false, relativeTonic = false;
+        const int relativeRoot = (e.root + (e.minor ? 3 : 9)) % 12;
+        for (const auto& text : e.bars)
+            if (const auto label = readLabel (text))
+            {
+                tonic = tonic || (label->root == e.root && label->minor == e.minor);
+                relativeTonic = relativeTonic || (label->root == relativeRoot && label->minor != e.minor);
+            }
+        t.withoutTonic += tonic ? 0 : 1;
+        t.relativeTonicOnly += ! tonic && relativeTonic ? 1 : 0;
         for (int bar = 0; bar < 4; ++bar)
             if (const auto label = readLabel (e.bars[bar]))
             {
@@ -420,7 +442,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune | --tune-hearing | --learn]\n";
+        std::cerr << "Usage: tq_harmony_corpus_bench EXCERPTS_FOLDER [--tune | --tune-hearing | --learn | --dump FILE]\n";
         return 2;
     }
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -485,6 +507,33 @@ int main (int argc, char** argv)
             }
         }
     }
+    if (argc > 3 && juce::String (argv[2]) == "--dump")
+    {
+        // What was heard of every excerpt, one line each, for looking at it elsewhere.
+        juce::String text;
+        const auto chroma = [&] (const tq::detail::Chroma& c)
+        {
+            for (double x : c)
+                text << juce::String (x, 6) << " ";
+        };
+        for (const auto& h : all)
+        {
+            text << h.excerpt->file << "\t" << h.kind << "\t" << h.half << "\t" << h.variant << "\t" << h.excerpt->root << "\t"
+                 << (h.excerpt->minor ? 1 : 0) << "\t" << h.excerpt->bars.joinIntoString (" ") << "\t";
+            chroma (h.heard.whole);
+            text << "\t";
+            chroma (h.heard.bass);
+            text << "\t";
+            for (const auto& b : h.heard.bars)
+                chroma (b);
+            text << "\t";
+            for (const auto& b : h.heard.barBass)
+                chroma (b);
+            text << "\n";
+        }
+        juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]).replaceWithText (text);
+        return 0;
+    }
     if (tuning || (argc > 2 && juce::String (argv[2]) == "--learn"))
     {
         if (tuning)
@@ -518,6 +567,13 @@ int main (int argc, char** argv)
         std::cout << "  held-out half:      " << summed (tallies, kind, 1).line() << "\n";
         std::cout << "  keys found:         " << summed (tallies, kind).confusion() << "\n";
         std::cout << "  held out:           " << summed (tallies, kind, 1).confusion() << "\n";
+        {
+            const auto both = summed (tallies, kind), held = summed (tallies, kind, 1);
+            std::cout << "  relative always right: key " << juce::String (both.relativeKnown / std::max (both.excerpts, 1), 3) << ", held out "
+                      << juce::String (held.relativeKnown / std::max (held.excerpts, 1), 3) << "\n";
+            std::cout << "  labelled chords without the key's tonic chord: " << both.withoutTonic << " of " << both.excerpts << " (" << both.relativeTonicOnly
+                      << " with the relative's), held out " << held.withoutTonic << " of " << held.excerpts << " (" << held.relativeTonicOnly << ")\n";
+        }
         std::cout << "  plain finder:       " << summed (plain, kind).line() << "\n";
         std::cout << "  plain, held out:    " << summed (plain, kind, 1).line() << "\n";
     }
