@@ -78,6 +78,13 @@ struct FinderSettings
     double bookends = 0.3;
     double minorBookends = 0.05;
     double cadence = 0.025;
+    // A sample of more than `songBars` bars with chords is a song, not a
+    // phrase: its first and last bars are an intro and an ending, and what
+    // tells its key is how much of it rests on the tonic chord and how often
+    // a cadence leads there, each as a share of its bars.
+    int songBars = 16;
+    double songTonic = 0.2;
+    double songCadence = 0.5;
     Chroma audioMajor = audioMajorProfile; // the key profiles audio is heard against
     Chroma audioMinor = audioMinorProfile;
     double overtoneDecay = 0.6; // in audio, how much less each further overtone of a chord tone weighs in its template

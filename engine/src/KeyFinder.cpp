@@ -16,7 +16,9 @@
 // the classical ones are weak. The phrase: a key gains when its tonic chord
 // opens the sample, when a cadence (V, IV or iv, bVII) leads into it, and
 // most when the sample starts and ends on it with a cadence in between, so
-// that C Bb F C is heard in C major though its notes are F major's scale. In
+// that C Bb F C is heard in C major though its notes are F major's scale. A
+// whole song's first and last bars are an intro and an ending: there the
+// phrase is the share of bars on the tonic chord and of cadences into it. In
 // four bars of pop the notes often cannot tell a major key from its relative
 // minor; the runner-up is then that other key.
 
@@ -237,7 +239,8 @@ bool leadsHome (int key, const HeardChord& chord)
 // What the phrase says for a key: its tonic chord on the first and on the
 // last bar that has a chord (a phrase that starts and ends on one chord is
 // heard in its key), and the cadences into that chord, as a share of one for
-// every four bars (a loop of four bars closes once).
+// every four bars (a loop of four bars closes once). A whole song is heard
+// by how much of it stays on the tonic chord and how often it cadences there.
 double phraseScore (int key, const std::vector<HeardChord>& chords, const FinderSettings& settings)
 {
     if (chords.empty())
@@ -246,6 +249,13 @@ double phraseScore (int key, const std::vector<HeardChord>& chords, const Finder
     for (size_t b = 1; b < chords.size(); ++b)
         if (chords[b].bar == chords[b - 1].bar + 1 && isTonicOf (key, chords[b]) && leadsHome (key, chords[b - 1]))
             ++cadences;
+    if ((int) chords.size() > settings.songBars)
+    {
+        // A whole song: the share of its bars on the tonic chord and the share
+        // that a cadence reaches it in.
+        const auto onTonic = std::count_if (chords.begin(), chords.end(), [&] (const HeardChord& c) { return isTonicOf (key, c); });
+        return (settings.songTonic * (double) onTonic + settings.songCadence * cadences) / (double) chords.size();
+    }
     const bool opens = isTonicOf (key, chords.front()), closes = isTonicOf (key, chords.back());
 
     double score = (opens ? settings.firstChord : 0.0) + (closes ? settings.lastChord : 0.0);

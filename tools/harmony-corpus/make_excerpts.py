@@ -25,10 +25,27 @@ With --audio each file is also rendered to NNN_bBBB_VARIANT.wav (44.1 kHz,
 /usr/share/sounds/sf2/FluidR3_GM.sf2 (Debian packages fluidsynth and
 fluid-soundfont-gm).
 
+With --songs every song is written whole instead, the way a producer would bring
+a complete song to learn its key:
+
+    NNN_mix.mid, NNN_piano.mid  (and .wav with --audio)
+
+laid on a steady beat grid like the excerpts: the song's beats from
+beat_midi.txt land one a quarter apart, the first downbeat on a bar line of 4/4
+(beats of the first and last beat's length are added before and after so that
+every note is inside whole bars), and one tempo event states the mean tempo of
+that grid. OUT_DIR/songs.tsv has one line per MIDI file: file, song, key root,
+minor, tempo in BPM, how many different keys key_audio.txt names (the key given
+is the one lasting longest), the half the excerpts put the song in (0 the 1st,
+3rd ... song that has an excerpt, learned on; 1 the others, and a song with no
+excerpt, never learned on) and the length in seconds. The audio is rendered
+exactly as the excerpts' is, one song per fluidsynth run; --jobs runs several.
+
 Only the Python standard library is used; the output is the same on every run.
 """
 
 import argparse
+import bisect
 import os
 import shutil
 import struct
@@ -336,10 +353,8 @@ def excerpt_events(track, channel, program, grid, tpq):
             return 0
         if t >= t1:
             return (len(grid) - 1) * tpq
-        for i in range(len(grid) - 1):
-            if t < grid[i + 1]:
-                return int(round((i + (t - grid[i]) / (grid[i + 1] - grid[i])) * tpq))
-        return (len(grid) - 1) * tpq
+        i = bisect.bisect_right(grid, t) - 1  # the beat the moment falls in
+        return int(round((i + (t - grid[i]) / (grid[i + 1] - grid[i])) * tpq))
 
     end_tick = (len(grid) - 1) * tpq
     ev = [(0, 0, bytes([0xC0 | channel, program]))]
@@ -394,7 +409,7 @@ GAP_SECONDS = 5.0  # silence between two excerpts in a batch render: lets reverb
 SAMPLE_RATE = 44100
 
 
-def render_batch(items, tpq, workdir):
+def render_batch(items, tpq, workdir, work_name="render-batch"):
     """Render many excerpts with one fluidsynth run and cut each one out, exactly 4 bars long.
 
     items: (wav path, microseconds per quarter, excerpt length in ticks, tracks as given to
@@ -431,8 +446,8 @@ def render_batch(items, tpq, workdir):
         seconds += length * scale + GAP_SECONDS
     tracks = [(name, merged[name]) for name in sorted(merged)]
     tracks.append(("END", [(int(round(seconds * per_second)), 0, b"\xFF\x01\x03end")]))
-    batch_mid = os.path.join(workdir, "render-batch.mid")
-    batch_wav = os.path.join(workdir, "render-batch.wav")
+    batch_mid = os.path.join(workdir, work_name + ".mid")
+    batch_wav = os.path.join(workdir, work_name + ".wav")
     write_smf(batch_mid, res, 500000, tracks)
     subprocess.run(
         ["fluidsynth", "-ni", "-q", "-g", "0.5", "-r", str(SAMPLE_RATE), "-O", "s16", "-T", "wav",
@@ -455,6 +470,107 @@ def render_batch(items, tpq, workdir):
     os.remove(batch_wav)
 
 
+# ----------------------------------------------------------------------------
+# Whole songs
+
+
+def read_song_key(path):
+    """The key that lasts longest in key_audio.txt, and how many different keys it names."""
+    lasting = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3:
+                lasting[parts[2]] = lasting.get(parts[2], 0.0) + float(parts[1]) - float(parts[0])
+    label = max(sorted(lasting), key=lambda k: lasting[k])
+    root, mode = label.split(":")
+    return parse_root(root), 1 if mode.startswith("min") else 0, len(lasting)
+
+
+def song_grid(beats, downbeats, first_time, last_time):
+    """The song's beats, widened to whole bars: the first downbeat lands on a bar line of a 4/4
+    grid, and beats are added before and after at the first and last beat's length until the
+    grid holds every note."""
+    first_down = beats.index(downbeats[0]) if downbeats else 0
+    before = beats[1] - beats[0]
+    after = beats[-1] - beats[-2]
+    lead = (-first_down) % BEATS_PER_BAR  # beats before the first that put its downbeat on a bar line
+    while beats[0] - lead * before > first_time:
+        lead += BEATS_PER_BAR
+    grid = [beats[0] - k * before for k in range(lead, 0, -1)] + list(beats)
+    while grid[-1] < last_time or (len(grid) - 1) % BEATS_PER_BAR:
+        grid.append(grid[-1] + after)
+    return grid
+
+
+def render_song(job):
+    wav_path, us, length, tracks, tpq, workdir = job
+    render_batch([(wav_path, us, length, tracks)], tpq, workdir,
+                 "render-" + os.path.splitext(os.path.basename(wav_path))[0])
+    return wav_path
+
+
+def write_songs(args):
+    """Every song whole, as the excerpts are written: the mix and the piano alone, on a steady
+    beat grid at the song's mean tempo, and songs.tsv."""
+    variants = [("mix", MIX_LAYOUT), ("piano", PIANO_LAYOUT)]
+    rows = []
+    jobs = []
+    half_index = 0  # the songs' order as the excerpts count it: songs without an excerpt are not counted
+    for song in sorted(os.listdir(args.corpus)):
+        folder = os.path.join(args.corpus, song)
+        mid = os.path.join(folder, song + ".mid")
+        if not os.path.isfile(mid):
+            continue
+        key_root, minor, keys = read_song_key(os.path.join(folder, "key_audio.txt"))
+        beats, downbeats = read_beats(os.path.join(folder, "beat_midi.txt"))
+        chords = read_chords(os.path.join(folder, "chord_midi.txt"))
+        tpq, tracks = load_song_midi(mid)
+        excerpted = bool(choose_starts(bars_of_song(beats, downbeats, chords), tracks, args.per_song))
+        # The halves of the excerpts: songs in number order, the 1st, 3rd ... learned on.
+        # A song with no excerpt was never learned on: it is held out.
+        half = half_index % 2 if excerpted else 1
+        half_index += 1 if excerpted else 0
+        notes = [n for name, _ch, _prog in MIX_LAYOUT if name in tracks for n in tracks[name]["notes"]]
+        grid = song_grid(beats, downbeats, min(n[0] for n in notes), max(n[1] for n in notes))
+        beats_n = len(grid) - 1
+        seconds = grid[-1] - grid[0]
+        us = int(round(seconds * 1e6 / beats_n))
+        bpm = 60.0 * beats_n / seconds
+        for vname, layout in variants:
+            out_tracks = []
+            for name, ch, prog in layout:
+                if name not in tracks:
+                    continue
+                ev, count = excerpt_events(tracks[name], ch, prog, grid, tpq)
+                if count:
+                    out_tracks.append((name, ev))
+            stem = "%s_%s" % (song, vname)
+            write_smf(os.path.join(args.out, stem + ".mid"), tpq, us, out_tracks)
+            if args.audio:
+                jobs.append((os.path.join(args.out, stem + ".wav"), us, beats_n * tpq, out_tracks, tpq, args.out))
+            rows.append([stem + ".mid", song, str(key_root), str(minor), "%.3f" % bpm, str(keys), str(half),
+                         "%.1f" % (beats_n * us / 1e6)])
+        print("%s: %d beats at %.1f BPM, %s half%s" % (song, beats_n, bpm, "learned-on" if half == 0 else "held-out",
+              "" if excerpted else " (no excerpt)"), file=sys.stderr)
+
+    if jobs:
+        print("rendering %d songs" % len(jobs), file=sys.stderr)
+        if args.jobs > 1:
+            import concurrent.futures
+            with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
+                list(pool.map(render_song, jobs))
+        else:
+            for job in jobs:
+                render_song(job)
+
+    with open(os.path.join(args.out, "songs.tsv"), "w") as f:
+        f.write("file\tsong\tkey_root\tminor\ttempo_bpm\tkeys\thalf\tseconds\n")
+        for r in rows:
+            f.write("\t".join(r) + "\n")
+    print("%d files written to %s" % (len(rows), args.out), file=sys.stderr)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("corpus", help="folder of song folders NNN")
@@ -462,11 +578,16 @@ def main():
     ap.add_argument("--per-song", type=int, default=3, help="excerpts per song (3)")
     ap.add_argument("--audio", action="store_true", help="also render WAV files with fluidsynth")
     ap.add_argument("--drums", action="store_true", help="also write the mix with a drum groove")
+    ap.add_argument("--songs", action="store_true", help="write every song whole instead, and songs.tsv")
+    ap.add_argument("--jobs", type=int, default=1, help="fluidsynth runs at once for --songs (1)")
     args = ap.parse_args()
 
     if args.audio and (shutil.which("fluidsynth") is None or not os.path.exists(SOUNDFONT)):
         sys.exit("--audio needs fluidsynth and %s: apt-get install fluidsynth fluid-soundfont-gm" % SOUNDFONT)
     os.makedirs(args.out, exist_ok=True)
+    if args.songs:
+        write_songs(args)
+        return
 
     variants = [("mix", MIX_LAYOUT, False), ("piano", PIANO_LAYOUT, False)]
     if args.drums:
