@@ -153,16 +153,16 @@ TEST (HarmonyPhrase, WithoutBarsTheNotesAloneNameTheKey)
     EXPECT_FALSE (phrased.key.minor);
 }
 
-TEST (HarmonyPhrase, AWholeSongIsInTheKeyItStaysOnNotTheOneItsIntroAndEndingPlay)
+TEST (HarmonyPhrase, AWholeSongIsInTheKeyItStaysOnNotTheOneItsFirstAndLastBarsPlay)
 {
-    // A song that opens and ends on its relative minor (two bars of Am each)
-    // around seven rounds of C F G C: a whole song is heard by the chord it
-    // keeps coming home to, not by its first and last bars, as a four-bar
-    // phrase is.
-    std::vector<tqtest::Chord> song { Am, Am };
-    for (int round = 0; round < 7; ++round)
+    // A song that opens on its relative minor and ends with a minor cadence
+    // (Dm E Am) around six rounds of C F G C. Four bars that opened and
+    // closed so would be in A minor; a whole song is heard by the chord it
+    // keeps coming home to.
+    std::vector<tqtest::Chord> song { Am };
+    for (int round = 0; round < 6; ++round)
         song.insert (song.end(), { C, F, G, C });
-    song.insert (song.end(), { Am, Am });
+    song.insert (song.end(), { Dm4, E, Am });
     const ScratchFolder scratch;
     const auto found = tq::analyseHarmony (tqtest::writeRiff (scratch.file ("cancion.mid"), song, 96.0), 0.0);
     EXPECT_EQ (found.key.root, 0) << describe (found);
