@@ -3,27 +3,20 @@
 // bounded, and a document that is not ours leaves the state as it was.
 
 #include "Document.h"
+#include "StateHardening.h"
+#include "StateNotes.h"
+#include "StateNumbers.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <utility>
+
+using namespace tq::state;
 
 namespace
 {
 
 constexpr size_t maxHits = 5000;
 constexpr int maxIdeas = 8;
-constexpr size_t maxNotes = 20000;
-constexpr size_t maxSections = 32;
-
-// Deeper than any document we write by far; protects the recursive parser.
-constexpr int maxNesting = 16;
 
 // What a document may carry that this version does not know, kept to be saved
 // again; far more than a newer version would add.
@@ -74,32 +67,6 @@ bool isKnownElement (const juce::XmlElement& e)
     return e.hasTagName ("hit") || e.hasTagName ("idea") || e.hasTagName ("arrangement");
 }
 
-// An element kept to be saved again, as the framework's writer can write it:
-// it breaks on text followed by an element inside one element (mixed
-// content, which no version of ours writes), so such text is dropped; text
-// alone in an element stays.
-std::unique_ptr<juce::XmlElement> keepable (const juce::XmlElement& element)
-{
-    auto copy = std::make_unique<juce::XmlElement> (element);
-    std::vector<juce::XmlElement*> pending { copy.get() };
-    while (! pending.empty())
-    {
-        auto* e = pending.back();
-        pending.pop_back();
-        if (e->getNumChildElements() == 0)
-            continue;
-        bool hasElements = false;
-        for (auto* child : e->getChildIterator())
-            hasElements = hasElements || ! child->isTextElement();
-        if (! hasElements)
-            continue;
-        e->deleteAllTextElements();
-        for (auto* child : e->getChildIterator())
-            pending.push_back (child);
-    }
-    return copy;
-}
-
 // The version a document says it was written by: a whole number from 1 on,
 // or 0 when it says none or something else.
 int documentVersion (const juce::XmlElement& root)
@@ -110,114 +77,11 @@ int documentVersion (const juce::XmlElement& root)
     return text.getIntValue();
 }
 
-// The attribute's number as the framework reads it. Its reader sums an
-// exponent's digits in an int, which overflows past nine of them (undefined,
-// and in practice a wrapped exponent: "1e4294967297" read as 10). An exponent
-// that long puts the number beyond any double either way, so its digits are
-// read as eight nines instead, which the reader takes to infinity or to zero.
-double doubleAttribute (const juce::XmlElement& e, const char* name, double fallback)
-{
-    if (! e.hasAttribute (name))
-        return fallback;
-    const auto& value = e.getStringAttribute (name);
-    const std::string_view text (value.toRawUTF8(), value.getNumBytesAsUTF8());
-
-    size_t i = 0;
-    const auto skip = [&text, &i] (std::string_view chars)
-    {
-        while (i < text.size() && chars.find (text[i]) != std::string_view::npos)
-            ++i;
-    };
-    skip (" \t\r\n");
-    skip ("+-");
-    skip ("0123456789.");
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
-    {
-        ++i;
-        skip ("+-");
-        skip ("0");
-        const auto digits = i;
-        skip ("0123456789");
-        if (i - digits > 9)
-            return juce::String (std::string (text.substr (0, digits)) + "99999999").getDoubleValue();
-    }
-    return value.getDoubleValue();
-}
-
-double readDouble (const juce::XmlElement& e, const char* name, double fallback)
-{
-    const double value = doubleAttribute (e, name, fallback);
-    return std::isfinite (value) ? value : fallback;
-}
-
-double readDouble (const juce::XmlElement& e, const char* name, double fallback, double lo, double hi)
-{
-    return std::clamp (readDouble (e, name, fallback), lo, hi);
-}
-
-int readInt (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi)
-{
-    return std::clamp (e.getIntAttribute (name, fallback), lo, hi);
-}
-
-// The framework writes a double with sixteen significant digits at most, which
-// does not always read back as the same double: a note at 15.489999999999998
-// comes back at 15.49, and one that ended exactly at the idea's end then
-// reaches a hair past it and is cut on loading. Such a value is written with
-// the shortest digits that read back exactly; every other one as the
-// framework writes it, so the documents stay as they were.
-juce::String exactly (double value)
-{
-    const auto written = juce::var (value).toString();
-    if (! std::isfinite (value) || juce::exactlyEqual (written.getDoubleValue(), value))
-        return written;
-    char digits[32];
-    const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
-    return juce::String (digits, (size_t) (end - digits));
-}
-
-void setDouble (juce::XmlElement& e, const char* name, double value)
-{
-    e.setAttribute (name, exactly (value));
-}
-
 // A sample's findings as short lists: its keys ("root,minor,confidence",
 // the found key first, then the runners-up) and its chords by bar
 // ("bar,start,root,minor,degree"), entries parted by semicolons.
 constexpr size_t maxSampleKeys = 24;
 constexpr size_t maxSampleChords = 256;
-
-// The entries of such a list as numbers, each with `fields` of them; none at
-// all when any entry is not that.
-std::vector<std::vector<double>> readEntries (const juce::String& text, int fields, size_t maxEntries, int optionalFields = 0)
-{
-    std::vector<std::vector<double>> entries;
-    for (const auto& entry : juce::StringArray::fromTokens (text, ";", ""))
-    {
-        if (entry.trim().isEmpty())
-            continue;
-        const auto values = juce::StringArray::fromTokens (entry, ",", "");
-        if ((values.size() != fields && values.size() != fields + optionalFields) || entries.size() >= maxEntries)
-            return {};
-        std::vector<double> numbers;
-        for (const auto& value : values)
-        {
-            const auto t = value.trim();
-            if (t.isEmpty() || t.length() > 32 || ! t.containsOnly ("0123456789.-+eE"))
-                return {};
-            numbers.push_back (t.getDoubleValue());
-            if (! std::isfinite (numbers.back()))
-                return {};
-        }
-        entries.push_back (std::move (numbers));
-    }
-    return entries;
-}
-
-bool wholeIn (double value, int lo, int hi)
-{
-    return juce::exactlyEqual (value, std::round (value)) && value >= lo && value <= hi;
-}
 
 // What a document says of its sample; nothing when it names none. Findings
 // that cannot be read are left out, and the path is kept.
@@ -334,225 +198,6 @@ juce::String chordsText (const tq::Harmony& found)
     return entries.joinIntoString (";");
 }
 
-void writeNotes (juce::XmlElement& element, const tq::Song& song)
-{
-    element.setAttribute ("root", song.root);
-    element.setAttribute ("minor", song.minor ? 1 : 0);
-    element.setAttribute ("seed", (int) song.seed);
-    setDouble (element, "beats", song.beats);
-    element.setAttribute ("direction", song.direction);
-    setDouble (element, "fit", song.fit);
-
-    // Children are put in front, last first: appending would walk the whole
-    // child list for every note of a long song.
-    for (auto section = song.sections.rbegin(); section != song.sections.rend(); ++section)
-    {
-        auto* s = new juce::XmlElement ("section");
-        s->setAttribute ("name", section->name);
-        s->setAttribute ("kind", section->kind);
-        setDouble (*s, "start", section->start);
-        setDouble (*s, "beats", section->beats);
-        s->setAttribute ("locked", section->locked ? 1 : 0);
-        s->setAttribute ("revision", section->revision);
-        element.prependChildElement (s);
-    }
-    for (auto note = song.notes.rbegin(); note != song.notes.rend(); ++note)
-    {
-        auto* n = new juce::XmlElement ("n");
-        setDouble (*n, "b", note->beat);
-        setDouble (*n, "d", note->duration);
-        n->setAttribute ("p", note->pitch);
-        n->setAttribute ("v", note->velocity);
-        n->setAttribute ("l", note->layer);
-        element.prependChildElement (n);
-    }
-}
-
-tq::Song readNotes (const juce::XmlElement& element)
-{
-    tq::Song song;
-    song.root = readInt (element, "root", 0, 0, 11);
-    song.minor = element.getBoolAttribute ("minor", true);
-    song.seed = (unsigned int) element.getIntAttribute ("seed", 103);
-    song.beats = readDouble (element, "beats", 16.0, 4.0, 1024.0);
-    song.direction = readInt (element, "direction", 1, 1, 4);
-    song.fit = readDouble (element, "fit", 0.0);
-
-    for (const auto* child : element.getChildIterator())
-    {
-        if (child->hasTagName ("n"))
-        {
-            if (song.notes.size() >= maxNotes)
-                continue;
-            const double b = doubleAttribute (*child, "b", 0.0);
-            const double d = doubleAttribute (*child, "d", 0.0);
-            const int p = child->getIntAttribute ("p", 0);
-            const int l = child->getIntAttribute ("l", 0);
-            if (! std::isfinite (b) || ! std::isfinite (d) || b < 0.0 || b >= song.beats || d <= 0.0 || p < 0 || p > 127 || l < 0 || l > 4)
-                continue;
-            song.notes.push_back ({ b, std::min (d, song.beats - b), p, std::clamp (child->getIntAttribute ("v", 0), 1, 127), l });
-        }
-        else if (child->hasTagName ("section"))
-        {
-            if (song.sections.size() >= maxSections)
-                continue;
-            tq::Section section;
-            section.name = child->getStringAttribute ("name");
-            section.kind = readInt (*child, "kind", 0, 0, 5);
-            section.start = doubleAttribute (*child, "start", 0.0);
-            section.beats = doubleAttribute (*child, "beats", 16.0);
-            section.locked = child->getBoolAttribute ("locked", false);
-            section.revision = child->getIntAttribute ("revision", 0);
-            // Written as "not (fits)" so that NaN and infinities are refused too.
-            if (! (section.start >= 0.0 && section.beats > 0.0 && section.start + section.beats <= song.beats))
-                continue;
-            song.sections.push_back (std::move (section));
-        }
-    }
-    return song;
-}
-
-// Whether the bytes are well-formed UTF-8: every lead byte followed by exactly
-// its continuation bytes, no overlong forms, no surrogates, nothing above
-// U+10FFFF. The framework's XML reader trusts its text to be UTF-8 and, on a
-// broken sequence, reads past the end of it.
-bool isWellFormedUtf8 (const juce::uint8* text, size_t size)
-{
-    size_t i = 0;
-    while (i < size)
-    {
-        const auto lead = text[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t extra = 0;
-        juce::uint32 codePoint = 0;
-        if (lead >= 0xc2 && lead <= 0xdf)
-        {
-            extra = 1;
-            codePoint = lead & 0x1fu;
-        }
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            codePoint = lead & 0x0fu;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            codePoint = lead & 0x07u;
-        }
-        else
-        {
-            return false;
-        }
-        if (size - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = text[i + k];
-            if ((next & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-        const juce::uint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
-        if (codePoint < smallest[extra] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// The XML text of a wrapped state, or an empty string when the bytes are not
-// wrapped as the framework wraps them.
-juce::String wrappedText (const void* data, int size)
-{
-    if (data == nullptr || size < 9)
-        return {};
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
-        return {};
-    const auto length = (juce::uint32) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length == 0 || (juce::int64) length > (juce::int64) size - 8)
-        return {};
-    if (! isWellFormedUtf8 (bytes + 8, length))
-        return {};
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
-}
-
-// Our documents are three levels deep, declare nothing, and hold no
-// processing instruction but the XML declaration in front. Anything nested far
-// deeper, carrying a document type with its entities, or with a processing
-// instruction after the root element's start is refused before the parser
-// sees it: the recursive parser would run out of stack, and text after an
-// instruction inside an element (even a damaged one) sends it round in
-// circles for ever.
-bool plausibleDocument (const juce::String& text)
-{
-    const auto xml = text.toStdString();
-    if (xml.find ("<!DOCTYPE") != std::string::npos || xml.find ("<!ENTITY") != std::string::npos)
-        return false;
-
-    const auto skipPast = [&xml] (size_t from, const char* end)
-    {
-        const auto found = xml.find (end, from);
-        return found == std::string::npos ? xml.size() : found + std::strlen (end);
-    };
-
-    size_t rootStart = 0;
-    while ((rootStart = xml.find ('<', rootStart)) != std::string::npos)
-    {
-        if (xml.compare (rootStart, 2, "<?") == 0)
-            rootStart = skipPast (rootStart + 2, "?>");
-        else if (xml.compare (rootStart, 4, "<!--") == 0)
-            rootStart = skipPast (rootStart + 4, "-->");
-        else
-            break;
-    }
-    if (rootStart != std::string::npos && xml.find ("<?", rootStart) != std::string::npos)
-        return false;
-
-    int depth = 0;
-    size_t i = 0;
-    while ((i = xml.find ('<', i)) != std::string::npos)
-    {
-        if (xml.compare (i, 4, "<!--") == 0)
-            i = skipPast (i + 4, "-->");
-        else if (xml.compare (i, 9, "<![CDATA[") == 0)
-            i = skipPast (i + 9, "]]>");
-        else if (xml.compare (i, 2, "<?") == 0)
-            i = skipPast (i + 2, "?>");
-        else if (xml.compare (i, 2, "</") == 0)
-        {
-            depth = std::max (0, depth - 1);
-            i = skipPast (i + 2, ">");
-        }
-        else
-        {
-            // A start tag: find its end past quoted attribute values.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < xml.size(); ++j)
-            {
-                const char c = xml[j];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            const bool selfClosing = j < xml.size() && j > i + 1 && xml[j - 1] == '/';
-            if (! selfClosing && ++depth > maxNesting)
-                return false;
-            i = j;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void Document::save (juce::MemoryBlock& destData) const
@@ -615,12 +260,7 @@ void Document::save (juce::MemoryBlock& destData) const
         root.setAttribute (attribute.name, attribute.value.toString());
 
     for (const auto& hit : currentRhythm.hits)
-    {
-        auto* h = root.createNewChildElement ("hit");
-        setDouble (*h, "beat", hit.beat);
-        setDouble (*h, "strength", (double) hit.strength);
-        setDouble (*h, "low", (double) hit.low);
-    }
+        writeHit (*root.createNewChildElement ("hit"), hit);
     for (const auto& idea : ideas)
         writeNotes (*root.createNewChildElement ("idea"), idea);
     if (hasSong())
@@ -633,10 +273,7 @@ void Document::save (juce::MemoryBlock& destData) const
 
 bool Document::load (const void* data, int sizeInBytes)
 {
-    const auto text = wrappedText (data, sizeInBytes);
-    if (text.isEmpty() || ! plausibleDocument (text))
-        return false;
-    const auto xml = juce::parseXML (text);
+    const auto xml = parseWrappedDocument (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName ("VLOOM"))
         return false;
 
@@ -664,19 +301,15 @@ bool Document::load (const void* data, int sizeInBytes)
     currentRhythm = std::move (restored);
     currentRhythm.hits.clear();
     currentRhythm.onsets.clear();
-    for (const auto* hit : xml->getChildWithTagNameIterator ("hit"))
+    for (const auto* element : xml->getChildWithTagNameIterator ("hit"))
     {
         if (currentRhythm.hits.size() >= maxHits)
             break;
-        const double beat = doubleAttribute (*hit, "beat", 0.0);
-        if (! (std::isfinite (beat) && beat >= 0.0 && beat < 16.0))
-            continue;
-        // Strength and low are shares of 0...1; the composer turns them into
-        // velocities, so nothing outside that range may reach it.
-        const auto strength = (float) readDouble (*hit, "strength", 0.7, 0.0, 1.0);
-        const auto low = (float) readDouble (*hit, "low", 0.5, 0.0, 1.0);
-        currentRhythm.hits.push_back ({ beat, strength, low });
-        currentRhythm.onsets.push_back (beat);
+        if (const auto hit = readHit (*element))
+        {
+            currentRhythm.hits.push_back (*hit);
+            currentRhythm.onsets.push_back (hit->beat);
+        }
     }
     if (! sourceExists && source.isNotEmpty())
         currentRhythm.description = "WAV ausente: importa otra vez para oirlo";
