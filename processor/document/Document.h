@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+namespace tq::state
+{
+class StateAttributes;
+}
+
 // The musical document: the eight ideas, the song, the rhythm, the settings,
 // undo, the seed, what a load kept, and the user's sample; the commands that
 // change it and the state format that saves and restores it.
@@ -160,6 +165,9 @@ public:
     LoadFindings loadFindings() const;
 
 private:
+    // The table of the saved state's attributes reads and writes the state.
+    friend class tq::state::StateAttributes;
+
     // The song the scope points at and the range that plays, as references
     // into the state: the caller holds stateLock.
     const tq::Song& activeSong() const;
