@@ -133,5 +133,14 @@ int main (int argc, char** argv)
         someIdeas->removeChildElement (someIdeas->getChildByName ("idea"), true);
     save (wrapped (*someIdeas), "three-ideas.vloom");
 
+    // A sample's findings whose lists hold an unreadable entry before good
+    // ones: the whole list is dropped.
+    auto damagedSample = documentOf (fresh);
+    damagedSample->setAttribute ("sample", "riff.mid");
+    damagedSample->setAttribute ("sampleKeys", "99,0,0.5;1,0,0.5");
+    damagedSample->setAttribute ("sampleBpm", 96.0);
+    damagedSample->setAttribute ("sampleChords", "1,0,99,1,0;2,2.5,2,1,3");
+    save (wrapped (*damagedSample), "damaged-sample.vloom");
+
     return written ? 0 : 1;
 }

@@ -68,9 +68,13 @@ juce::String keysText (const tq::Harmony& found)
 std::vector<tq::KeyEstimate> readKeys (const juce::String& text)
 {
     auto keys = readEntries (text, keyFields, maxSampleKeys);
+    // One unreadable key and none is kept.
     for (const auto& k : keys)
         if (! wholeIn (k[0], 0, 11) || ! wholeIn (k[1], 0, 1) || ! (k[2] >= 0.0 && k[2] <= 1.0))
+        {
             keys.clear();
+            break;
+        }
     std::vector<tq::KeyEstimate> estimates;
     for (const auto& k : keys)
         estimates.push_back ({ (int) k[0], k[1] > 0.5, k[2] });
@@ -104,7 +108,10 @@ std::vector<tq::BarChord> readChords (const juce::String& text)
         const bool detailed = c.size() == (size_t) (chordFields + chordDetailFields);
         if (! wholeIn (c[0], 0, (int) maxSampleChords) || ! (c[1] >= 0.0) || ! wholeIn (c[2], 0, 11) || ! wholeIn (c[3], 0, 1) ||
             ! wholeIn (c[4], -1, 6) || (detailed && (! wholeIn (c[5], 1, 4) || ! wholeIn (c[6], 1, 4) || wholeIn (c[6], 2, 2))))
-            chords.clear();
+        {
+            chords.clear(); // one unreadable chord and none is kept
+            break;
+        }
     }
     std::vector<tq::BarChord> barChords;
     for (const auto& c : chords)

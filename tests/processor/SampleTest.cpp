@@ -101,6 +101,8 @@ TEST (Sample, FindingsThatCannotBeReadAreLeftOutAndThePathIsKept)
         { "9,1,0.8", "1,0,9.5,1,0", true, 0 },    // half a note
         { "9,1,0.8", "1,0,9,1,0;junk", true, 0 }, // one bad entry spoils the list
         { "9,1,0.8", "999,0,9,1,0", true, 0 },    // far past any sample's bars
+        { "99,0,0.5;1,0,0.5", "", false, 0 },   // a bad key before a good one
+        { "9,1,0.8", "1,0,99,1,0;2,2.5,2,1,3", true, 0 }, // a bad chord before a good one
     };
     for (const auto& c : cases)
     {
