@@ -13,7 +13,8 @@
 // playback does, and the background thread that writes one WAV or a stems
 // package while the host plays on. Each render drives a player of its own,
 // made by the factory it is given; what to render comes as a request, copied
-// out of the document by the caller.
+// out of the document by the caller. The message thread begins an export and
+// reads its status; the export thread and its workers render.
 class Exports final : private juce::Thread
 {
 public:

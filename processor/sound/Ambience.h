@@ -5,7 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // "Ambiente FX": a tempo-synced ping-pong echo followed by a reverb, on the
-// built-in voice only.
+// built-in voice only. It belongs to its player's thread (the audio thread,
+// or an offline render's).
 class Ambience final
 {
 public:

@@ -7,6 +7,10 @@
 #include <array>
 #include <memory>
 
+// The sound room: the voice and its stealing, the ambience, the reverb and
+// the clip. Its objects belong to the thread of the player that owns them:
+// the audio thread, or an offline render's own thread.
+
 namespace tq::voice
 {
 
