@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 namespace tq::state
 {
@@ -73,9 +74,14 @@ double AttributeIn::number (double fallback, double lo, double hi) const
 namespace
 {
 
-// Every entry is made with this: an attribute has its writer and its reader.
-constexpr StateAttribute attribute (const char* name, LoadStep step, StateAttribute::Writer write, StateAttribute::Reader read) noexcept
+// Every entry is made with this: an attribute has its writer and its reader,
+// refused by their types when either is left out (a null function pointer
+// cannot be compared in a constant expression under every sanitizer).
+template <typename Write, typename Read>
+constexpr StateAttribute attribute (const char* name, LoadStep step, Write write, Read read) noexcept
 {
+    static_assert (! std::is_same_v<Write, std::nullptr_t> && ! std::is_same_v<Read, std::nullptr_t>,
+                   "every attribute needs a writer and a reader");
     return { name, step, write, read };
 }
 
@@ -93,10 +99,10 @@ constexpr bool sameName (const char* a, const char* b) noexcept
 }
 
 template <size_t count>
-constexpr bool everyOneIsWrittenAndRead (const StateAttribute (&entries)[count]) noexcept
+constexpr bool everyOneIsNamed (const StateAttribute (&entries)[count]) noexcept
 {
     for (const auto& entry : entries)
-        if (entry.name == nullptr || entry.name[0] == 0 || entry.write == nullptr || entry.read == nullptr)
+        if (entry.name == nullptr || entry.name[0] == 0)
             return false;
     return true;
 }
@@ -374,7 +380,7 @@ StateAttributes::Table StateAttributes::all() noexcept
             }),
     };
 
-    static_assert (everyOneIsWrittenAndRead (entries), "every attribute needs a writer and a reader");
+    static_assert (everyOneIsNamed (entries), "every attribute has a name");
     static_assert (namesAreUnique (entries), "an attribute is named once");
     static_assert (readBefore (entries, "sample", "sampleKeys") && readBefore (entries, "sampleKeys", "sampleBpm") &&
                        readBefore (entries, "sampleKeys", "sampleChords"),
