@@ -88,6 +88,8 @@ struct Song
     double fit = 0.0;
     double beats = 16.0;
     int direction = 1;
+    int genre = 0;  // a Genre: classic material, or the genre its idea was written in
+    int recipe = 0; // a genre idea's recipe, 0...7 (which of the genre's eight ideas it is); 0 for classic material
 };
 
 // Who chooses the chords. Automatic leaves them to the composer, which takes
@@ -115,6 +117,21 @@ struct Settings
     int intent = 0;  // an Intent
     Progression progression {};
     int voicing = 0; // a Voicing
+    int genre = 0;   // a Genre
+};
+
+// Who writes the ideas: the classic composer (its four directions) or the
+// genre composer in one genre; stored in projects as these numbers.
+enum Genre : int
+{
+    classicGenre = 0,    // "Clasico"
+    trapGenre = 1,       // "Trap"
+    drillGenre = 2,      // "Drill"
+    dembowGenre = 3,     // "Dembow"
+    boomBapGenre = 4,    // "Boom bap"
+    melodicRapGenre = 5, // "Rap melodico"
+    latinPopGenre = 6,   // "Pop latino"
+    numGenres = 7
 };
 
 // How the chord layer voices each chord; stored in projects as these numbers.
