@@ -429,11 +429,6 @@ double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
     return 0.0;
 }
 
-LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
-{
-    return tempoOfRingingLoop (attacks, attacks, seconds, leadIn, shortestRing);
-}
-
 } // namespace detail
 
 LoopTempo detectTempo (const juce::File& file)
