@@ -73,6 +73,73 @@ TEST_F (GenreWindow, AGenreClickedInTheListWritesItsEightIdeasWithOneNotice)
     EXPECT_EQ (processor.idea (0).genre, tq::classicGenre);
 }
 
+// The genre offer beside the tabs, in the tempo offer's place.
+class GenreOfferWindow : public GenreWindow
+{
+public:
+    juce::TextButton* offer()
+    {
+        return findComponent<juce::TextButton> (*editor, [] (juce::TextButton& b)
+                                                { return b.getBounds() == juce::Rectangle<int> (472, 110, 160, 30) && b.isVisible(); });
+    }
+    // The loop is heard in the background: the answer comes through the message loop.
+    juce::TextButton* waitForOffer (int limitMilliseconds = 3000)
+    {
+        for (int waited = 0; waited < limitMilliseconds && offer() == nullptr; waited += 20)
+            pumpMessages (20);
+        return offer();
+    }
+    // The user drops a loop on the window, imported at its own tempo; the ear hears `heard`.
+    void dropHeardAs (tq::HeardGenre heard)
+    {
+        editor->genreEar = [heard] (const tq::Rhythm&) { return heard; };
+        tempo().setValue (184.0, juce::sendNotificationSync); // the loop's own: no tempo offer
+        editor->filesDropped ({ writeDrumLoop (scratch.file ("loop.wav")).getFullPathName() }, 450, 300);
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F (GenreOfferWindow, AGenreHeardInTheLoopIsOfferedAndOneClickWritesItsIdeas)
+{
+    dropHeardAs ({ tq::dembowGenre, 0.82, "Bombo en cada tiempo y caja en el 3-3-2 del dembow" });
+    auto* shown = waitForOffer();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getButtonText(), "Suena a dembow: USAR DEMBOW");
+    EXPECT_EQ (shown->getTooltip(), "Bombo en cada tiempo y caja en el 3-3-2 del dembow");
+    EXPECT_EQ (processor.musicalSettings().genre, tq::classicGenre) << "only offered";
+    pumpMessages (50);
+    keepPicture (picture(), "genre-offer");
+
+    EXPECT_EQ (notices ([&] { click (*shown); }), 1);
+    EXPECT_EQ (processor.musicalSettings().genre, tq::dembowGenre);
+    EXPECT_EQ (processor.idea (0).genre, tq::dembowGenre);
+    EXPECT_EQ (genreList().getText(), "Dembow");
+    EXPECT_EQ (offer(), nullptr);
+    EXPECT_TRUE (status().contains ("Dembow")) << status();
+
+    // The same genre heard again is the one in use: nothing to offer.
+    dropHeardAs ({ tq::dembowGenre, 0.9, "otra vez" });
+    pumpMessages (400);
+    EXPECT_EQ (offer(), nullptr);
+}
+
+TEST_F (GenreOfferWindow, NothingIsOfferedWhenTheEarIsNotSureOrHearsTheClassicComposer)
+{
+    for (const tq::HeardGenre& heard : { tq::HeardGenre { tq::trapGenre, 0.3, "poco claro" }, tq::HeardGenre {} })
+    {
+        dropHeardAs (heard);
+        pumpMessages (400);
+        EXPECT_EQ (offer(), nullptr);
+    }
+
+    // An offer not taken goes when the genre is chosen by hand.
+    dropHeardAs ({ tq::boomBapGenre, 0.75, "swing y caja en 2 y 4" });
+    ASSERT_NE (waitForOffer(), nullptr);
+    EXPECT_EQ (offer()->getButtonText(), "Suena a boom bap: USAR BOOM BAP");
+    ASSERT_TRUE (pickFromMenu (genreList(), "Boom bap"));
+    EXPECT_EQ (offer(), nullptr);
+}
+
 TEST_F (GenreWindow, ARestoredProjectShowsItsGenre)
 {
     auto s = processor.musicalSettings();
