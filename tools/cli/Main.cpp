@@ -211,6 +211,15 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
     if (const auto error = readChoices (a, s, false); error.isNotEmpty())
         return error;
 
+    if (a.options.containsKey ("--genre"))
+    {
+        const auto given = a.value ("--genre");
+        const auto genre = tq::genreFromText (given);
+        if (! genre)
+            return "Valor no valido para --genre: " + given + " (clasico, trap, drill, dembow, boombap, rap o pop)";
+        s.genre = *genre;
+    }
+
     if (const auto key = a.value ("--key"); key.isNotEmpty())
     {
         music.root = keys.indexOf (key.toUpperCase());
@@ -369,7 +378,9 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
     if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
-    std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", " << tq::styleName (p.arrangement().direction)
+    const auto song = p.arrangement();
+    std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "
+              << (song.genre != tq::classicGenre ? tq::genreIdeaName (song) : tq::styleName (song.direction))
               << "): " << midi.getFullPathName() << "\n";
 
     p.beginExport (out, true, true, -1);

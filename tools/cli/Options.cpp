@@ -36,6 +36,9 @@ const std::vector<Option>& options()
         { "--minor", false, music, nullptr, nullptr },
         { "--style", true, music, "--style X", "direccion: numero 0-4 o nombre (AUTO, Urbano, Regueton, Trap, Rap)",
           styleChoices, &tq::Settings::style },
+        { "--genre", true, music, "--genre G",
+          "genero de las ocho ideas: clasico (por defecto, las cuatro direcciones),\n"
+          "trap, drill, dembow, boombap, rap, pop (o su nombre: \"Rap melodico\")" },
         { "--groove", true, music, "--groove X", "0-2 o nombre (AUTO, Seguir, Responder)", grooveChoices, &tq::Settings::flow },
         { "--density", true, music, "--density X", "0-2 o nombre (Espacio, Equilibrada, Activa)", densityChoices, &tq::Settings::density },
         { "--intent", true, music, "--intent X", "0-5 o nombre (Desarrollar, Mas pegajosa, Mas oscura, ...)", intentChoices,
