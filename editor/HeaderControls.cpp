@@ -41,17 +41,14 @@ void HeaderControls::attachHandlers()
     bpmSlider.onValueChange = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.bpm = bpmSlider.getValue();
-        processor.requestRestart();
+        processor.playerControls().setTempo (bpmSlider.getValue());
         link.say ("Usa el BPM original para que el WAV conserve su tono.");
         onTempoSet (bpmSlider.getValue());
     };
     syncToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.playing = false;
-        processor.sync = syncToggle.getToggleState();
-        processor.requestRestart();
+        processor.playerControls().followHost (syncToggle.getToggleState());
         link.refresh();
     };
     playButton.onClick = [this]
@@ -61,7 +58,7 @@ void HeaderControls::attachHandlers()
             link.say ("Seguir host esta activo: utiliza Play en tu DAW.");
             return;
         }
-        processor.playing = ! processor.playing.load();
+        processor.playerControls().togglePlaying();
     };
     analyseButton.onClick = [this]
     {

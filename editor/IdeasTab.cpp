@@ -97,7 +97,7 @@ void IdeasTab::attachHandlers()
         if (showing)
             return;
         const TQProcessor::Edit edit (processor);
-        processor.preset = soundBox.getSelectedId() - 1;
+        processor.playerControls().setSound (soundBox.getSelectedId() - 1);
     };
 
     createSongButton.onClick = [this]
@@ -109,7 +109,7 @@ void IdeasTab::attachHandlers()
     keyboardToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.keyboard = keyboardToggle.getToggleState();
+        processor.playerControls().setKeyboard (keyboardToggle.getToggleState());
         link.refresh();
     };
 }

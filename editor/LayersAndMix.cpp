@@ -39,23 +39,22 @@ void LayersAndMix::attachHandlers()
         layerToggles[(size_t) k].onClick = [this, k]
         {
             const TQProcessor::Edit edit (processor);
-            processor.layers[(size_t) k] = layerToggles[(size_t) k].getToggleState();
-            processor.flushRequested = true;
+            processor.playerControls().setLayer (k, layerToggles[(size_t) k].getToggleState());
         };
     gainSlider.onValueChange = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.gain = (float) gainSlider.getValue();
+        processor.playerControls().setGain ((float) gainSlider.getValue());
     };
     drumsToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.drums = drumsToggle.getToggleState();
+        processor.playerControls().setDrums (drumsToggle.getToggleState());
     };
     ambienceToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.effects = ambienceToggle.getToggleState();
+        processor.playerControls().setAmbience (ambienceToggle.getToggleState());
     };
 }
 

@@ -68,7 +68,7 @@ void SongTab::attachHandlers()
     loopToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.loop = loopToggle.getToggleState();
+        processor.playerControls().setLoop (loopToggle.getToggleState());
     };
 }
 
