@@ -6,6 +6,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,7 @@ public:
     void addTo (juce::Component& surface);
     void layOut();
     // The bar choices show only for a progression of the user's own.
-    void showIn (int tab);
+    void showIn (Tab tab);
     // Beside the progression choice, what plays where the bar choices would be.
     void paint (juce::Graphics& g);
 

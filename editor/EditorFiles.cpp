@@ -62,7 +62,7 @@ bool TQEditor::load (const juce::File& file)
         processor.importFile (file);
         processor.generate (before.root, before.minor, false);
         status = "Drums analizados a " + juce::String (processor.bpm.load()) + " BPM. Compara motivos y direcciones.";
-        tab = 0;
+        tab = Tab::ideas;
         refresh();
         tempoOffer.listenTo (file, processor.bpm.load());
         genreOffer.ear = genreEar;

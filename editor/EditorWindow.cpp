@@ -106,9 +106,9 @@ void TQEditor::addPartsToCanvas()
 void TQEditor::wireParts()
 {
     header.onImport = [this] { chooseImport(); };
-    header.onTab = [this] (int index) { showTab (index); };
+    header.onTab = [this] (Tab shown) { showTab (shown); };
     header.onTempoSet = [this] (double bpm) { tempoOffer.tempoTyped (bpm); };
-    ideas.onTab = [this] (int index) { showTab (index); };
+    ideas.onTab = [this] (Tab shown) { showTab (shown); };
     exports.onProjectOpened = [this] { showRestoredState(); };
     tempoOffer.onTake = [this] (const juce::File& file, double bpm) { importAgainAt (file, bpm); };
     // The tempo is offered first: the genre is heard again at the loop's own tempo.
@@ -134,7 +134,7 @@ void TQEditor::resized()
     shaping.layOut();
     song.layOut();
     undo.layOut();
-    if (tab == 2)
+    if (tab == Tab::exports)
         exports.layOut();
 }
 
@@ -170,17 +170,17 @@ void TQEditor::draw (juce::Graphics& g)
     harmonyOffer.paint (g);
     header.paint (g);
 
-    if (tab == 0)
+    if (tab == Tab::ideas)
     {
         ideas.paint (g);
         shaping.paint (g);
     }
 
-    if (tab == 0 || tab == 1)
+    if (tab == Tab::ideas || tab == Tab::song)
     {
         intentAndKey.paint (g);
-        roll.paint (g, tab == 1);
-        if (tab == 0)
+        roll.paint (g, tab == Tab::song);
+        if (tab == Tab::ideas)
             chords.paint (g);
         else
             song.paint (g);

@@ -8,6 +8,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +26,7 @@ public:
 
     void addTo (juce::Component& surface);
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab);
     void paint (juce::Graphics& g);
 
     // The export's progress or result, and its buttons while one runs.

@@ -7,7 +7,7 @@ namespace tq::ui
 
 namespace
 {
-constexpr std::array<const char*, 3> tabLabels { "1  IDEAS", "2  CANCION", "3  EXPORTAR" };
+constexpr std::array<const char*, numTabs> tabLabels { "1  IDEAS", "2  CANCION", "3  EXPORTAR" };
 } // namespace
 
 HeaderControls::HeaderControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
@@ -22,7 +22,7 @@ void HeaderControls::addTo (juce::Component& surface)
     {
         tabButtons[(size_t) t].setButtonText (tabLabels[(size_t) t]);
         surface.addAndMakeVisible (tabButtons[(size_t) t]);
-        tabButtons[(size_t) t].onClick = [this, t] { onTab (t); };
+        tabButtons[(size_t) t].onClick = [this, t] { onTab ((Tab) t); };
     }
 
     bpmSlider.setRange (tq::lowestBpm, tq::highestBpm, 1.0);
@@ -66,18 +66,18 @@ void HeaderControls::attachHandlers()
         processor.generate (view.root, view.minor, false);
         link.say (processor.rhythm().imported ? "8 motivos nuevos guiados por tu WAV. La cancion anterior se conserva."
                                               : "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.");
-        onTab (0);
+        onTab (Tab::ideas);
     };
     importButton.onClick = [this] { onImport(); };
 }
 
-void HeaderControls::show (int tab)
+void HeaderControls::show (Tab tab)
 {
     syncToggle.setToggleState (processor.sync.load(), juce::dontSendNotification);
     playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion."
                                                  : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
-        tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
+        tabButtons[(size_t) t].setToggleState ((Tab) t == tab, juce::dontSendNotification);
 }
 
 void HeaderControls::showTempo()

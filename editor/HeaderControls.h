@@ -7,6 +7,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,14 +28,14 @@ public:
     void paint (juce::Graphics& g);
 
     // Mirrors the host switch, marks the tab shown.
-    void show (int tab);
+    void show (Tab tab);
     // The processor's tempo in the field, without the field's handler.
     void showTempo();
     // The play button says what a click would do now.
     void showPlaying();
 
     std::function<void()> onImport;            // IMPORTAR DRUMS: choose the drums
-    std::function<void (int tab)> onTab;       // a tab button, or ANALIZAR back to the ideas
+    std::function<void (Tab tab)> onTab;       // a tab button, or ANALIZAR back to the ideas
     std::function<void (double bpm)> onTempoSet; // the user set the field
 
 private:

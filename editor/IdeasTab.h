@@ -8,6 +8,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,7 @@ public:
 
     void addTo (juce::Component& surface);
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab);
     // The captions over the lists and under the ideas.
     void paint (juce::Graphics& g);
 
@@ -32,7 +33,7 @@ public:
     // The keyboard chose another idea or transposition since the last show().
     bool keyboardMoved() const;
 
-    std::function<void (int tab)> onTab; // CREAR CANCION goes on to the song
+    std::function<void (Tab tab)> onTab; // CREAR CANCION goes on to the song
 
 private:
     void attachHandlers();

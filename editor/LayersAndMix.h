@@ -5,6 +5,7 @@
 // WAV export holds.
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,8 +20,8 @@ public:
     explicit LayersAndMix (TQProcessor& processor);
 
     void addTo (juce::Component& surface);
-    void layOut (int tab);
-    void showIn (int tab);
+    void layOut (Tab tab);
+    void showIn (Tab tab);
 
     void show();
     // The processor's level on the slider, without the slider's handler.

@@ -18,6 +18,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,7 +63,8 @@ public:
     // Mirrors the processor into every control, shows the current tab's
     // controls, lays them out and repaints.
     void refresh();
-    void showTab (int index);
+    void showTab (Tab shown);
+    void showTab (int index); // 0...2, by the tab buttons' order (tests and tools)
 
     void resized() override;
 
@@ -118,7 +120,7 @@ private:
     TQProcessor& processor;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     juce::LookAndFeel_V4 lookAndFeel;
-    int tab = 0;
+    Tab tab = Tab::ideas;
     juce::String status { "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap." };
     std::unique_ptr<juce::FileChooser> chooser;
 

@@ -8,6 +8,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,7 @@ public:
 
     void addTo (juce::Component& surface);
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab);
     // Under the idea buttons: the chosen idea's take and steps, and the HUMANO label.
     void paint (juce::Graphics& g);
 

@@ -102,14 +102,14 @@ void SongTab::show()
     loopToggle.setToggleState (processor.loop.load(), juce::dontSendNotification);
 }
 
-void SongTab::showIn (int tab)
+void SongTab::showIn (Tab tab)
 {
-    scopeBox.setVisible (tab != 0);
-    sectionBox.setVisible (tab != 0);
+    scopeBox.setVisible (tab != Tab::ideas);
+    sectionBox.setVisible (tab != Tab::ideas);
     for (juce::Component* c : std::initializer_list<juce::Component*> { &lockToggle, &regenerateButton, &loopToggle })
-        c->setVisible (tab == 1);
+        c->setVisible (tab == Tab::song);
     for (auto& b : sectionButtons)
-        b.setVisible (tab == 1);
+        b.setVisible (tab == Tab::song);
 }
 
 void SongTab::layOut()

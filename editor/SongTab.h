@@ -7,6 +7,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +23,7 @@ public:
 
     void addTo (juce::Component& surface);
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab);
     // The song's length under the roll, or how to make one.
     void paint (juce::Graphics& g);
 

@@ -7,6 +7,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ public:
 
     void addTo (juce::Component& surface);
     // Hidden in the export tab; otherwise it undoes what the tab shown changes.
-    void showIn (int tab);
+    void showIn (Tab tab);
     void layOut();
 
 private:
@@ -28,7 +29,7 @@ private:
 
     TQProcessor& processor;
     WindowLink link;
-    int tab = 0; // the tab shown, as showIn() was last told
+    Tab tab = Tab::ideas; // the tab shown, as showIn() was last told
 
     juce::TextButton button { "DESHACER" };
 
