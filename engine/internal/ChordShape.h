@@ -28,4 +28,24 @@ ChordShape chordShape (bool minor, const Chord& chord);
 // The semitones above the key note of the root a chord is written on.
 int rootOffset (bool minor, const Chord& chord);
 
+// The step of the key a root `offset` semitones above the key note is written
+// on, and its accidental: a note of the key on its own step; off the key, in
+// major the flats (bII, bIII, bVI, bVII) but for #iv, in minor the raised
+// steps (#iii, #iv, #vi, #vii) but for bII.
+struct WrittenRoot
+{
+    int degree = 0;
+    int accidental = 0;
+};
+WrittenRoot writtenRoot (bool minor, int offset);
+
+// A root pitch class as the key writes it: a note of the key as the key's
+// signature spells it, another by its numeral ("Bb" for bVII in C major,
+// "F#" for #iv, "Eb" in C minor).
+juce::String rootName (int keyRoot, bool minor, int pitchClass);
+
+// What a chord name writes after its root for a quality (not `key`) and a
+// colour (not `style`): "", "m", "7", "m7", "maj7", "m7b5", "add9".
+juce::String chordSuffix (ChordQuality quality, ChordColour colour);
+
 } // namespace tq::detail
