@@ -431,11 +431,6 @@ double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
     return 0.0;
 }
 
-LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
-{
-    return tempoOfRingingLoop (attacks, attacks, seconds, leadIn, shortestRing);
-}
-
 double loopStart (juce::AudioFormatReader& reader, int frames, const std::vector<Attack>& attacks, int hop, double bpm)
 {
     // The loop is cut at the last silent sample before its first stroke, so
