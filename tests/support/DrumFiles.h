@@ -21,10 +21,12 @@ namespace tqtest
 {
 
 // A fresh folder under the temporary directory, deleted with its contents.
+// Its name is unique across processes: CTest runs the tests side by side, and
+// two processes that both found "tq-drums3" free would share it.
 class ScratchFolder
 {
 public:
-    ScratchFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tq-drums", "", false))
+    ScratchFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tq-drums-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
