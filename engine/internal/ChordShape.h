@@ -19,6 +19,7 @@ struct ChordShape
     std::array<int, 4> steps {}; // scale steps above the root of the voiced tones, lowest first: 0, 2, 4, 6 in the composer's shape
     int voices = 4;              // how many of the steps are voiced
     int thirdStep = 2;           // the tone a melody sings as the chord's colour: the third, or a suspended chord's second or fourth
+    bool colourChosen = false;   // a colour the producer chose (a sixth, a seventh, an added ninth), not the style's: it must sound
 };
 
 // The shape of a chord (made valid first) in a mode. The key's own chords in

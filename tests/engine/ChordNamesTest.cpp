@@ -125,6 +125,10 @@ TEST (PlayedChordNames, TheMarkersNameWhatEachIdeaPlays)
         // Reggaeton stabs over the root: the composer's i-VI-iv-v of C minor.
         { "auto", 0, true, 2, { "Cm", "Ab", "Fm7", "Gm7" } },
         { "ii7-V7-Imaj7-vi7", 0, false, 1, { "Dm7", "G7", "Cmaj7", "Am7" } },
+        // Stabs of chosen sevenths keep them, and the bass gives the root.
+        { "ii7-V7-Imaj7-vi7", 0, false, 2, { "Dm7", "G7", "Cmaj7", "Am7" } },
+        { "i-iv-V7-i", 9, true, 2, { "Am", "Dm", "E7", "Am7" } },
+        { "I-bVIImaj7-IV-I", 0, false, 2, { "C", "Bbmaj7", "Fmaj7", "C" } },
         { "I-bVII-IV-I", 0, false, 4, { "Cmaj7", "Bbmaj7", "Fmaj7", "Cmaj7" } },
         { "Itriada-bVIItriada-IVtriada-Itriada", 0, false, 3, { "C", "Bb", "F", "C" } },
         { "i-VI-III-VII", 2, true, 1, { "Dm7", "Bbmaj7", "Fmaj7", "C7" } },
