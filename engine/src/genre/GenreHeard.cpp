@@ -28,7 +28,7 @@ constexpr float mixedLow = 0.7f;
 // A bar's backbeat is on 2 and 4 when both are at least this share of its
 // loudest snare; on 3 alone when 3 is this many times louder than 2 and 4.
 constexpr double evenBackbeat = 0.5;
-constexpr double aloneOnThree = 1.4;
+constexpr double aloneOnThree = 1.3;
 
 // A trap loop's score from its rolls alone, when its snare is not heard.
 constexpr double rolledTrap = 0.6;

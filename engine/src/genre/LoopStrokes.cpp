@@ -10,9 +10,7 @@ namespace
 
 constexpr double fourBars = 16.0;
 
-// Strokes this much quieter than the loudest do not mark where the loop starts.
-constexpr float leadInStrength = 0.2f;
-
+// The kept audio starts at the loop's first bar, as the import found it.
 std::vector<Accent> heardAgain (const Rhythm& rhythm)
 {
     const auto& audio = *rhythm.audio;
@@ -20,21 +18,13 @@ std::vector<Accent> heardAgain (const Rhythm& rhythm)
     listener.listen (audio, audio.getNumSamples());
     const auto strokes = listener.strokes();
 
-    double leadIn = 0.0;
-    for (const auto& stroke : strokes)
-        if (stroke.strength >= leadInStrength)
-        {
-            leadIn = stroke.time;
-            break;
-        }
-
     const double beatsPerSecond = rhythm.sourceBpm / 60.0;
     const double loop = std::clamp (rhythm.beats, 1.0, fourBars);
     std::vector<Accent> tiled;
     for (int k = 0; k * loop < fourBars; ++k)
         for (const auto& stroke : strokes)
         {
-            const double beat = (stroke.time - leadIn) * beatsPerSecond;
+            const double beat = stroke.time * beatsPerSecond;
             if (beat < 0.0 || beat >= loop || k * loop + beat >= fourBars)
                 continue;
             tiled.push_back ({ k * loop + beat, stroke.strength, stroke.low });
