@@ -2,6 +2,7 @@
 // program them (kicks weigh low, snares are loud and light, hats quiet).
 
 #include "Engine.h"
+#include "support/DrumFiles.h"
 #include "support/MusicFixtures.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,38 @@ TEST (HeardGenre, DoubtsATempoOutsideTheGenre)
     const auto inTempo = tq::hearGenre (loop (95.0, pattern)), atEdge = tq::hearGenre (loop (84.0, pattern));
     EXPECT_EQ (inTempo.genre, tq::dembowGenre);
     EXPECT_LT (atEdge.genre == tq::dembowGenre ? atEdge.confidence : 0.0, inTempo.confidence);
+}
+
+// Through the import, as a user's files arrive: a MIDI dembow at its own
+// tempo, and a dembow played as audio.
+TEST (HeardGenre, HearsImportedFiles)
+{
+    const tqtest::ScratchFolder scratch;
+    std::vector<tqtest::Hit> bar;
+    for (int b = 0; b < 4; ++b)
+    {
+        bar.push_back ({ (double) b, 36, 110 });
+        bar.push_back ({ b + 0.5, 42, 50 });
+    }
+    for (double at : { 0.75, 1.5, 2.75, 3.5 })
+        bar.push_back ({ at, 38, 100 });
+    const auto midi = scratch.file ("dembow.mid");
+    tqtest::writeMidi (midi, { tqtest::tempoTrack ({ { 0.0, 96.0 } }), tqtest::noteTrack (bar) });
+    const auto fromMidi = tq::hearGenre (tq::importRhythm (midi, 0.0));
+    EXPECT_EQ (fromMidi.genre, tq::dembowGenre) << fromMidi.evidence;
+    EXPECT_EQ (fromMidi.evidence, "96 BPM, patron dembow en el bombo y la caja");
+
+    std::vector<tqtest::Step> played { { 0.0, 0.9f, true }, { 1.0, 0.9f, true }, { 2.0, 0.9f, true }, { 3.0, 0.9f, true } };
+    for (double at : { 0.75, 1.5, 2.75, 3.5 })
+        played.push_back ({ at, 0.6f });
+    for (double at : { 0.5, 2.5 })
+        played.push_back ({ at, 0.15f });
+    const auto wav = scratch.file ("dembow.wav");
+    tqtest::writeWav (wav, tqtest::drumAudio (4 * 4 * 60.0 / 94.0, 44100.0, tqtest::playBars (played, 94.0, 4)), 44100.0);
+    const auto fromAudio = tq::hearGenre (tq::importRhythm (wav, 94.0));
+    EXPECT_EQ (fromAudio.genre, tq::dembowGenre) << fromAudio.evidence;
+    // The same audio said to be at 140 is no dembow.
+    EXPECT_NE (tq::hearGenre (tq::importRhythm (wav, 140.0)).genre, tq::dembowGenre);
 }
 
 } // namespace

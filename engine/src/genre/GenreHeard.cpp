@@ -31,7 +31,9 @@ constexpr double evenBackbeat = 0.5;
 constexpr double aloneOnThree = 1.3;
 
 // A trap loop's score from its rolls alone, when its snare is not heard.
-constexpr double rolledTrap = 0.6;
+constexpr double rolledTrap = 0.65;
+// What rolls add to a half-time snare heard in some of the bars.
+constexpr double rollsWithSnare = 0.3;
 
 // 1 within lo...hi BPM, down to 0 over `soft` beyond either end.
 double tempoFit (double bpm, double lo, double hi, double soft)
@@ -207,7 +209,8 @@ std::vector<Score> scores (const Heard& h)
 
     const double trapTempo = tempoFit (h.bpm, 130.0, 170.0, 8.0);
     // Rolls over a loop without a backbeat are trap though its clap is lost on the 808's tail.
-    const double trapPattern = std::max (h.halfTime, rolls && h.backbeat < 0.25 ? rolledTrap : 0.0);
+    const bool noBackbeat = h.backbeat < 0.25;
+    const double trapPattern = rolls && noBackbeat ? std::max (std::min (1.0, h.halfTime + rollsWithSnare), rolledTrap) : h.halfTime;
     all.push_back ({ trapGenre, hats * trapPattern * trapTempo * ((triplets || h.skip >= 0.5) ? 0.6 : 1.0) * (sparseHats ? 0.7 : 1.0),
                      bpm + (h.halfTime >= 0.5 ? juce::String ("caja en el 3 (medio tiempo)") + (rolls ? ", redobles de hi-hat" : "")
                                               : juce::String ("redobles de hi-hat sobre el 808, sin caja en 2 y 4")) });
