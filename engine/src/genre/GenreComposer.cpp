@@ -7,8 +7,7 @@ namespace tq
 
 // Placeholder until the genre composer lands: every genre writes the
 // classic idea, marked with its genre and recipe.
-Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation,
-                     Settings settings)
+Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation, Settings settings)
 {
     auto song = compose (rhythm, root, minor, seed, variation, settings);
     if (settings.genre > classicGenre && settings.genre < numGenres)
@@ -27,11 +26,6 @@ const std::vector<Chords>& genreProgressions (int, bool minor)
 juce::String genreIdeaName (const Song& idea)
 {
     return genreName (idea.genre) + " " + juce::String (idea.recipe + 1);
-}
-
-HeardGenre hearGenre (const Rhythm&)
-{
-    return {};
 }
 
 } // namespace tq
