@@ -43,8 +43,8 @@ void writeGenreGuide (Song& song, const GenreFrame& frame, juce::Random draw)
     const int highest = degreeAt (frame, topline.guideHighest, false) - 1;
     Walker walker;
     walker.leapPercent = 0;
-    walker.thirdPercent = 10;
-    walker.repeatPercent = 34;
+    walker.thirdPercent = 5;
+    walker.repeatPercent = 36;
     walker.degree = nearestChordDegree (frame, 0, (lowest + highest) / 2);
     const int busier = std::min (busierFor (frame), 0);
 
@@ -62,13 +62,15 @@ void writeGenreGuide (Song& song, const GenreFrame& frame, juce::Random draw)
             const double barEnd = 4.0 * (bar + 1) - 0.02;
             const double next = last ? phrase + 8.0 - 0.1 : onsets[i + 1];
             const double length = std::clamp (std::min (next, barEnd) - onsets[i] - 0.03, 0.12, last ? 1.6 : 1.0);
-            int degree = i == 0 && half == 0 ? walker.degree : walker.next (draw, lowest, highest);
             const double inBar = onsets[i] - 4.0 * bar;
             const bool strong = (inBar < 1e-6 || std::abs (inBar - 2.0) < 1e-6) || (inBar < 2.0 && inBar + length > 2.0);
-            if (strong || last)
-                degree = std::clamp (nearestChordDegree (frame, bar, degree), lowest, highest);
-            if (last && half == 1)
-                degree = std::clamp (frame.bars[3].degree + 7 * (int) std::lround ((degree - frame.bars[3].degree) / 7.0), lowest, highest);
+            // On the strong beats the chord tone next to the last note: a step at most.
+            int degree = strong || last ? std::clamp (nearestChordDegree (frame, bar, walker.degree), lowest, highest)
+                         : i == 0 && half == 0 ? walker.degree
+                                               : walker.next (draw, lowest, highest);
+            const int home = frame.bars[3].degree + 7 * (int) std::lround ((degree - frame.bars[3].degree) / 7.0);
+            if (last && half == 1 && std::abs (home - degree) <= 2 && home >= lowest && home <= highest)
+                degree = home;
             walker.degree = degree;
             detail::writeNote (song, onsets[i], length, barPitch (frame, bar, 48, degree), 64 + (strong ? 6 : 0), guideLayer);
         }

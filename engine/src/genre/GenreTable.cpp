@@ -42,8 +42,8 @@ const std::vector<Cell> dembowSixteenths { { "x..x", 5 }, { "..x.", 4 }, { "x.x.
                                            { "x...", 2 }, { "....", 2 }, { "xx.x", 1 } };
 const std::vector<Cell> relaxedSixteenths { { "x...", 3 }, { "..x.", 3 }, { "x.x.", 3 }, { "...x", 2 }, { "x..x", 2 },
                                             { "....", 4 }, { "x.xx", 1 } };
-const std::vector<Cell> singingSixteenths { { "x...", 3 }, { "x.x.", 4 }, { "..x.", 2 }, { "x..x", 2 }, { "....", 3 },
-                                            { "...x", 2 }, { ".x.x", 1 } };
+const std::vector<Cell> singingSixteenths { { "x...", 3 }, { "x.x.", 4 }, { "..x.", 2 }, { "x..x", 3 }, { "....", 3 },
+                                            { "...x", 3 }, { ".x.x", 1 }, { "x.xx", 1 } };
 const std::vector<Cell> hookSixteenths { { "x.x.", 4 }, { "x..x", 4 }, { "..x.", 3 }, { "x...", 3 }, { "...x", 2 },
                                          { "....", 2 }, { "xx.x", 1 } };
 const std::vector<Cell> singingTriplets { { "x.x", 3 }, { "x..", 3 }, { "..x", 2 }, { "...", 3 }, { "xxx", 1 } };

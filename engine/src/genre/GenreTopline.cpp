@@ -217,7 +217,11 @@ void writeGenreMotif (Song& song, const GenreFrame& frame, juce::Random draw)
             degree = i == 0 ? walker.degree : walker.next (draw, lowest, highest);
         const bool strong = holdsStrongBeat (onsets[i], lengths[i]);
         if (strong)
-            degree = nearestChordDegree (frame, bar, degree);
+        {
+            const int snapped = nearestChordDegree (frame, bar, degree);
+            // Never a leap for the chord tone's sake: the one next to the last note instead.
+            degree = i > 0 && std::abs (snapped - degrees.back()) > 2 ? nearestChordDegree (frame, bar, degrees.back()) : snapped;
+        }
         else if (topline.pentatonic && outsidePentatonic (frame, degree))
             degree += walker.direction;
         // The phrases end on a chord tone: the first open, the second on the root.
@@ -227,7 +231,8 @@ void writeGenreMotif (Song& song, const GenreFrame& frame, juce::Random draw)
         if (lastOfAll)
         {
             const int rootDegree = frame.bars[(size_t) bar].degree;
-            degree = rootDegree + 7 * (int) std::lround ((degree - rootDegree) / 7.0);
+            const int home = rootDegree + 7 * (int) std::lround ((degree - rootDegree) / 7.0);
+            degree = std::abs (home - degree) <= 2 ? home : nearestChordDegree (frame, bar, degree);
         }
         degree = std::clamp (degree, lowest - 2, highest + 1);
         walker.degree = degree;
