@@ -32,12 +32,6 @@ double fractionOf (double beat)
     return beat - std::floor (beat);
 }
 
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // A progression with a chord from outside the key: the darker colours of a pool.
 bool borrows (const Chords& chords)
 {
@@ -92,39 +86,23 @@ std::vector<Accent> demoAccents (const GenreStyle& style)
     return merged;
 }
 
-void measureGrid (Feel& feel)
+// The topline's grid and swing from the loop's light strokes (its hats):
+// triplets, or sixteenths and eighths as late as the loop plays them.
+void measureGrid (Feel& feel, const Rhythm& rhythm)
 {
-    int lateTriplets = 0, lateSixteenths = 0;
-    std::vector<double> sixteenthDelays, eighthDelays;
-    for (const auto& a : feel.accents)
-    {
-        const double f = fractionOf (a.beat);
-        if (f >= 0.62 && f < 0.71)
-            ++lateTriplets;
-        if (f >= 0.72 && f < 0.9)
-            ++lateSixteenths;
-        if (f >= 0.2 && f < 0.42)
-            sixteenthDelays.push_back (f - 0.25);
-        else if (f >= 0.7 && f < 0.92)
-            sixteenthDelays.push_back (f - 0.75);
-        else if (f >= 0.45 && f < 0.64)
-            eighthDelays.push_back (f - 0.5);
-    }
-    const int n = (int) feel.accents.size();
-    feel.triplets = lateTriplets >= std::max (2, n / 10) && 5 * lateTriplets >= 3 * lateSixteenths;
-    if (feel.triplets)
+    const auto groove = grooveFeel (rhythm);
+    feel.triplets = groove.inTriplets();
+    if (feel.triplets || groove.strokes == 0)
         return;
-    constexpr size_t enough = 3;
-    if (sixteenthDelays.size() >= enough)
-    {
-        const double d = median (sixteenthDelays);
-        feel.swing = d > 0.015 ? std::min (d, 0.1) : 0.0;
-    }
-    else if (eighthDelays.size() >= enough)
-    {
-        const double d = median (eighthDelays);
-        feel.eighthSwing = d > 0.02 ? std::min (d, 0.16) : 0.0;
-    }
+    constexpr double eighth = 0.5, straight = 0.5;
+    if (groove.sixteenthShare > 0.0)
+        feel.swing = std::clamp (eighth * (groove.swing - straight), 0.0, 0.125); // the off-beat sixteenth's lateness in beats
+    else if (groove.eighthShare > 0.0)
+        feel.eighthSwing = std::clamp (groove.swing - straight, 0.0, 0.2);
+    if (feel.swing < 0.015)
+        feel.swing = 0.0;
+    if (feel.eighthSwing < 0.02)
+        feel.eighthSwing = 0.0;
 }
 
 } // namespace
@@ -145,7 +123,7 @@ Feel measureFeel (const Rhythm& rhythm, const GenreStyle& style)
             if (hit.beat >= 0.0 && hit.beat < 16.0)
                 feel.accents.push_back (hit);
         std::stable_sort (feel.accents.begin(), feel.accents.end(), [] (const Accent& a, const Accent& b) { return a.beat < b.beat; });
-        measureGrid (feel);
+        measureGrid (feel, rhythm);
     }
     // Kicks: loud hits with the low end's energy, apart enough for an 808 to speak.
     for (const auto& a : feel.accents)
