@@ -75,8 +75,9 @@ int barPitch (const GenreFrame& frame, int bar, int base, int degree);
 // suspended tone, fifth, or a colour tone).
 bool isChordDegree (const GenreFrame& frame, int bar, int degree);
 
-// The chord degree nearest a degree (a tie goes down).
-int nearestChordDegree (const GenreFrame& frame, int bar, int degree);
+// The triad degree nearest a degree; a tie goes the way `towards` says
+// (down for -1, up for 1), as a melody moving that way would resolve.
+int nearestChordDegree (const GenreFrame& frame, int bar, int degree, int towards = -1);
 
 // One line of a topline: its notes' starts and lengths, drawn from the
 // genre's one-beat cells on the loop's grid; `busier` -2...2 draws fuller
@@ -98,7 +99,7 @@ struct Walker
 {
     int degree = 0;
     int direction = 1;
-    int leapPercent = 5, thirdPercent = 17, repeatPercent = 26;
+    int leapPercent = 6, thirdPercent = 20, repeatPercent = 24;
     int next (juce::Random& draw, int lowest, int highest);
 };
 

@@ -201,7 +201,7 @@ bool isChordDegree (const GenreFrame& frame, int bar, int degree)
     return false;
 }
 
-int nearestChordDegree (const GenreFrame& frame, int bar, int degree)
+int nearestChordDegree (const GenreFrame& frame, int bar, int degree, int towards)
 {
     const auto& shape = frame.bars[(size_t) std::clamp (bar, 0, 3)];
     // The triad's tones: root, third (or suspended tone) and fifth.
@@ -210,12 +210,13 @@ int nearestChordDegree (const GenreFrame& frame, int bar, int degree)
         const int above = (((d - shape.degree) % 7) + 7) % 7;
         return above == 0 || above == shape.thirdStep || above == 4;
     };
+    const int first = towards > 0 ? 1 : -1;
     for (int distance = 0; distance <= 3; ++distance)
     {
-        if (inTriad (degree - distance))
-            return degree - distance;
-        if (inTriad (degree + distance))
-            return degree + distance;
+        if (inTriad (degree + first * distance))
+            return degree + first * distance;
+        if (inTriad (degree - first * distance))
+            return degree - first * distance;
     }
     return degree;
 }

@@ -65,9 +65,13 @@ void writeGenreGuide (Song& song, const GenreFrame& frame, juce::Random draw)
             const double inBar = onsets[i] - 4.0 * bar;
             const bool strong = (inBar < 1e-6 || std::abs (inBar - 2.0) < 1e-6) || (inBar < 2.0 && inBar + length > 2.0);
             // On the strong beats the chord tone next to the last note: a step at most.
-            int degree = strong || last ? std::clamp (nearestChordDegree (frame, bar, walker.degree), lowest, highest)
-                         : i == 0 && half == 0 ? walker.degree
-                                               : walker.next (draw, lowest, highest);
+            const int before = walker.degree;
+            int degree = i == 0 && half == 0 ? walker.degree : walker.next (draw, lowest, highest);
+            if (strong || last)
+            {
+                const int snapped = nearestChordDegree (frame, bar, degree, walker.direction);
+                degree = std::clamp (std::abs (snapped - before) <= 1 ? snapped : nearestChordDegree (frame, bar, before, walker.direction), lowest, highest);
+            }
             const int home = frame.bars[3].degree + 7 * (int) std::lround ((degree - frame.bars[3].degree) / 7.0);
             if (last && half == 1 && std::abs (home - degree) <= 2 && home >= lowest && home <= highest)
                 degree = home;

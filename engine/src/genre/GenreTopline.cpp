@@ -218,21 +218,25 @@ void writeGenreMotif (Song& song, const GenreFrame& frame, juce::Random draw)
         const bool strong = holdsStrongBeat (onsets[i], lengths[i]);
         if (strong)
         {
-            const int snapped = nearestChordDegree (frame, bar, degree);
-            // Never a leap for the chord tone's sake: the one next to the last note instead.
-            degree = i > 0 && std::abs (snapped - degrees.back()) > 2 ? nearestChordDegree (frame, bar, degrees.back()) : snapped;
+            // The chord tone the way the line moves; where that is a fourth
+            // away, now and then the step itself passes over the beat.
+            const int snapped = nearestChordDegree (frame, bar, degree, walker.direction);
+            const bool far = i > 0 && std::abs (snapped - degrees.back()) > 2;
+            degree = far && std::abs (degree - degrees.back()) <= 1 && draw.nextInt (3) == 0 ? degree : snapped;
         }
         else if (topline.pentatonic && outsidePentatonic (frame, degree))
             degree += walker.direction;
         // The phrases end on a chord tone: the first open, the second on the root.
         const bool lastOfFirst = i + 1 == firstCount, lastOfAll = i + 1 == onsets.size();
+        // Both come from the note before by a step or a third.
+        const int before = i > 0 ? degrees.back() : degree;
         if (lastOfFirst)
-            degree = nearestChordDegree (frame, bar, degree);
+            degree = nearestChordDegree (frame, bar, before + walker.direction, walker.direction);
         if (lastOfAll)
         {
             const int rootDegree = frame.bars[(size_t) bar].degree;
-            const int home = rootDegree + 7 * (int) std::lround ((degree - rootDegree) / 7.0);
-            degree = std::abs (home - degree) <= 2 ? home : nearestChordDegree (frame, bar, degree);
+            const int home = rootDegree + 7 * (int) std::lround ((before - rootDegree) / 7.0);
+            degree = std::abs (home - before) <= 2 ? home : nearestChordDegree (frame, bar, before - walker.direction, -walker.direction);
         }
         degree = std::clamp (degree, lowest - 2, highest + 1);
         walker.degree = degree;
