@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 #include <set>
 
 namespace
@@ -113,6 +113,14 @@ TEST (GenreComposer, AutomaticIdeasPlayFourOfTheGenresProgressions)
             }
 }
 
+bool fitsEveryLayer (const tq::Song& idea, const tq::Chords& chords)
+{
+    for (int layer = 0; layer < tq::numLayers; ++layer)
+        if (notesOutsideBarScales (idea, chords, layer) != 0)
+            return false;
+    return true;
+}
+
 TEST (GenreComposer, EveryLayerFitsEachBarsChords)
 {
     const std::vector<tq::Chords> chosen { { 0, 5, 2, 6 },
@@ -121,25 +129,79 @@ TEST (GenreComposer, EveryLayerFitsEachBarsChords)
     for (const auto& c : genreCases)
         for (const auto& [name, rhythm] : rhythmsFor (c))
             for (bool minor : { true, false })
-            {
-                // The genre's own chords, then the user's.
-                for (size_t which = 0; which <= chosen.size(); ++which)
+                for (int i = 0; i < 8; ++i)
                 {
-                    auto settings = inGenre (c.genre);
-                    if (which > 0)
-                        settings.progression = { tq::Progression::own, chosen[which - 1] };
-                    for (int i = 0; i < 8; ++i)
+                    SCOPED_TRACE (tq::genreName (c.genre) + " " + name + " idea " + juce::String (i + 1));
+                    const unsigned int seed = setSeed + 193u * (unsigned int) i;
+                    // The genre's own chords: one of its progressions, every layer in its bar scales.
+                    const auto& pool = tq::genreProgressions (c.genre, minor);
+                    const auto own = tq::composeInGenre (rhythm, 4, minor, seed, i, 0, inGenre (c.genre));
+                    EXPECT_TRUE (std::any_of (pool.begin(), pool.end(), [&] (const tq::Chords& p) { return fitsEveryLayer (own, p); }));
+                    // The user's chords, and a sample's (read as the user's own).
+                    for (const auto& chords : chosen)
                     {
-                        const auto idea = tq::composeInGenre (rhythm, 4, minor, setSeed + 193u * (unsigned int) i, i, 0, settings);
-                        const auto chords = which > 0 ? chosen[which - 1] : tq::genreProgressions (c.genre, minor)[0];
-                        if (which == 0)
-                            continue; // checked below through the sounding chords
+                        auto settings = inGenre (c.genre);
+                        settings.progression = { tq::Progression::own, chords };
+                        const auto idea = tq::composeInGenre (rhythm, 4, minor, seed, i, 0, settings);
                         for (int layer = 0; layer < tq::numLayers; ++layer)
-                            EXPECT_EQ (notesOutsideBarScales (idea, chords, layer), 0)
-                                << tq::genreName (c.genre) << " " << name << " idea " << i + 1 << " " << tq::layerName (layer);
+                            EXPECT_EQ (notesOutsideBarScales (idea, chords, layer), 0) << tq::layerName (layer);
                     }
                 }
-            }
+}
+
+TEST (GenreComposer, LedVoicingMovesTheChordsLessAndDarkerBorrows)
+{
+    for (const auto& c : genreCases)
+    {
+        int ledMoves = 0, rootMoves = 0, borrowed = 0;
+        for (int i = 0; i < 8; ++i)
+        {
+            auto settings = inGenre (c.genre);
+            settings.progression = tq::chosenProgression ({ 0, 5, 2, 6 });
+            const auto movement = [&] (int voicing)
+            {
+                settings.voicing = voicing;
+                const auto idea = tq::composeInGenre (noHits(), 0, true, setSeed + 193u * (unsigned int) i, i, 0, settings);
+                int moved = 0;
+                std::vector<int> before;
+                for (int bar = 0; bar < 4; ++bar)
+                {
+                    std::set<int> struck;
+                    for (const auto& n : layerNotes (idea, tq::chordLayer))
+                        if (n.beat >= 4.0 * bar && n.beat < 4.0 * bar + 4.0)
+                            struck.insert (n.pitch);
+                    const std::vector<int> now (struck.begin(), struck.end());
+                    if (! before.empty())
+                        moved += tq::voiceMovement (before, now);
+                    before = now;
+                }
+                return moved;
+            };
+            ledMoves += movement (tq::ledVoicing);
+            rootMoves += movement (tq::rootPositionVoicing);
+            auto darker = inGenre (c.genre);
+            darker.intent = tq::intentDarker;
+            const auto idea = tq::composeInGenre (noHits(), 0, true, setSeed + 193u * (unsigned int) i, i, 0, darker);
+            const auto chords = tq::chordsPlayed (idea, 0.0, 4);
+            // A chord with a tone outside C minor's seven: bII, the major V, ...
+            const std::set<int> key { 0, 2, 3, 5, 7, 8, 10 };
+            borrowed += std::any_of (chords.begin(), chords.end(),
+                                     [&] (const auto& chord)
+                                     {
+                                         if (! chord)
+                                             return false;
+                                         const auto tones = tq::chordPitchClasses (0, true, *chord);
+                                         return std::any_of (tones.begin(), tones.end(), [&] (int pc) { return key.count (pc) == 0; });
+                                     })
+                            ? 1
+                            : 0;
+        }
+        EXPECT_LE (ledMoves, rootMoves) << tq::genreName (c.genre);
+        if (c.genre == tq::trapGenre || c.genre == tq::drillGenre)
+        {
+            EXPECT_GE (borrowed, 4) << tq::genreName (c.genre);
+        }
+    }
 }
 
 } // namespace

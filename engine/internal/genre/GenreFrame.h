@@ -28,7 +28,6 @@ struct Feel
     double bpm = 140.0;
 
     double unit() const noexcept { return triplets ? 1.0 / 3.0 : 0.25; }
-    int unitsPerBeat() const noexcept { return triplets ? 3 : 4; }
 };
 
 // The loop's feel: its grid, swing and kicks.
@@ -71,24 +70,12 @@ juce::Random drawFor (const GenreFrame& frame, int layer, int salt);
 // The pitch of a degree of bar `bar`'s scale above the key note plus `base`.
 int barPitch (const GenreFrame& frame, int bar, int base, int degree);
 
-// Whether a degree is a tone of bar `bar`'s chord (its root, third or
-// suspended tone, fifth, or a colour tone).
-bool isChordDegree (const GenreFrame& frame, int bar, int degree);
-
 // The triad degree nearest a degree; a tie goes the way `towards` says
 // (down for -1, up for 1), as a melody moving that way would resolve.
 int nearestChordDegree (const GenreFrame& frame, int bar, int degree, int towards = -1);
 
-// One line of a topline: its notes' starts and lengths, drawn from the
-// genre's one-beat cells on the loop's grid; `busier` -2...2 draws fuller
-// or emptier cells.
-struct Line
-{
-    std::vector<double> onsets;
-    std::vector<double> lengths;
-};
-
-// The cells of the beats from `from` to `to` (whole beats), on the grid.
+// A topline's rhythm: `beats` one-beat cells drawn by their weights;
+// `busier` -2...2 draws fuller or emptier cells.
 std::vector<const Cell*> drawCells (const std::vector<Cell>& cells, juce::Random& draw, int beats, int busier);
 // The notes those cells start, from beat `from`, swung as the loop is.
 std::vector<double> cellOnsets (const Feel& feel, const std::vector<const Cell*>& cells, double from);

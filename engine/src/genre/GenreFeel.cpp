@@ -192,15 +192,6 @@ int barPitch (const GenreFrame& frame, int bar, int base, int degree)
     return detail::degreePitch (shape.scale, frame.root + base, degree);
 }
 
-bool isChordDegree (const GenreFrame& frame, int bar, int degree)
-{
-    const auto& shape = frame.bars[(size_t) std::clamp (bar, 0, 3)];
-    for (int k = 0; k < shape.voices; ++k)
-        if ((((degree - shape.degree - shape.steps[(size_t) k]) % 7) + 7) % 7 == 0)
-            return true;
-    return false;
-}
-
 int nearestChordDegree (const GenreFrame& frame, int bar, int degree, int towards)
 {
     const auto& shape = frame.bars[(size_t) std::clamp (bar, 0, 3)];
