@@ -26,8 +26,8 @@ tq::Rhythm noHits()
     return {};
 }
 
-const std::vector<GenreCase> genreCases { { tq::trapGenre, trapLoop },      { tq::drillGenre, drillLoop },
-                                          { tq::dembowGenre, dembowLoop },  { tq::boomBapGenre, swungBoomBapLoop },
+const std::vector<GenreCase> genreCases { { tq::trapGenre, trapLoop },       { tq::drillGenre, drillLoop },
+                                          { tq::dembowGenre, dembowLoop },   { tq::boomBapGenre, swungBoomBapLoop },
                                           { tq::melodicRapGenre, trapLoop }, { tq::latinPopGenre, dembowLoop } };
 
 tq::Settings inGenre (tq::Genre genre)
@@ -79,8 +79,8 @@ TEST (GenreComposer, EightIdeasAreEightDifferentIdeas)
                 for (size_t a = 0; a < ideas.size(); ++a)
                     for (size_t b = a + 1; b < ideas.size(); ++b)
                     {
-                        SCOPED_TRACE (tq::genreName (c.genre) + " " + name + (chosen ? " acordes elegidos" : "") + " ideas "
-                                      + juce::String (a + 1) + " y " + juce::String (b + 1));
+                        SCOPED_TRACE (tq::genreName (c.genre) + " " + name + (chosen ? " acordes elegidos" : "") + " ideas " +
+                                      juce::String (a + 1) + " y " + juce::String (b + 1));
                         const int smaller = (int) std::min (ideas[a].notes.size(), ideas[b].notes.size());
                         EXPECT_LT (sharedNotes (ideas[a], ideas[b]), smaller / 2);
                         for (int layer = 0; layer < tq::numLayers; ++layer)
@@ -106,7 +106,8 @@ TEST (GenreComposer, AutomaticIdeasPlayFourOfTheGenresProgressions)
                     EXPECT_LE (idea.direction, 4);
                     // The chords heard in the chord layer are one of the pool's progressions.
                     const auto heard = tq::chordsHeard (idea, 0.0, 4);
-                    progressions.insert (juce::String (heard[0]) + juce::String (heard[1]) + juce::String (heard[2]) + juce::String (heard[3]));
+                    progressions.insert (juce::String (heard[0]) + juce::String (heard[1]) + juce::String (heard[2]) +
+                                         juce::String (heard[3]));
                 }
                 EXPECT_GE (progressions.size(), 4u) << tq::genreName (c.genre);
                 EXPECT_GE (pool.size(), 6u);

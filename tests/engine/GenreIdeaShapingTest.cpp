@@ -16,8 +16,8 @@ struct ShapingCase
     int recipe;
 };
 
-const std::vector<ShapingCase> shapingCases { { tq::trapGenre, trapLoop, 1 },      { tq::drillGenre, drillLoop, 4 },
-                                              { tq::dembowGenre, dembowLoop, 2 },  { tq::boomBapGenre, swungBoomBapLoop, 0 },
+const std::vector<ShapingCase> shapingCases { { tq::trapGenre, trapLoop, 1 },       { tq::drillGenre, drillLoop, 4 },
+                                              { tq::dembowGenre, dembowLoop, 2 },   { tq::boomBapGenre, swungBoomBapLoop, 0 },
                                               { tq::melodicRapGenre, trapLoop, 6 }, { tq::latinPopGenre, dembowLoop, 7 } };
 
 tq::Settings inGenre (tq::Genre genre)

@@ -97,10 +97,13 @@ tq::Rhythm importedLoop()
 
 TEST (GenreParts, TheMotifMovesByStepsOnTheLoopsGridWithAHook)
 {
-    const std::vector<ToplineCase> cases { { "trap", tq::trapGenre, trapLoop, false },        { "drill", tq::drillGenre, drillLoop, true },
-                                           { "drill demo", tq::drillGenre, noHits, true },    { "dembow", tq::dembowGenre, dembowLoop, false },
+    const std::vector<ToplineCase> cases { { "trap", tq::trapGenre, trapLoop, false },
+                                           { "drill", tq::drillGenre, drillLoop, true },
+                                           { "drill demo", tq::drillGenre, noHits, true },
+                                           { "dembow", tq::dembowGenre, dembowLoop, false },
                                            { "boom bap", tq::boomBapGenre, swungBoomBapLoop, false },
-                                           { "rap", tq::melodicRapGenre, trapLoop, false },    { "pop", tq::latinPopGenre, dembowLoop, false },
+                                           { "rap", tq::melodicRapGenre, trapLoop, false },
+                                           { "pop", tq::latinPopGenre, dembowLoop, false },
                                            { "trap importado", tq::trapGenre, importedLoop, false } };
     for (const auto& c : cases)
     {
@@ -138,7 +141,9 @@ TEST (GenreParts, TheMotifMovesByStepsOnTheLoopsGridWithAHook)
                 if (t < 3.0)
                 {
                     ++early;
-                    back += std::count_if (secondHalf.begin(), secondHalf.end(), [t] (double u) { return std::abs (u - t) < 1e-6; }) > 0 ? 1 : 0;
+                    back += std::count_if (secondHalf.begin(), secondHalf.end(), [t] (double u) { return std::abs (u - t) < 1e-6; }) > 0
+                                ? 1
+                                : 0;
                 }
             comesBack += back == early ? 1 : 0;
         }
@@ -179,12 +184,14 @@ TEST (GenreParts, TheAnswerIsAShortPhraseInTheMotifsGapsAndTheGuideIsSingable)
                 EXPECT_GE (answer.size(), 2u);
                 for (double end : { 8.0, 16.0 })
                 {
-                    const auto phrase = std::count_if (answer.begin(), answer.end(), [end] (const tq::Note& n) { return n.beat < end && n.beat >= end - 8.0; });
+                    const auto phrase = std::count_if (answer.begin(), answer.end(),
+                                                       [end] (const tq::Note& n) { return n.beat < end && n.beat >= end - 8.0; });
                     EXPECT_LE (phrase, 6);
                 }
                 for (const auto& a : answer)
                     for (const auto& m : motif)
-                        EXPECT_FALSE (a.beat < m.beat + m.duration - 1e-6 && m.beat < a.beat + a.duration - 1e-6) << a.beat << " " << m.beat;
+                        EXPECT_FALSE (a.beat < m.beat + m.duration - 1e-6 && m.beat < a.beat + a.duration - 1e-6)
+                            << a.beat << " " << m.beat;
                 const auto guide = layerNotes (idea, tq::guideLayer);
                 ASSERT_GE (guide.size(), 8u);
                 int lowest = 127, highest = 0, steps = 0;
@@ -217,13 +224,14 @@ TEST (GenreParts, BoomBapCompsWithNinths)
                     ASSERT_NE (root, bass.end());
                     ++bars;
                     const auto chords = layerNotes (idea, tq::chordLayer);
-                    withNinth += std::any_of (chords.begin(), chords.end(), [&] (const tq::Note& n)
+                    withNinth += std::any_of (chords.begin(), chords.end(),
+                                              [&] (const tq::Note& n)
                                               {
                                                   const int above = ((n.pitch - root->pitch) % 12 + 12) % 12;
                                                   return n.beat >= 4.0 * bar && n.beat < 4.0 * bar + 4.0 && (above == 2 || above == 1);
                                               })
-                                   ? 1
-                                   : 0;
+                                     ? 1
+                                     : 0;
                 }
             }
             EXPECT_GE (withNinth, bars / 2);
@@ -239,12 +247,15 @@ TEST (GenreParts, DensityAndIntentChangeTheMotif)
         {
             auto s = inGenre (genre);
             s.density = 0;
-            sparse += (int) layerNotes (tq::composeInGenre (trapLoop(), 0, true, 9u + 193u * (unsigned int) i, i, 0, s), tq::motifLayer).size();
+            sparse +=
+                (int) layerNotes (tq::composeInGenre (trapLoop(), 0, true, 9u + 193u * (unsigned int) i, i, 0, s), tq::motifLayer).size();
             s.density = 2;
-            busy += (int) layerNotes (tq::composeInGenre (trapLoop(), 0, true, 9u + 193u * (unsigned int) i, i, 0, s), tq::motifLayer).size();
+            busy +=
+                (int) layerNotes (tq::composeInGenre (trapLoop(), 0, true, 9u + 193u * (unsigned int) i, i, 0, s), tq::motifLayer).size();
             s.density = 1;
             s.intent = tq::intentRoomForVoice;
-            roomy += (int) layerNotes (tq::composeInGenre (trapLoop(), 0, true, 9u + 193u * (unsigned int) i, i, 0, s), tq::motifLayer).size();
+            roomy +=
+                (int) layerNotes (tq::composeInGenre (trapLoop(), 0, true, 9u + 193u * (unsigned int) i, i, 0, s), tq::motifLayer).size();
         }
         EXPECT_LT (sparse, busy);
         EXPECT_LT (roomy, busy);

@@ -19,7 +19,7 @@ struct MotifFigures
 {
     int notes = 0;
     double meanInterval = 0.0;
-    double leapShare = 0.0;   // a fifth or more
+    double leapShare = 0.0; // a fifth or more
     double repeatShare = 0.0;
     double shortGapShare = 0.0; // onsets a sixteenth or less apart
     double tripletShare = 0.0;  // onsets on a triplet position

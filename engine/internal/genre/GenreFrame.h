@@ -20,11 +20,11 @@ namespace tq::genre
 // groove when it has none).
 struct Feel
 {
-    bool triplets = false;         // the hats play triplets: the topline's grid is the triplet eighth
-    double swing = 0.0;            // off-beat sixteenths late by this many beats
-    double eighthSwing = 0.0;      // off-beat eighths late by this many beats (a loop without sixteenths)
-    std::vector<Accent> accents;   // every hit, in order
-    std::vector<Accent> kicks;     // the hits with kick-like energy, in order
+    bool triplets = false;       // the hats play triplets: the topline's grid is the triplet eighth
+    double swing = 0.0;          // off-beat sixteenths late by this many beats
+    double eighthSwing = 0.0;    // off-beat eighths late by this many beats (a loop without sixteenths)
+    std::vector<Accent> accents; // every hit, in order
+    std::vector<Accent> kicks;   // the hits with kick-like energy, in order
     double bpm = 140.0;
 
     double unit() const noexcept { return triplets ? 1.0 / 3.0 : 0.25; }
@@ -57,8 +57,7 @@ struct GenreFrame
 // The frame of idea `recipe` of a genre: its chords (the user's, or one of
 // the genre's progressions drawn from the idea set's seed and the recipe)
 // and the loop's feel. The variation changes no chord.
-GenreFrame genreFrame (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int recipe, int variation,
-                       const Settings& settings);
+GenreFrame genreFrame (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int recipe, int variation, const Settings& settings);
 
 // The frame as the classic helpers (evolution) read it: the bars, key and accents.
 detail::Frame classicView (const GenreFrame& frame);

@@ -45,16 +45,16 @@ enum class BassPattern : int
 struct ChordPart
 {
     ChordPattern pattern = ChordPattern::pad;
-    int variant = 0;     // the pattern's second or third shape (a rhythm, a rate, a register)
-    bool ninth = false;  // the major ninth (the minor on a dominant) sounds on top
+    int variant = 0;          // the pattern's second or third shape (a rhythm, a rate, a register)
+    bool ninth = false;       // the major ninth (the minor on a dominant) sounds on top
     const char* word = "PAD"; // the idea button's word for it
 };
 
 struct BassPart
 {
     BassPattern pattern = BassPattern::held808;
-    int slides = 0;  // bit b: the bass slides from bar b into bar b + 1 (bit 3: into the last note of bar 4)
-    int octaves = 0; // bit b: the last note of bar b jumps an octave up
+    int slides = 0;           // bit b: the bass slides from bar b into bar b + 1 (bit 3: into the last note of bar 4)
+    int octaves = 0;          // bit b: the last note of bar b jumps an octave up
     bool strongKicks = false; // the 808 on alternate kicks, ringing over the one between
 };
 
@@ -68,11 +68,11 @@ struct Cell
 
 struct ToplineFeel
 {
-    int lowest = 62, highest = 81;      // the motif's register
-    bool pentatonic = false;            // the minor pentatonic: no second or sixth step off the strong beats
-    std::vector<Cell> sixteenths;       // one-beat cells on a sixteenth grid
-    std::vector<Cell> triplets;         // one-beat cells on a triplet grid
-    std::vector<Cell> guideSixteenths;  // the vocal guide's
+    int lowest = 62, highest = 81;     // the motif's register
+    bool pentatonic = false;           // the minor pentatonic: no second or sixth step off the strong beats
+    std::vector<Cell> sixteenths;      // one-beat cells on a sixteenth grid
+    std::vector<Cell> triplets;        // one-beat cells on a triplet grid
+    std::vector<Cell> guideSixteenths; // the vocal guide's
     std::vector<Cell> guideTriplets;
     int guideLowest = 55, guideHighest = 74; // the guide's register: at most an octave and a fifth
 };
@@ -95,9 +95,9 @@ struct GenreStyle
     std::array<ChordPart, 8> chordParts {};
     std::array<BassPart, 8> bassParts {};
     ToplineFeel topline;
-    std::vector<DemoHit> demoBar; // kicks (high low), snares and hats of one bar
-    bool demoTriplets = false;    // the demonstration hats play triplets
-    double demoSwing = 0.0;       // the demonstration's off-beat sixteenths late by this many beats
+    std::vector<DemoHit> demoBar;          // kicks (high low), snares and hats of one bar
+    bool demoTriplets = false;             // the demonstration hats play triplets
+    double demoSwing = 0.0;                // the demonstration's off-beat sixteenths late by this many beats
     int bassLowest = 30, bassHighest = 41; // where the bass's roots sit
 };
 

@@ -111,7 +111,8 @@ void tresillo (std::vector<Note>& bass, const GenreFrame& frame)
             const double base = 4.0 * bar + 2.0 * half;
             bass.push_back ({ base, 0.4, rootOf (frame, bar), 100, bassLayer });
             bass.push_back ({ base + onGrid (frame.feel, 0.75), 0.4, rootOf (frame, bar), 84, bassLayer });
-            bass.push_back ({ base + onGrid (frame.feel, 1.5), 0.35, half == 1 ? fifthOf (frame, bar) : rootOf (frame, bar), 90, bassLayer });
+            bass.push_back (
+                { base + onGrid (frame.feel, 1.5), 0.35, half == 1 ? fifthOf (frame, bar) : rootOf (frame, bar), 90, bassLayer });
         }
 }
 
@@ -144,8 +145,8 @@ void approach (std::vector<Note>& bass, const GenreFrame& frame)
         for (size_t i = 0; i < kicks.size(); ++i)
         {
             const double end = i + 1 < kicks.size() ? kicks[i + 1].beat : approachAt;
-            bass.push_back ({ kicks[i].beat, std::max (end - kicks[i].beat - 0.05, 0.2), rootOf (frame, bar), kickVelocity (kicks[i].strength),
-                              bassLayer });
+            bass.push_back ({ kicks[i].beat, std::max (end - kicks[i].beat - 0.05, 0.2), rootOf (frame, bar),
+                              kickVelocity (kicks[i].strength), bassLayer });
         }
         if (bar < 3)
         {
@@ -154,8 +155,8 @@ void approach (std::vector<Note>& bass, const GenreFrame& frame)
         }
         const int home = frame.bars[0].degree, tonic = rootOf (frame, 0);
         for (int k = 0; k < 3; ++k)
-            bass.push_back ({ base + onGrid (frame.feel, 2.5 + 0.5 * k), 0.42, raiseTo (barPitch (frame, 3, 0, home + 3 - k), tonic + 1), 80 - 4 * k,
-                              bassLayer });
+            bass.push_back ({ base + onGrid (frame.feel, 2.5 + 0.5 * k), 0.42, raiseTo (barPitch (frame, 3, 0, home + 3 - k), tonic + 1),
+                              80 - 4 * k, bassLayer });
     }
 }
 
@@ -164,7 +165,8 @@ void walking (std::vector<Note>& bass, const GenreFrame& frame)
     for (int bar = 0; bar < 4; ++bar)
     {
         const int degree = frame.bars[(size_t) bar].degree;
-        const int line[4] = { rootOf (frame, bar), bassPitch (frame, bar, degree + 2), bassPitch (frame, bar, degree + 4), approachInto (frame, bar) };
+        const int line[4] = { rootOf (frame, bar), bassPitch (frame, bar, degree + 2), bassPitch (frame, bar, degree + 4),
+                              approachInto (frame, bar) };
         for (int beat = 0; beat < 4; ++beat)
             bass.push_back ({ 4.0 * bar + beat, 0.9, line[beat], beat == 0 ? 98 : 84, bassLayer });
     }

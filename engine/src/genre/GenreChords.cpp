@@ -207,7 +207,8 @@ void strum (Song& song, const GenreFrame& frame, int bar, int variant)
         bool down;
     };
     static const std::vector<Stroke> folk { { 0.0, true }, { 1.0, true }, { 1.5, false }, { 2.5, false }, { 3.0, true }, { 3.5, false } };
-    static const std::vector<Stroke> tresillo { { 0.0, true }, { 0.75, false }, { 1.5, false }, { 2.0, true }, { 2.75, false }, { 3.5, false } };
+    static const std::vector<Stroke> tresillo { { 0.0, true }, { 0.75, false }, { 1.5, false },
+                                                { 2.0, true }, { 2.75, false }, { 3.5, false } };
     const auto& strokes = variant == 0 ? folk : tresillo;
     for (size_t i = 0; i < strokes.size(); ++i)
     {
@@ -284,7 +285,8 @@ void playBar (Song& song, const GenreFrame& frame, int bar, const ChordPart& par
         // Rootless: the bass plays the root.
         Tones rootless = coloured;
         const int rootClass = pitchClass (barPitch (frame, bar, 48, frame.bars[(size_t) bar].degree));
-        rootless.erase (std::remove_if (rootless.begin(), rootless.end(), [&] (int p) { return pitchClass (p) == rootClass; }), rootless.end());
+        rootless.erase (std::remove_if (rootless.begin(), rootless.end(), [&] (int p) { return pitchClass (p) == rootClass; }),
+                        rootless.end());
         if (rootless.size() < 3)
             rootless = coloured;
         if (v == 0)

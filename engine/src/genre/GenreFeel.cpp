@@ -181,8 +181,8 @@ detail::Frame classicView (const GenreFrame& frame)
 
 juce::Random drawFor (const GenreFrame& frame, int layer, int salt)
 {
-    const auto mix = (juce::int64) frame.seed * 1000003LL + (juce::int64) frame.variation * 7919LL + (juce::int64) layer * 104729LL
-                   + (juce::int64) salt * 15485863LL + (juce::int64) frame.recipe * 31LL;
+    const auto mix = (juce::int64) frame.seed * 1000003LL + (juce::int64) frame.variation * 7919LL + (juce::int64) layer * 104729LL +
+                     (juce::int64) salt * 15485863LL + (juce::int64) frame.recipe * 31LL;
     return juce::Random (mix);
 }
 

@@ -70,7 +70,8 @@ void writeGenreGuide (Song& song, const GenreFrame& frame, juce::Random draw)
             if (strong || last)
             {
                 const int snapped = nearestChordDegree (frame, bar, degree, walker.direction);
-                degree = std::clamp (std::abs (snapped - before) <= 1 ? snapped : nearestChordDegree (frame, bar, before, walker.direction), lowest, highest);
+                degree = std::clamp (std::abs (snapped - before) <= 1 ? snapped : nearestChordDegree (frame, bar, before, walker.direction),
+                                     lowest, highest);
             }
             const int home = frame.bars[3].degree + 7 * (int) std::lround ((degree - frame.bars[3].degree) / 7.0);
             if (last && half == 1 && std::abs (home - degree) <= 2 && home >= lowest && home <= highest)

@@ -87,8 +87,8 @@ namespace
 {
 
 constexpr double phraseBeats = 8.0;
-constexpr int cellsPerPhrase = 6;      // the motif sings six beats of each two bars; the answer has the rest
-constexpr int changedFrom = 4;         // bars 3-4 take a new rhythm from this beat of the phrase on
+constexpr int cellsPerPhrase = 6; // the motif sings six beats of each two bars; the answer has the rest
+constexpr int changedFrom = 4;    // bars 3-4 take a new rhythm from this beat of the phrase on
 
 int barOf (double beat)
 {
