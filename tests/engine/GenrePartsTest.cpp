@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -104,7 +106,10 @@ TEST (GenreParts, TheMotifMovesByStepsOnTheLoopsGridWithAHook)
                                            { "boom bap", tq::boomBapGenre, swungBoomBapLoop, false },
                                            { "rap", tq::melodicRapGenre, trapLoop, false },
                                            { "pop", tq::latinPopGenre, dembowLoop, false },
-                                           { "trap importado", tq::trapGenre, importedLoop, false } };
+                                           { "trap importado", tq::trapGenre, importedLoop, false },
+                                           { "trap en tresillos", tq::trapGenre, drillLoop, true },
+                                           { "dembow en tresillos", tq::dembowGenre, drillLoop, true },
+                                           { "rap en tresillos", tq::melodicRapGenre, drillLoop, true } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -260,6 +265,37 @@ TEST (GenreParts, DensityAndIntentChangeTheMotif)
         EXPECT_LT (sparse, busy);
         EXPECT_LT (roomy, busy);
     }
+}
+
+TEST (GenreParts, OddLoopsGiveIdeasInsideTheFourBars)
+{
+    tq::Rhythm onlyOnsets;
+    onlyOnsets.onsets = { 0.0, 0.5, 1.0, 3.75 };
+    tq::Rhythm pileUp;
+    for (int i = 0; i < 2000; ++i)
+        pileUp.hits.push_back ({ 2.0, 1.0f, 1.0f });
+    tq::Rhythm wild;
+    wild.sourceBpm = std::numeric_limits<double>::quiet_NaN();
+    wild.hits = { { -3.0, 1.0f, 1.0f }, { std::numeric_limits<double>::quiet_NaN(), 1.0f, 1.0f }, { 40.0, 1.0f, 1.0f }, { 15.99, 2.0f, -1.0f } };
+    for (const auto& rhythm : { onlyOnsets, pileUp, wild })
+        for (int genre = tq::trapGenre; genre <= tq::latinPopGenre; ++genre)
+            for (int i : { -3, 0, 7, 12 })
+            {
+                auto settings = inGenre ((tq::Genre) genre);
+                settings.density = 9;
+                settings.voicing = 7;
+                const auto idea = tq::composeInGenre (rhythm, 14, i % 2 == 0, 3u, i, -5, settings);
+                EXPECT_FALSE (idea.notes.empty());
+                for (const auto& n : idea.notes)
+                {
+                    EXPECT_GE (n.beat, 0.0);
+                    EXPECT_LT (n.beat, 16.0);
+                    EXPECT_LE (n.beat + n.duration, 16.0 + 1e-9);
+                    EXPECT_GT (n.duration, 0.0);
+                    EXPECT_GE (n.pitch, 24);
+                    EXPECT_LE (n.pitch, 96);
+                }
+            }
 }
 
 } // namespace
