@@ -12,11 +12,14 @@ void Document::remember()
         history.erase (history.begin());
 }
 
-// The user's choices, written in the direction of the material the song comes from.
-tq::Settings Document::songSettings (int direction) const noexcept
+// The user's choices, written in the direction and the genre of the material
+// the song comes from: a classic idea is reshaped as classic, a genre idea in
+// its genre, whatever genre is chosen now.
+tq::Settings Document::songSettings (const tq::Song& material) const noexcept
 {
     auto s = settings;
-    s.style = direction;
+    s.style = material.direction;
+    s.genre = material.genre;
     return s;
 }
 
@@ -29,7 +32,7 @@ void Document::createArrangement()
         remember();
 
     const auto& source = ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
-    arrangedSong = tq::arrange (source, currentRhythm, songSettings (source.direction));
+    arrangedSong = tq::arrange (source, currentRhythm, songSettings (source));
     scope = tq::songScope;
     sectionIndex = 0;
     switches.loop = false; // the whole song plays once
@@ -54,8 +57,9 @@ void Document::regenerateCurrent()
     }
 
     remember();
-    const auto s = songSettings (arrangedSong.direction);
-    const auto fresh = tq::compose (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, 0, s);
+    const auto s = songSettings (arrangedSong);
+    const auto fresh =
+        tq::composeInGenre (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, arrangedSong.recipe, 0, s);
     tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s, locks); // the locked layers stay as they are
     scope = tq::sectionScope;
     switches.loop = true;
