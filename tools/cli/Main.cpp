@@ -72,6 +72,8 @@ Opciones:
   --take K          toma K de las demas capas (0: la del compositor)
   --evolve S        S pasos de evolucion: unas pocas notas cambian en cada uno
   --human A         mano humana 0-100: inicio (hasta 30 ms), duracion y velocidad
+  --glide-bend      los glides del 808 como pitch bend (+-12) en los MIDI, para instrumentos
+                    sin glide legato (sin la opcion: notas que se solapan)
   --out DIR         carpeta de salida (por defecto ./tq-salida)
   --no-drums        render sin los drums
   --help            esta ayuda
@@ -368,6 +370,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
         return fail (error, 2);
     TQProcessor p;
+    p.glideBend = a.has ("--glide-bend");
     if (const auto error = prepare (p, a, music); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
@@ -393,7 +396,7 @@ int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
         p.select (i);
         const auto name = "idea-" + juce::String (i + 1);
         const auto midi = out.getChildFile (name + ".mid");
-        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
             return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
         std::cout << tq::host::ideaLine (p, i) << "\n";
         if (a.has ("--wav"))
@@ -413,7 +416,7 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
     p.select (ideaNumber - 1);
     p.createArrangement();
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
-    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
     const auto song = p.arrangement();
     std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "
@@ -523,8 +526,8 @@ const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
         "--sample",  "--out",    "--idea", "--take",  "--keep",   "--evolve",  "--human", "--genre"
     };
     static const std::map<juce::String, tq::cli::Accepted> accepted {
-        { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums" }, 0 } },
-        { "song", { music, { "--major", "--minor" }, 0 } },
+        { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums", "--glide-bend" }, 0 } },
+        { "song", { music, { "--major", "--minor", "--glide-bend" }, 0 } },
         { "render", { { "--wav", "--stems", "--keys" }, { "--no-drums" }, 1 } },
         { "host-check", { { "--bundle", "--wav" }, {}, 0 } },
         { "analyse", { { "--bpm", "--drums" }, { "--json" }, 1 } },
