@@ -10,6 +10,7 @@
 #include "Composing.h"
 #include "DrumImport.h"
 #include "FileWriting.h"
+#include "GlideBend.h"
 #include "Genres.h"
 #include "HarmonyAnalysis.h"
 #include "Model.h"

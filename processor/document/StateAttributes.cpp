@@ -310,6 +310,14 @@ StateAttributes::Table StateAttributes::all() noexcept
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.genre = knownGenre (in.integer (ideas.genre)); }),
         attribute (
+            "glideBend", Step::beforeIdeas,
+            [] (const Document& d, AttributeOut& out)
+            {
+                if (d.switches.glideBend.load())
+                    out.integer (1);
+            },
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.glideBend = in.flag (false); }),
+        attribute (
             "locks", Step::afterIdeas,
             [] (const Document& d, AttributeOut& out)
             {

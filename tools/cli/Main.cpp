@@ -332,6 +332,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
         return fail (error, 2);
     TQProcessor p;
+    p.glideBend = a.has ("--glide-bend");
     if (const auto error = prepare (p, a, music); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
@@ -356,7 +357,7 @@ int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
         p.select (i);
         const auto name = "idea-" + juce::String (i + 1);
         const auto midi = out.getChildFile (name + ".mid");
-        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
             return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
         std::cout << tq::host::ideaLine (p, i) << "\n";
         if (a.has ("--wav"))
@@ -376,7 +377,7 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
     p.select (ideaNumber - 1);
     p.createArrangement();
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
-    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
     const auto song = p.arrangement();
     std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "

@@ -62,6 +62,9 @@ const std::vector<Option>& options()
         { "--take", true, music, "--take K", "toma K de las demas capas (0: la del compositor)" },
         { "--evolve", true, music, "--evolve S", "S pasos de evolucion: unas pocas notas cambian en cada uno" },
         { "--human", true, music, "--human A", "mano humana 0-100: inicio (hasta 30 ms), duracion y velocidad" },
+        { "--glide-bend", false, music, "--glide-bend",
+          "los glides del 808 como pitch bend (+-12) en los MIDI, para instrumentos\n"
+          "sin glide legato (sin la opcion: notas que se solapan)" },
         { "--out", true, music, "--out DIR", "carpeta de salida (por defecto ./tq-salida)" },
         { "--no-drums", false, ideasBit | renderBit, "--no-drums", "render sin los drums" },
         { "--help", false, ~0u, "--help", "esta ayuda" },
