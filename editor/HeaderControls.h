@@ -7,6 +7,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
 #include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,12 +18,14 @@
 namespace tq::ui
 {
 
-class HeaderControls final
+class HeaderControls final : public WindowPart
 {
 public:
     HeaderControls (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab) override { paint (g); }
     void layOut();
     // The lines beside the import about the drums in use.
     void paint (juce::Graphics& g);

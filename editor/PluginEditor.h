@@ -22,6 +22,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -140,6 +141,11 @@ private:
     tq::ui::GenreOffer genreOffer { processor, link() };
     tq::ui::HarmonyOffer harmonyOffer { processor, link(), fileChooser() };
     juce::TooltipWindow tooltips { this };
+
+    // Every part, in the order they are put on the surface and drawn: the
+    // window adds, lays out, shows and draws them by this one list.
+    const std::array<tq::ui::WindowPart*, 13> parts { &harmonyOffer, &header, &tempoOffer, &genreOffer, &ideas,  &shaping, &intentAndKey,
+                                                      &roll,         &chords, &song,       &layers,     &undo,   &exports };
 
     // The processor's count of accepted state loads that this window has shown.
     int shownStateLoads = 0;

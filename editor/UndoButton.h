@@ -7,6 +7,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
 #include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,14 +15,15 @@
 namespace tq::ui
 {
 
-class UndoButton final
+class UndoButton final : public WindowPart
 {
 public:
     UndoButton (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
     // Hidden in the export tab; otherwise it undoes what the tab shown changes.
-    void showIn (Tab tab);
+    void showIn (Tab tab) override;
     void layOut();
 
 private:
