@@ -1,6 +1,7 @@
 #include "SongTab.h"
 
 #include "Captions.h"
+#include "ControlIds.h"
 
 namespace tq::ui
 {
@@ -21,6 +22,8 @@ void SongTab::addTo (juce::Component& surface)
         surface.addAndMakeVisible (c);
     for (auto& b : sectionButtons)
         surface.addAndMakeVisible (b);
+    scopeBox.setComponentID (controlId::scopeList);
+    sectionBox.setComponentID (controlId::sectionList);
     scopeBox.addItemList ({ "Idea - 4 compases", "Seccion elegida", "Cancion completa" }, 1);
     attachHandlers();
 }
