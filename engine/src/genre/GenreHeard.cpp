@@ -168,8 +168,9 @@ Heard hear (const Rhythm& rhythm)
 {
     Heard heard;
     heard.bpm = rhythm.sourceBpm;
-    heard.feel = grooveFeel (rhythm);
-    const auto roles = rolesOf (detail::loopStrokes (rhythm));
+    const auto strokes = detail::loopStrokes (rhythm);
+    heard.feel = detail::grooveFeelOf (strokes);
+    const auto roles = rolesOf (strokes);
     heard.dembow = dembowPattern (roles);
 
     measureBackbeat (roles.snares, heard);
