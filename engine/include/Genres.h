@@ -25,7 +25,19 @@ std::optional<Genre> genreFromText (const juce::String& text);
 
 // Writes idea `ideaIndex` (0...7) of the eight of `settings.genre`; with the
 // classic genre it is tq::compose. Pure and deterministic: the same inputs
-// give the same notes. The idea's genre and recipe are set on the song.
+// give the same notes. The idea's genre and recipe are set on the song, and
+// its direction to the nearest classic style (its default sound).
+//
+// Each of the eight has its recipe: the genre's chord pattern and bass part
+// for that idea, and, with the progression on automatic, one of the genre's
+// progressions drawn from the idea set's seed (the seed of idea 0: the
+// document passes seed + 193 * i). The variation changes the topline only.
+// The layers are written on the loop's own grid and swing (its triplets or
+// sixteenths) and each bar's scale (the chord's, tq::barScale).
+//
+// A slide of the bass (the 808's glide) is written as two overlapping notes
+// of different pitch: the later starts at least a sixteenth before the
+// earlier ends. An instrument with legato glide plays it as a slide.
 Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation,
                      Settings settings);
 
