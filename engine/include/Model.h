@@ -79,6 +79,10 @@ struct Rhythm
     double sampleRate = 44100.0;
     double seconds = 0.0;
     std::shared_ptr<juce::AudioBuffer<float>> audio;
+    // The audio's strokes heard band by band once, at the import (hats under
+    // a ringing 808 and a roll's strokes included, which the hits leave out),
+    // for the groove feel and the genre heard; shared by copies like the audio.
+    std::shared_ptr<const std::vector<Accent>> audioStrokes;
     juce::String source;
     juce::String description { "DEMO interno: importa tus drums" };
     bool imported = false;
