@@ -54,8 +54,9 @@ std::vector<ChordKind> kindsOfChord()
         ChordColour seventh;
         const char* suffix;
     };
-    for (const auto& [quality, seventh, suffix] : { Ninth { Q::major, ChordColour::seventh, "9" }, Ninth { Q::minor, ChordColour::seventh, "m9" },
-                                                    Ninth { Q::major, ChordColour::majorSeventh, "maj9" } })
+    for (const auto& [quality, seventh, suffix] :
+         { Ninth { Q::major, ChordColour::seventh, "9" }, Ninth { Q::minor, ChordColour::seventh, "m9" },
+           Ninth { Q::major, ChordColour::majorSeventh, "maj9" } })
     {
         auto classes = chordPitchClasses (0, false, Chord { 0, 0, quality, seventh });
         classes.push_back (2);
@@ -115,7 +116,8 @@ HeardChord bestReading (const Sounding& sounding)
                 if (weight > 0.0)
                     score += tone ? weight : -weight;
                 else if (tone)
-                    score -= ((pc - root + 12) % 12 == perfectFifth ? missingFifth : missingTone) + (sounding.key[(size_t) pc] ? 0.0 : offTheKey);
+                    score -= ((pc - root + 12) % 12 == perfectFifth ? missingFifth : missingTone) +
+                             (sounding.key[(size_t) pc] ? 0.0 : offTheKey);
             }
             if (root == sounding.bass)
                 score += rootInBass;
@@ -189,8 +191,8 @@ std::optional<Sounding> soundingIn (const Song& song, double from, int bar)
         if (bassPitch[p] > 127)
             continue;
         const bool longer = sounding.bass < 0 || bassLength[p] > bassLength[(size_t) sounding.bass] + 1e-9;
-        const bool asLongAndLower = sounding.bass >= 0 && std::abs (bassLength[p] - bassLength[(size_t) sounding.bass]) <= 1e-9
-                                 && bassPitch[p] < bassPitch[(size_t) sounding.bass];
+        const bool asLongAndLower = sounding.bass >= 0 && std::abs (bassLength[p] - bassLength[(size_t) sounding.bass]) <= 1e-9 &&
+                                    bassPitch[p] < bassPitch[(size_t) sounding.bass];
         if (longer || asLongAndLower)
             sounding.bass = pc;
     }
@@ -243,8 +245,8 @@ std::vector<juce::String> chordNamesPlayed (const Song& song, double from, int b
             continue;
         }
         const auto& kind = *heard->kind;
-        names.push_back (detail::rootName (key, song.minor, heard->root)
-                         + (kind.ninthSuffix != nullptr ? juce::String (kind.ninthSuffix) : detail::chordSuffix (kind.quality, kind.colour)));
+        names.push_back (detail::rootName (key, song.minor, heard->root) +
+                         (kind.ninthSuffix != nullptr ? juce::String (kind.ninthSuffix) : detail::chordSuffix (kind.quality, kind.colour)));
     }
     return names;
 }

@@ -183,14 +183,14 @@ TEST (PlayedChordNames, TheNameAgreesWithTheIdeasOwnChord)
                         ASSERT_TRUE (played[bar].has_value());
                         const auto& heard = *played[bar];
                         const bool styleColour = chosen.colour == tq::ChordColour::style;
-                        const bool agrees = heard.degree == chosen.degree && heard.accidental == chosen.accidental
-                                         && heard.quality == tq::soundingQuality (chosen, minor)
-                                         && (styleColour ? heard.colour != tq::ChordColour::sixth && heard.colour != tq::ChordColour::add9
+                        const bool agrees = heard.degree == chosen.degree && heard.accidental == chosen.accidental &&
+                                            heard.quality == tq::soundingQuality (chosen, minor) &&
+                                            (styleColour ? heard.colour != tq::ChordColour::sixth && heard.colour != tq::ChordColour::add9
                                                          : heard.colour == chosen.colour);
                         ++bars;
                         agreeing += agrees ? 1 : 0;
-                        EXPECT_TRUE (agrees) << tq::progressionName (chords, minor) << " style " << style << " voicing " << voicing << " key "
-                                             << root << " bar " << bar + 1 << ": " << names[bar] << " for "
+                        EXPECT_TRUE (agrees) << tq::progressionName (chords, minor) << " style " << style << " voicing " << voicing
+                                             << " key " << root << " bar " << bar + 1 << ": " << names[bar] << " for "
                                              << tq::chordName (root, minor, chosen);
                         EXPECT_EQ (names[bar], tq::chordName (root, minor, heard));
                     }
