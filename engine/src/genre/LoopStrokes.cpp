@@ -1,5 +1,6 @@
 #include "LoopStrokes.h"
 #include "RhythmImport.h"
+#include "TempoListeners.h"
 
 #include <algorithm>
 
