@@ -1,5 +1,4 @@
 #include "LoopStrokes.h"
-#include "RhythmImport.h"
 #include "TempoListeners.h"
 
 #include <algorithm>
