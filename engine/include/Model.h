@@ -86,6 +86,7 @@ struct Rhythm
     juce::String source;
     juce::String description { "DEMO interno: importa tus drums" };
     bool imported = false;
+    double leadIn = 0.0; // seconds of silence before an audio loop's first stroke, left out of the loop
 };
 
 struct Section

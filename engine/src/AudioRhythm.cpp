@@ -316,6 +316,7 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
 
     rhythm.description =
         "WAV real: primeros " + juce::String (beats / 4.0, 2) + " compases a " + juce::String (rhythm.sourceBpm, 1) + " BPM";
+    rhythm.leadIn = start;
     if (start > 0.0)
         rhythm.description << " desde el primer golpe (silencio inicial: " << juce::String (start, 3) << " s)";
 }
