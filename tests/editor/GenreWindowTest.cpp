@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 #include "support/SaveNeeds.h"
+#include "support/SavedState.h"
 
 #include <functional>
 
@@ -138,6 +139,30 @@ TEST_F (GenreOfferWindow, NothingIsOfferedWhenTheEarIsNotSureOrHearsTheClassicCo
     EXPECT_EQ (offer()->getButtonText(), "Suena a boom bap: USAR BOOM BAP");
     ASSERT_TRUE (pickFromMenu (genreList(), "Boom bap"));
     EXPECT_EQ (offer(), nullptr);
+}
+
+// GLIDE PB in the export tab: one click, one change for the host, and what
+// plays and is written sends the 808's glides as bend.
+TEST_F (GenreWindow, GlidePbInTheExportTabSendsTheGlidesAsBendWithOneNotice)
+{
+    editor->showTab (2);
+    pumpMessages (30);
+    auto& toggle = button ("GLIDE PB");
+    EXPECT_TRUE (toggle.isShowing());
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (notices ([&] { click (toggle); }), 1);
+    EXPECT_TRUE (processor.glideBend.load());
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_TRUE (status().contains ("pitch bend")) << status();
+    pumpMessages (50);
+    keepPicture (picture(), "glide-bend");
+    EXPECT_TRUE (documentOf (processor)->getBoolAttribute ("glideBend"));
+
+    EXPECT_EQ (notices ([&] { click (toggle); }), 1);
+    EXPECT_FALSE (processor.glideBend.load());
+    EXPECT_FALSE (documentOf (processor)->hasAttribute ("glideBend"));
+    editor->showTab (0);
+    EXPECT_FALSE (toggle.isVisible());
 }
 
 TEST_F (GenreWindow, ARestoredProjectShowsItsGenre)
