@@ -6,6 +6,7 @@
 
 #include "Arranging.h"
 #include "Chord.h"
+#include "ChoiceNames.h"
 #include "Composing.h"
 #include "DrumImport.h"
 #include "FileWriting.h"

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace tq
 {
@@ -51,16 +50,16 @@ juce::MidiMessageSequence conductorTrack (const Song& song, double bpm)
         track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, section.name), section.start));
 
     // A marker with the chord's name wherever the chord changes, so that a
-    // DAW's marker lane reads "Am  Dm  E  Am".
+    // DAW's marker lane reads "Am  Dm7  E7  Am".
     const int bars = (int) std::ceil (song.beats / 4.0 - 1e-9);
-    const auto chords = chordsPlayed (song, 0.0, std::max (bars, 0));
-    std::optional<Chord> last;
-    for (size_t bar = 0; bar < chords.size(); ++bar)
+    const auto names = chordNamesPlayed (song, 0.0, std::max (bars, 0));
+    juce::String last;
+    for (size_t bar = 0; bar < names.size(); ++bar)
     {
-        if (! chords[bar] || chords[bar] == last)
+        if (names[bar].isEmpty() || names[bar] == last)
             continue;
-        last = chords[bar];
-        track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, chordName (song.root, song.minor, *last)), 4.0 * (double) bar));
+        last = names[bar];
+        track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, last), 4.0 * (double) bar));
     }
     track.addEvent (at (juce::MidiMessage::endOfTrack(), song.beats));
     return track;
