@@ -55,7 +55,7 @@ TEST_F (GenreWindow, AGenreClickedInTheListWritesItsEightIdeasWithOneNotice)
         EXPECT_EQ (idea.genre, tq::dembowGenre);
         EXPECT_EQ (idea.recipe, i);
         auto& b = ideaAt (i + 1);
-        EXPECT_TRUE (b.getButtonText().startsWith ("Dembow")) << b.getButtonText();
+        EXPECT_TRUE (b.getButtonText().containsIgnoreCase ("dembow " + juce::String (i + 1))) << b.getButtonText();
         EXPECT_TRUE (tq::genreIdeaName (idea).startsWith (b.getButtonText())) << b.getButtonText();
         EXPECT_EQ (b.getTooltip(), tq::genreIdeaName (idea));
     }
