@@ -1,6 +1,7 @@
 // The genre in the window: the GENERO list of the ideas tab, chosen with a
 // click in its menu, and the idea buttons that name the genre's ideas.
 
+#include "LoopCorpus.h"
 #include "WindowFixture.h"
 #include "support/SaveNeeds.h"
 #include "support/SavedState.h"
@@ -122,6 +123,24 @@ TEST_F (GenreOfferWindow, AGenreHeardInTheLoopIsOfferedAndOneClickWritesItsIdeas
     dropHeardAs ({ tq::dembowGenre, 0.9, "otra vez" });
     pumpMessages (400);
     EXPECT_EQ (offer(), nullptr);
+}
+
+// The composer's own ear on a dembow loop played from real kit samples.
+TEST_F (GenreOfferWindow, ADembowLoopFromTheCorpusIsOfferedDembow)
+{
+    tqcorpus::writeCorpus (scratch.file ("loops"));
+    const auto loop = scratch.file ("loops").getChildFile ("dembow-96-1bar.wav");
+    ASSERT_TRUE (loop.existsAsFile());
+    tempo().setValue (96.0, juce::sendNotificationSync);
+    editor->filesDropped ({ loop.getFullPathName() }, 450, 300);
+    auto* shown = waitForOffer();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getButtonText(), "Suena a dembow: USAR DEMBOW");
+    EXPECT_TRUE (shown->getTooltip().containsIgnoreCase ("dembow")) << shown->getTooltip();
+    pumpMessages (50);
+    keepPicture (picture(), "genre-offer-dembow");
+    EXPECT_EQ (notices ([&] { click (*shown); }), 1);
+    EXPECT_EQ (processor.idea (0).genre, tq::dembowGenre);
 }
 
 TEST_F (GenreOfferWindow, NothingIsOfferedWhenTheEarIsNotSureOrHearsTheClassicComposer)
