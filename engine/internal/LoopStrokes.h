@@ -3,7 +3,7 @@
 // Internal to the engine (and its tests): the strokes a loop's genre and grid
 // feel are heard from.
 
-#include "Model.h"
+#include "Genres.h"
 
 #include <vector>
 
@@ -17,5 +17,9 @@ namespace tq::detail
 // its hits as they are, or its onsets as plain strokes when it has no hits.
 // In time order, tiled over the four bars as the import tiles its hits.
 std::vector<Accent> loopStrokes (const Rhythm& rhythm);
+
+// The grid feel (tq::grooveFeel) of strokes already heard, in time order:
+// for a caller that hears the loop once for more than its feel.
+GrooveFeel grooveFeelOf (const std::vector<Accent>& strokes);
 
 } // namespace tq::detail
