@@ -295,6 +295,16 @@ StateAttributes::Table StateAttributes::all() noexcept
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
             { d.settings.voicing = in.integer (tq::rootPositionVoicing, 0, tq::numVoicings - 1); }),
+        // The chords chosen for kinds of the song's sections, read into the song.
+        attribute (
+            "sectionChords", Step::afterArrangement,
+            [] (const Document& d, AttributeOut& out)
+            {
+                if (const auto text = sectionChordsText (d.arrangedSong.sectionChords); d.hasSong() && text.isNotEmpty())
+                    out.text (text);
+            },
+            [] (Document& d, const AttributeIn& in, LoadProgress&)
+            { d.arrangedSong.sectionChords = d.hasSong() ? readSectionChords (in.text()) : tq::SectionChords {}; }),
         attribute (
             "locks", Step::afterIdeas,
             [] (const Document& d, AttributeOut& out)
