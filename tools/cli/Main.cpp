@@ -6,6 +6,7 @@
 #include "DrumLoop.h"
 #include "Harmony.h"
 #include "HostCheck.h"
+#include "SectionChords.h"
 #include "PluginProcessor.h"
 
 #include <functional>
@@ -66,6 +67,8 @@ Opciones:
   --sample ARCHIVO  tu muestra melodica (MIDI o audio): su tonalidad y sus acordes de los
                     cuatro primeros compases (--key y --chords mandan si tambien se dan)
   --idea N          la idea que se moldea (ideas) o que crece (song): 1 a 8
+  --section-chords L  (song) acordes por tipo de seccion: coro=VI-VII-i-i,verso=i-iv-i-v
+                    (verso, precoro, coro, puente; los acordes como en --chords)
   --keep CAPAS      capas fijas: motif, chords, answer, bass, guide (o Motivo, Acordes ...)
   --take K          toma K de las demas capas (0: la del compositor)
   --evolve S        S pasos de evolucion: unas pocas notas cambian en cada uno
@@ -124,6 +127,7 @@ struct MusicOptions
     int root = 0;
     bool minor = true;
     Shaping shaping;
+    tq::SectionChords sectionChords {}; // song: the chords chosen for kinds of section
 };
 
 constexpr int mostTakesOrSteps = 999;
@@ -294,6 +298,9 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
             return "Valor no valido para --voicing: " + given + " (fundamental o conducida)";
         s.voicing = *index;
     }
+    if (const auto given = a.value ("--section-chords"); given.isNotEmpty())
+        if (const auto error = tq::cli::readSectionChords (given, music.root, music.minor, music.sectionChords); error.isNotEmpty())
+            return error;
     return readShaping (a, music.shaping);
 }
 
@@ -351,7 +358,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
 
 // Runs `body` on a processor prepared from the options, with the output
 // folder made; reports what stops it on stderr.
-int withSession (const Arguments& a, const std::function<int (TQProcessor&, const juce::File&)>& body)
+int withSession (const Arguments& a, const std::function<int (TQProcessor&, const juce::File&, const MusicOptions&)>& body)
 {
     MusicOptions music;
     if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
@@ -362,7 +369,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     const auto out = outputFolder (a);
     if (out == juce::File())
         return fail ("No se pudo crear la carpeta " + a.value ("--out"));
-    return body (p, out);
+    return body (p, out, music);
 }
 
 int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
@@ -396,11 +403,18 @@ int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
     return 0;
 }
 
-// Arranges idea `ideaNumber` (1...8) and writes the song as MIDI and as stems.
-int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
+// Arranges idea `ideaNumber` (1...8), gives the kinds of section their
+// chosen chords, and writes the song as MIDI and as stems.
+int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::SectionChords& sectionChords)
 {
     p.select (ideaNumber - 1);
     p.createArrangement();
+    for (int kind = 0; kind < tq::sectionKindCount; ++kind)
+        if (const auto& chords = sectionChords[(size_t) kind])
+        {
+            p.setSectionChords (kind, *chords);
+            std::cout << tq::sectionKindWord (kind) << ": " << tq::progressionName (*chords, p.arrangement().minor) << "\n";
+        }
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
     if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
@@ -420,7 +434,8 @@ int songCommand (const Arguments& a)
     if (ideaNumber < 1 || ideaNumber > TQProcessor::numIdeas)
         return fail ("Elige la idea con --idea 1 a 8", 2);
 
-    return withSession (a, [&] (TQProcessor& p, const juce::File& out) { return songOf (p, out, ideaNumber); });
+    return withSession (a, [&] (TQProcessor& p, const juce::File& out, const MusicOptions& music)
+                        { return songOf (p, out, ideaNumber, music.sectionChords); });
 }
 
 // The keys of a MIDI file at the beats they fall on (the file's quarter
@@ -511,7 +526,7 @@ const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
     };
     static const std::map<juce::String, tq::cli::Accepted> accepted {
         { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums" }, 0 } },
-        { "song", { music, { "--major", "--minor" }, 0 } },
+        { "song", { [] { auto song = music; song.add ("--section-chords"); return song; }(), { "--major", "--minor" }, 0 } },
         { "render", { { "--wav", "--stems", "--keys" }, { "--no-drums" }, 1 } },
         { "host-check", { { "--bundle", "--wav" }, {}, 0 } },
         { "analyse", { { "--bpm", "--drums" }, { "--json" }, 1 } },
@@ -560,7 +575,7 @@ int main (int argc, char** argv)
             return fail (unknown, 2);
 
     if (a.command == "ideas")
-        return withSession (a, [&a] (TQProcessor& p, const juce::File& out) { return ideasCommand (a, p, out); });
+        return withSession (a, [&a] (TQProcessor& p, const juce::File& out, const MusicOptions&) { return ideasCommand (a, p, out); });
     if (a.command == "song")
         return songCommand (a);
     if (a.command == "render")
