@@ -82,7 +82,12 @@ void Document::setSectionChords (int kind, const std::optional<tq::Chords>& chor
         return;
     }
     remember();
-    tq::setSectionChords (arrangedSong, kind, chords, songSource(), currentRhythm, songSettings (arrangedSong.direction));
+    // Sections given back to the idea's chords play the idea the song grew
+    // from, while it is still one of the eight.
+    const auto grownFrom = std::find_if (ideas.begin(), ideas.end(), [this] (const tq::Song& idea)
+                                         { return idea.seed == arrangedSong.seed && idea.genre == arrangedSong.genre; });
+    const auto source = grownFrom != ideas.end() ? *grownFrom : songSource();
+    tq::setSectionChords (arrangedSong, kind, chords, source, currentRhythm, songSettings (arrangedSong.direction));
     restartPlayback();
 }
 
