@@ -186,7 +186,7 @@ void SongTab::layOut()
     loopToggle.setBounds (804, 162, 80, 30);
     for (int j = 0; j < (int) sectionButtons.size(); ++j)
         sectionButtons[(size_t) j].setBounds (20 + 86 * j, 212, 80, 38);
-    sectionChordsBox.setBounds (700, 491, 172, 32);
+    sectionChordsBox.setBounds (700, 490, 172, 32); // clear of the IDEAS tab's chord row, found by its place
 }
 
 void SongTab::paint (juce::Graphics& g)

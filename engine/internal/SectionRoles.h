@@ -31,7 +31,7 @@ enum class From
 enum class MotifPlay
 {
     hint,        // a few downbeats of the idea's second half
-    sparseLower, // at most one note a beat, an octave (or a chord tone) lower
+    sparseLower, // a note every beat and a half at most, an octave (or a fourth) lower
     rising,      // climbing bar by bar into the chorus
     asWritten,
     firstHalf // the idea's first two bars
@@ -73,6 +73,7 @@ struct SectionRole
     From bass;
     BassPlay bassPlay;
     From guide;
+    bool guideLower; // the guide sparser and lower, as the verse's motif
     From answer;
     AnswerPlay answerPlay;
     double level; // the velocity of its notes against the chorus's

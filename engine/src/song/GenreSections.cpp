@@ -122,36 +122,65 @@ void overSection (const std::vector<Note>& material, int bars, std::vector<Note>
         }
 }
 
+// A line with room for a voice: a note every beat and a half at most, then
+// an octave down where it stays clear of the chords' floor, else a fourth
+// down (its notes on beats 1 and 3 then go to the chord tones).
+void sparseAndLower (const std::vector<Note>& material, int bars, std::vector<Note>& out)
+{
+    constexpr double leastGap = 1.5;
+    std::vector<Note> sparse;
+    double lastKept = -std::numeric_limits<double>::infinity();
+    for (const auto& n : material)
+        if (n.beat >= lastKept + leastGap - 1e-6)
+        {
+            sparse.push_back (n);
+            lastKept = n.beat;
+        }
+    const auto lowest = std::min_element (sparse.begin(), sparse.end(), [] (const Note& a, const Note& b) { return a.pitch < b.pitch; });
+    const int down = lowest != sparse.end() && lowest->pitch - 12 >= lowestVerseMotif ? 12 : 5;
+    overSection (sparse, bars, out, [down] (Note& n, double, int) { n.pitch -= down; });
+}
+
+// The line climbs into the chorus: each bar sits two semitones above the
+// one before, whatever the line's own contour, and a little louder.
+void rise (const std::vector<Note>& material, int bars, std::vector<Note>& out)
+{
+    std::array<double, 4> sum {}, count {};
+    for (const auto& n : material)
+    {
+        const auto bar = (size_t) std::clamp ((int) std::floor (n.beat / barBeats), 0, 3);
+        sum[bar] += n.pitch;
+        ++count[bar];
+    }
+    const double start = count[0] > 0 ? sum[0] / count[0] : 0.0;
+    overSection (material, bars, out,
+                 [&] (Note& n, double within, int)
+                 {
+                     const int bar = (int) std::floor (n.beat / barBeats);
+                     const auto own = (size_t) std::clamp ((int) std::floor (within / barBeats), 0, 3);
+                     const double mean = count[own] > 0 ? sum[own] / count[own] : start;
+                     n.pitch += (int) std::lround (start + risingSemitonesPerBar * bar - mean);
+                     n.velocity = std::min (127, n.velocity + risingVelocityPerBar * bar);
+                 });
+}
+
 void playMotif (const std::vector<Note>& material, MotifPlay how, int bars, std::vector<Note>& out)
 {
     if (how == MotifPlay::sparseLower)
     {
-        // At most one note a beat, then an octave down where the line stays
-        // clear of the chords' floor, else a fourth down to the chord tones.
-        std::vector<Note> sparse;
-        double lastKept = -std::numeric_limits<double>::infinity();
-        for (const auto& n : material)
-            if (n.beat >= lastKept + 1.0 - 1e-6)
-            {
-                sparse.push_back (n);
-                lastKept = n.beat;
-            }
-        const auto lowest = std::min_element (sparse.begin(), sparse.end(), [] (const Note& a, const Note& b) { return a.pitch < b.pitch; });
-        const int down = lowest != sparse.end() && lowest->pitch - 12 >= lowestVerseMotif ? 12 : 5;
-        overSection (sparse, bars, out, [down] (Note& n, double, int) { n.pitch -= down; });
+        sparseAndLower (material, bars, out);
+        return;
+    }
+    if (how == MotifPlay::rising)
+    {
+        rise (material, bars, out);
         return;
     }
     overSection (material, bars, out,
                  [how] (Note& n, double within, int)
                  {
-                     const int bar = (int) std::floor (n.beat / barBeats);
                      if ((how == MotifPlay::hint && (within < 8.0 || ((int) within) % 4 != 0)) || (how == MotifPlay::firstHalf && within >= 8.0))
                          n.duration = 0.0;
-                     if (how == MotifPlay::rising)
-                     {
-                         n.pitch += risingSemitonesPerBar * bar;
-                         n.velocity = std::min (127, n.velocity + risingVelocityPerBar * bar);
-                     }
                  });
 }
 
@@ -277,7 +306,9 @@ Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& setti
         playChords (from (role.chordsLayer, chordLayer), role.chordPlay, place.bars, notes);
     if (role.bass != From::none)
         playBass (from (role.bass, bassLayer), role.bassPlay, place.bars, notes);
-    if (role.guide != From::none)
+    if (role.guide != From::none && role.guideLower)
+        sparseAndLower (from (role.guide, guideLayer), place.bars, notes);
+    else if (role.guide != From::none)
         overSection (from (role.guide, guideLayer), place.bars, notes, [] (Note&, double, int) {});
     if (role.answer != From::none && role.answerPlay != AnswerPlay::none)
     {

@@ -22,13 +22,13 @@ const std::array<SectionRole, sectionKindCount>& sectionRoles()
     using A = AnswerPlay;
     // clang-format off
     static constexpr std::array<SectionRole, sectionKindCount> roles { {
-        //  kind               chords        dens var  motif     play            chords    play          bass      play           guide    answer    play           level
-        { introSection,     C::idea,      0,   1,  F::hook,  M::hint,        F::hook,  P::pad,       F::none,  B::none,       F::none, F::none,  A::none,       0.72 },
-        { verseSection,     C::idea,      0,   1,  F::hook,  M::sparseLower, F::own,   P::lowPad,    F::own,   B::simple,     F::own,  F::hook,  A::secondHalf, 0.82 },
-        { preChorusSection, C::leadIn,    1,   2,  F::own,   M::rising,      F::own,   P::asWritten, F::own,   B::restsAtEnd, F::own,  F::none,  A::none,       0.9  },
-        { chorusSection,    C::idea,      2,   0,  F::hook,  M::asWritten,   F::hook,  P::fuller,    F::hook,  B::asWritten,  F::hook, F::hook,  A::full,       1.0  },
-        { bridgeSection,    C::genrePool, 1,   3,  F::own,   M::asWritten,   F::own,   P::pad,       F::own,   B::simple,     F::own,  F::none,  A::none,       0.75 },
-        { outroSection,     C::idea,      0,   1,  F::hook,  M::firstHalf,   F::hook,  P::pad,       F::none,  B::none,       F::none, F::none,  A::none,       0.65 },
+        //  kind               chords        dens var  motif     play            chords    play          bass      play           guide lower  answer    play           level
+        { introSection,     C::idea,      0,   1,  F::hook,  M::hint,        F::hook,  P::pad,       F::none,  B::none,       F::none, false, F::none,  A::none,       0.72 },
+        { verseSection,     C::idea,      0,   1,  F::hook,  M::sparseLower, F::own,   P::lowPad,    F::own,   B::simple,     F::own,  true,  F::hook,  A::secondHalf, 0.82 },
+        { preChorusSection, C::leadIn,    1,   2,  F::own,   M::rising,      F::own,   P::asWritten, F::own,   B::restsAtEnd, F::own,  false, F::none,  A::none,       0.9  },
+        { chorusSection,    C::idea,      2,   0,  F::hook,  M::asWritten,   F::hook,  P::fuller,    F::hook,  B::asWritten,  F::hook, false, F::hook,  A::full,       1.0  },
+        { bridgeSection,    C::genrePool, 1,   3,  F::own,   M::asWritten,   F::own,   P::pad,       F::own,   B::simple,     F::own,  false, F::none,  A::none,       0.75 },
+        { outroSection,     C::idea,      0,   1,  F::hook,  M::firstHalf,   F::hook,  P::pad,       F::none,  B::none,       F::none, false, F::none,  A::none,       0.65 },
     } };
     // clang-format on
     static_assert (
