@@ -161,7 +161,7 @@ void TQEditor::draw (juce::Graphics& g)
     g.drawText ("TQ", 20, 14, 44, 32, juce::Justification::centredLeft, true);
     g.setColour (text);
     g.setFont (tq::ui::boldFont (20.0f));
-    g.drawText ("MOTIF LOOM PRO 0.3.1", 70, 14, 520, 32, juce::Justification::centredLeft, true);
+    g.drawText ("MOTIF LOOM PRO " TQ_VERSION_TEXT, 70, 14, 520, 32, juce::Justification::centredLeft, true);
     harmonyOffer.paint (g);
     header.paint (g);
 

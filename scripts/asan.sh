@@ -4,8 +4,7 @@
 # A report of memory misuse, a leak or undefined behaviour fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 cmake --preset asan
 cmake --build --preset asan

@@ -3,9 +3,7 @@
 # plus the Standalone app) and shows what a VST3 host sees when it opens it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Paths inside the checkout are hashed relative to it, so every clone shares the compiler cache.
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 bash scripts/setup.sh
 cmake --preset release

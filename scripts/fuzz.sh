@@ -10,6 +10,7 @@
 # private one inside it, removed however the script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 
 SECONDS_TO_RUN="${1:-60}"
 BUILD_DIR="build/fuzz"
@@ -22,7 +23,7 @@ cmake -S . -B "$BUILD_DIR" \
     -DTQ_BUILD_TESTS=OFF \
     -DTQ_BUILD_BENCHMARKS=OFF \
     -DTQ_BUILD_PLUGIN=OFF
-cmake --build "$BUILD_DIR" -j2 --target \
+cmake --build "$BUILD_DIR" --target \
     tq_import_fuzz tq_import_fuzz_seeds tq_tempo_fuzz tq_tempo_fuzz_seeds tq_midi_fuzz tq_midi_fuzz_seeds \
     tq_state_fuzz tq_state_fuzz_seeds
 

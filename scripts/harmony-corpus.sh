@@ -9,8 +9,7 @@
 # Usage: scripts/harmony-corpus.sh [--songs | --all] [CORPUS FOLDER] (default: ../shared/harmony-corpus)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 excerpts_wanted=1 songs_wanted=0
 case "${1:-}" in

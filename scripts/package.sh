@@ -4,8 +4,7 @@
 # (built here if they are missing or out of date; nothing is compiled twice).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 cmake --preset release > /dev/null
 cmake --build --preset release --target TQMotifLoom_VST3 TQMotifLoom_LV2 TQMotifLoom_Standalone tq-motif-loom tq_package_docs

@@ -20,7 +20,7 @@ PACKAGES=(
     libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev libgl-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox x11-utils fonts-dejavu-core lilv-utils lv2-dev lintian
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     sox libsox-fmt-all midicsv python3
     hydrogen-data aubio-tools
 )

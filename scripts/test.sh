@@ -4,16 +4,14 @@
 # package, the audio thread under ThreadSanitizer, and bounded fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Paths inside the checkout are hashed relative to it, so every clone shares the compiler cache.
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 bash scripts/setup.sh
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
 bash scripts/package.sh
-bash tests/package/check-package.sh build/release/packages/tq-motif-loom_0.3.1_amd64.deb build/release/tests/tq_host_tests
+bash tests/package/check-package.sh "build/release/packages/tq-motif-loom_${TQ_VERSION}_amd64.deb" build/release/tests/tq_host_tests
 bash scripts/tsan.sh
 bash scripts/asan.sh
 bash scripts/fuzz.sh 60

@@ -5,8 +5,7 @@
 # data race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 cmake --preset tsan
 cmake --build --preset tsan

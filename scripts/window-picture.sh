@@ -7,8 +7,7 @@
 # here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$(pwd)"
-export CCACHE_NOHASHDIR=1
+source scripts/env.sh
 
 bash scripts/setup.sh >/dev/null
 cmake --preset ci >/dev/null

@@ -48,4 +48,38 @@ struct HeardGenre
 
 HeardGenre hearGenre (const Rhythm& rhythm);
 
+// The grid a loop's light strokes play between the beats: its hats, shakers,
+// rides and ghost notes (hits with little kick-like energy; every onset when
+// the rhythm has no hits). The genre composer writes its topline on the same
+// grid. The shares are of the light strokes off the beat, by where they sit
+// in the beat; they add up to 1 or less (the rest sit elsewhere).
+struct GrooveFeel
+{
+    // On triplet positions: the eighth triplets (1/3 and 2/3 of a beat) and
+    // the sixteenth triplets (1/6, 5/6). Strokes at 1/3 and 5/6 alone are
+    // late sixteenths of a swung loop, not triplets: they count as triplets
+    // only when the loop also plays at 1/6 or 2/3, where no sixteenth falls.
+    double tripletShare = 0.0;
+    // On the off-beat sixteenths (1/4 and 3/4 of a beat, or as late as the
+    // loop swings them).
+    double sixteenthShare = 0.0;
+    // On the off-beat eighth (1/2 of a beat, or as late as it swings).
+    double eighthShare = 0.0;
+    // Where the off-beat sixteenth falls within its eighth: 0.5 straight,
+    // about 0.6 a boom-bap swing, 0.67 a triplet shuffle, 0.75 hard (dotted).
+    // A loop without sixteenths measures it on its eighths instead (where the
+    // off-beat eighth falls within the beat). 0.5 when nothing swings.
+    double swing = 0.5;
+    // In rolls: strokes in runs of four or more evenly spaced closer than a
+    // sixteenth (thirty-seconds, sixteenth triplets), as trap hats burst.
+    double rollShare = 0.0;
+    int strokes = 0; // the light strokes off the beat that were measured
+
+    // The topline's grid: the loop's hats run in triplets more than in
+    // sixteenths.
+    bool inTriplets() const noexcept { return tripletShare >= 0.25 && tripletShare > sixteenthShare; }
+};
+
+GrooveFeel grooveFeel (const Rhythm& rhythm);
+
 } // namespace tq

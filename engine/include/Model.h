@@ -35,6 +35,9 @@ inline bool isPlayableBpm (double bpm) noexcept
     return bpm >= lowestBpm && bpm <= highestBpm;
 }
 
+// An idea, and the drum loop it is written on, last four bars of 4/4: 16 beats.
+inline constexpr double ideaBeats = 16.0;
+
 // One note of one layer. Time is in beats (quarter notes) from the song start.
 struct Note
 {
@@ -59,7 +62,7 @@ struct Rhythm
     std::vector<double> onsets;
     std::vector<Accent> hits;
     double sourceBpm = 140.0;
-    double beats = 16.0;
+    double beats = ideaBeats;
     double sampleRate = 44100.0;
     double seconds = 0.0;
     std::shared_ptr<juce::AudioBuffer<float>> audio;
@@ -92,7 +95,7 @@ struct Song
     bool minor = true;
     unsigned int seed = 1;
     double fit = 0.0;
-    double beats = 16.0;
+    double beats = ideaBeats;
     int direction = 1;
     int genre = 0;  // a Genre: classic material, or the genre its idea was written in
     int recipe = 0; // a genre idea's recipe, 0...7 (which of the genre's eight ideas it is); 0 for classic material

@@ -5,6 +5,7 @@
 
 #include "ChordShape.h"
 #include "Engine.h"
+#include "IdeaNotes.h"
 #include "KeyScale.h"
 
 #include <array>
@@ -32,28 +33,6 @@ struct Frame
 // The frame of one idea: its key, resolved style and groove, each bar's chord
 // and scale, and the accents it is written on.
 Frame ideaFrame (const Rhythm& rhythm, int root, bool minor, unsigned int seed, const Settings& settings);
-
-// The degree nearest `near` that is the same step of the scale as `tone`, in
-// any octave.
-int nearestChordTone (int near, int tone);
-
-// Octave moves: fold into lo...hi (down first, then up), or one half of it.
-int foldInto (int pitch, int lo, int hi);
-int raiseTo (int pitch, int lo);
-int lowerTo (int pitch, int hi);
-
-// The idea's bounds for every note: start inside the four bars, end by beat 16,
-// never shorter than 0.04 beats, pitch within 24...96.
-bool startsInIdea (double beat);
-double ideaLength (double beat, double duration);
-int foldIntoIdeaRange (int pitch);
-
-// Appends a note the way the composer's generic note writer does (velocity 35...110).
-void addNote (Song& song, double beat, double duration, int pitch, int velocity, int layer);
-
-// Appends a note with its velocity unchanged, after the same beat, length and
-// pitch rules.
-void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer);
 
 // Accompaniment steps (chords and bass per bar, answer notes, vocal guide).
 void writeChordsAndBass (Song& song, const Frame& frame);

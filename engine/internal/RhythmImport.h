@@ -238,10 +238,4 @@ private:
 // `loopSeconds`. 0 when it states none, or for a one-shot.
 double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds);
 
-// The tempo of `seconds` of audio with these attacks (at least two), whose
-// first stroke starts `leadIn` seconds in: the one whose grid the attacks fit
-// well and at which the audio from the first stroke spans 1, 2, 4 or 8 whole
-// bars, else the plain estimate.
-LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn);
-
 } // namespace tq::detail

@@ -1,4 +1,5 @@
 #include "DrumAudioFile.h"
+#include "LoopStart.h"
 #include "RhythmImport.h"
 
 #include <algorithm>
@@ -263,28 +264,44 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
 
     const int hop = envelopeHop (sampleRate);
     const auto envelopes = readEnvelopes (opened, frames, hop, *head);
-    opened.reader.reset();
 
     const auto [peak, attacks] = readAttacks (envelopes, hop, sampleRate);
 
     rhythm.sourceBpm = tempoStated ? statedTempo : estimateTempo (attacks);
     rhythm.beats = loopBeats (rhythm.seconds, rhythm.sourceBpm);
 
-    // Only the first loop stays for playback.
+    // The loop is heard from its first bar: past the silence before its first
+    // stroke, if it was exported with one. A file silent for longer than its
+    // loop holds no loop at its start, and is refused as the tempo detector
+    // refuses it.
+    const bool strokeInLoop = attacks.front().time * rhythm.sourceBpm / 60.0 < rhythm.beats;
+    const double start = strokeInLoop ? loopStart (*opened.reader, frames, attacks, hop, rhythm.sourceBpm) : 0.0;
+
+    // Only the first loop stays for playback, a whole loop even where the
+    // file ends before it, so that the loop keeps its length in beats.
     const int keep = keptFrames (sampleRate, rhythm.beats, rhythm.sourceBpm, frames);
-    jassert (keep <= head->getNumSamples());
-    if (keep < head->getNumSamples())
+    if (start > 0.0)
+    {
+        head->setSize (numChannels, keep, false, true, false);
+        if (! readDrumAudio (opened, head->getArrayOfWritePointers(), numChannels, std::llround (start * sampleRate), keep))
+            refuseImport (importMessage::badAudio);
+        silenceNonFinite (*head, keep);
+    }
+    else if (keep < head->getNumSamples())
         head->setSize (numChannels, keep, true, false, false);
+    jassert (head->getNumSamples() == keep);
+    opened.reader.reset();
     rhythm.audio = std::move (head);
 
-    // The loop's attacks, repeated to fill the four bars.
+    // The loop's attacks, repeated to fill the four bars. The first attack's
+    // block may begin a moment before the stroke it holds.
     const double beats = rhythm.beats;
     for (int k = 0; k * beats < 16.0; ++k)
     {
         const double rep = k * beats;
         for (const auto& attack : attacks)
         {
-            const double beat = attack.time * rhythm.sourceBpm / 60.0;
+            const double beat = std::max (0.0, attack.time - start) * rhythm.sourceBpm / 60.0;
             if (beat >= beats)
                 break;
             if (rep + beat < 16.0)
@@ -294,6 +311,8 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
 
     rhythm.description =
         "WAV real: primeros " + juce::String (beats / 4.0, 2) + " compases a " + juce::String (rhythm.sourceBpm, 1) + " BPM";
+    if (start > 0.0)
+        rhythm.description << " desde el primer golpe (silencio inicial: " << juce::String (start, 3) << " s)";
 }
 
 } // namespace tq::detail

@@ -7,67 +7,6 @@
 
 namespace tq
 {
-namespace detail
-{
-
-int nearestChordTone (int near, int tone)
-{
-    const int below = near - (((near - tone) % 7) + 7) % 7;
-    return near - below <= below + 7 - near ? below : below + 7;
-}
-
-int foldInto (int pitch, int lo, int hi)
-{
-    while (pitch > hi)
-        pitch -= 12;
-    while (pitch < lo)
-        pitch += 12;
-    return pitch;
-}
-
-int raiseTo (int pitch, int lo)
-{
-    while (pitch < lo)
-        pitch += 12;
-    return pitch;
-}
-
-int lowerTo (int pitch, int hi)
-{
-    while (pitch > hi)
-        pitch -= 12;
-    return pitch;
-}
-
-bool startsInIdea (double beat)
-{
-    return beat >= 0.0 && beat < 16.0;
-}
-
-double ideaLength (double beat, double duration)
-{
-    return std::max (std::min (duration, 16.0 - beat), 0.04);
-}
-
-int foldIntoIdeaRange (int pitch)
-{
-    return lowerTo (raiseTo (pitch, 24), 96);
-}
-
-void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
-{
-    if (! startsInIdea (beat))
-        return;
-    song.notes.push_back ({ beat, ideaLength (beat, duration), foldIntoIdeaRange (pitch), velocity, layer });
-}
-
-void addNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
-{
-    writeNote (song, beat, duration, pitch, std::clamp (velocity, 35, 110), layer);
-}
-
-} // namespace detail
-
 namespace
 {
 
@@ -248,7 +187,7 @@ void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& posi
             double length;
             if (last)
             {
-                length = std::min (16.0 - t, 1.0);
+                length = std::min (ideaBeats - t, 1.0);
             }
             else
             {
@@ -258,7 +197,7 @@ void writeMotif (Song& song, const Frame& frame, const std::vector<Accent>& posi
                 if (frame.intent == intentEnergyHook)
                     length *= 0.78;
             }
-            length = std::max (std::min (length, 16.0 - t), 0.04);
+            length = std::max (std::min (length, ideaBeats - t), 0.04);
 
             const int velocity = std::clamp (76 + (int) (22.0f * positions[(size_t) i].strength), 35, 110);
             writeNote (song, t, length, pitch, velocity, motifLayer);
@@ -275,7 +214,7 @@ double fitScore (const Song& song, const Frame& frame, int anchorLimit)
         if (note.layer != motifLayer)
             continue;
         ++n;
-        double d = 16.0;
+        double d = ideaBeats;
         for (const auto& a : frame.accents)
             d = std::min (d, std::abs (note.beat - a.beat));
         sum += std::exp (-50.0 * d * d);
@@ -315,7 +254,7 @@ Song compose (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int
     song.minor = minor;
     song.seed = seed;
     song.fit = 0.0;
-    song.beats = 16.0;
+    song.beats = ideaBeats;
     const unsigned int mixedSeed = seed + 7919u * (unsigned int) variation;
 
     const auto frame = ideaFrame (rhythm, root, minor, seed, settings);

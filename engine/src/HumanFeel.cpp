@@ -66,7 +66,7 @@ Song humanize (const Song& song, const Rhythm& rhythm, int amount, double bpm)
     if (hits.empty())
         for (int eighth = 0; eighth < 32; ++eighth)
             hits.push_back (0.5 * eighth);
-    const double loopBeats = rhythm.beats > 0.0 ? rhythm.beats : 16.0;
+    const double loopBeats = rhythm.beats > 0.0 ? rhythm.beats : ideaBeats;
 
     // The same key of the same layer, in time order: a note moves by less
     // than half the way to its neighbours there and ends before the next

@@ -158,14 +158,14 @@ private:
             const bool free = std::none_of (song.notes.begin(), song.notes.end(), [&] (const Note& n)
                                             { return n.layer == motifLayer && std::abs (n.beat - accent.beat) < 0.1; });
             const double distance = std::abs (accent.beat - note.beat);
-            if (free && distance > 0.1 && distance <= 0.75 && barOf (accent.beat) == barOf (note.beat) && accent.beat < 16.0
+            if (free && distance > 0.1 && distance <= 0.75 && barOf (accent.beat) == barOf (note.beat) && accent.beat < ideaBeats
                 && (best < 0.0 || distance < std::abs (best - note.beat)))
                 best = accent.beat;
         }
         if (best < 0.0)
             return false;
         song.notes[index].beat = best;
-        song.notes[index].duration = std::min (note.duration, 16.0 - best);
+        song.notes[index].duration = std::min (note.duration, ideaBeats - best);
         return true;
     }
 

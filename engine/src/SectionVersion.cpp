@@ -235,7 +235,7 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
     {
         for (const auto& note : source)
         {
-            const double t = note.beat + 16.0 * pass;
+            const double t = note.beat + ideaBeats * pass;
             if (t >= section.beats)
                 continue;
 

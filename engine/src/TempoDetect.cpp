@@ -1,4 +1,5 @@
 #include "DrumAudioFile.h"
+#include "LoopStart.h"
 #include "RhythmImport.h"
 
 #include <algorithm>
@@ -26,8 +27,9 @@ double foldIntoRange (double bpm)
 }
 
 // Where the first stroke starts, to the sample: the first sample near the
-// first attack's block that reaches a fifth of the loudest one around it.
-double firstSound (juce::AudioFormatReader& reader, int frames, double attackTime, int hop)
+// first attack's block that reaches `share` of the loudest one around it (a
+// fifth: where it is plainly heard; a small share: where it leaves the silence).
+double firstSound (juce::AudioFormatReader& reader, int frames, double attackTime, int hop, float share = 0.2f)
 {
     const auto block = (int) std::llround (attackTime * reader.sampleRate);
     const int from = std::max (0, block - hop);
@@ -49,7 +51,7 @@ double firstSound (juce::AudioFormatReader& reader, int frames, double attackTim
     for (int i = 0; i < count; ++i)
         loudest = std::max (loudest, loudness (i));
     for (int i = 0; i < count; ++i)
-        if (loudness (i) >= 0.2f * loudest && loudest > 0.0f)
+        if (loudness (i) >= share * loudest && loudest > 0.0f)
             return (double) (from + i) / reader.sampleRate;
     return attackTime;
 }
@@ -429,9 +431,30 @@ double metadataTempo (const juce::StringPairArray& metadata, double loopSeconds)
     return 0.0;
 }
 
-LoopTempo tempoOfLoop (const std::vector<Attack>& attacks, double seconds, double leadIn)
+double loopStart (juce::AudioFormatReader& reader, int frames, const std::vector<Attack>& attacks, int hop, double bpm)
 {
-    return tempoOfRingingLoop (attacks, attacks, seconds, leadIn, shortestRing);
+    // The loop is cut at the last silent sample before its first stroke, so
+    // that the stroke plays whole.
+    constexpr float leavesSilence = 0.002f; // 54 dB under the stroke
+    const double leadIn = firstSound (reader, frames, attacks.front().time, hop, leavesSilence) - 1.0 / reader.sampleRate;
+    if (leadIn < shortestLeadIn)
+        return 0.0;
+
+    // A loop whose first stroke falls after a rest (a hat on the "and") and a
+    // loop exported with silence before its downbeat sound alike at their
+    // start; the first is cut at its bar lines, the second runs on its own
+    // bars from its first stroke. The attacks' 5 ms blocks lift the fit from
+    // the stroke a little, hence the allowance.
+    constexpr double fitAllowance = 0.05;
+    const double seconds = frames / reader.sampleRate;
+    const auto offWholeBars = [&] (double origin)
+    {
+        const double beats = (seconds - origin) * bpm / 60.0;
+        return std::abs (beats - 4.0 * std::round (beats / 4.0));
+    };
+    const bool startsOnRest =
+        gridFit (attacks, 0.0, bpm) >= gridFit (attacks, leadIn, bpm) - fitAllowance && offWholeBars (0.0) < offWholeBars (leadIn);
+    return startsOnRest ? 0.0 : leadIn;
 }
 
 } // namespace detail

@@ -148,9 +148,10 @@ TEST (AudioImport, ReadsTheLoopsProducersHave)
         { "stereo 88.2 kHz float", 88200.0, 2, 32 },      { "mono 96 kHz 8-bit", 96000.0, 1, 8 },
         { "six channels 48 kHz 16-bit", 48000.0, 6, 16 }, { "stereo 22.05 kHz 16-bit", 22050.0, 2, 16 },
     };
-    // 0.3 s of silence first, then a stroke every beat at 120 BPM.
+    // 0.3 s of silence first, then a bar with a stroke every beat at 120 BPM:
+    // the loop is taken from its first stroke.
     const auto strokes = tqtest::strokeGrid (2.3, 0.5, 2, 0.3);
-    const double expected[] = { 0.6, 1.6, 2.6, 3.6 };
+    const double expected[] = { 0.0, 1.0, 2.0, 3.0 };
 
     tqtest::ScratchFolder folder;
     for (const auto& c : cases)

@@ -35,7 +35,7 @@ TEST (PluginBundle, ScanSeesTheInstrumentAsADawWould)
     else
     {
         EXPECT_EQ (d.pluginFormatName, "VST3");
-        EXPECT_EQ (d.version, "0.3.1");
+        EXPECT_EQ (d.version, TQ_VERSION_TEXT);
         EXPECT_EQ (d.category, "Instrument|Synth");
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+// The pitch moves and note writers every writer of an idea shares (the
+// classic composer, its accompaniment, the genre composers, the arranger):
+// octave folds, the nearest chord tone, and the idea's bounds on each note.
+// Internal to the engine; ComposerFrame.h includes it.
+
+#include "Model.h"
+
+namespace tq::detail
+{
+
+// The degree nearest `near` that is the same step of the scale as `tone`, in
+// any octave.
+int nearestChordTone (int near, int tone);
+
+// Octave moves: fold into lo...hi (down first, then up), or one half of it.
+int foldInto (int pitch, int lo, int hi);
+int raiseTo (int pitch, int lo);
+int lowerTo (int pitch, int hi);
+
+// The idea's bounds for every note: start inside the four bars, end by beat 16,
+// never shorter than 0.04 beats, pitch within 24...96.
+bool startsInIdea (double beat);
+double ideaLength (double beat, double duration);
+int foldIntoIdeaRange (int pitch);
+
+// Appends a note the way the composer's generic note writer does (velocity 35...110).
+void addNote (Song& song, double beat, double duration, int pitch, int velocity, int layer);
+
+// Appends a note with its velocity unchanged, after the same beat, length and
+// pitch rules.
+void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer);
+
+} // namespace tq::detail

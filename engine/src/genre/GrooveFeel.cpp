@@ -1,0 +1,128 @@
+#include "Genres.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq
+{
+namespace
+{
+
+// How far from a grid position a stroke may sit and still be on it, in
+// beats: about 20 ms at 140 BPM, wider than a played hat's looseness and
+// narrower than the twelfth of a beat between a sixteenth and a triplet.
+constexpr double onGrid = 0.045;
+
+// Strokes with more kick-like energy than this are kicks, not the grid.
+constexpr float kickLow = 0.5f;
+
+// A roll: at least this many gaps in a row, each shorter than a sixteenth and
+// within this much of the one before (a roll is even; a swung pair is not).
+constexpr int rollGaps = 3;
+constexpr double rollGapBelow = 0.2;
+constexpr double rollEvenness = 0.03;
+
+double phaseOf (double beat)
+{
+    return beat - std::floor (beat);
+}
+
+bool near (double phase, double position)
+{
+    return std::abs (phase - position) <= onGrid;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.5;
+    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Where the loop's grid strokes fall, in time order.
+std::vector<double> lightStrokes (const Rhythm& rhythm)
+{
+    std::vector<double> beats;
+    if (rhythm.hits.empty())
+        beats = rhythm.onsets;
+    for (const auto& hit : rhythm.hits)
+        if (hit.low <= kickLow)
+            beats.push_back (hit.beat);
+    std::sort (beats.begin(), beats.end());
+    return beats;
+}
+
+double rollShareOf (const std::vector<double>& beats)
+{
+    if (beats.size() < 2)
+        return 0.0;
+    std::vector<bool> inRoll (beats.size(), false);
+    size_t runStart = 0; // the first stroke of the current run of even short gaps
+    for (size_t i = 1; i <= beats.size(); ++i)
+    {
+        const bool continues = i < beats.size() && beats[i] - beats[i - 1] < rollGapBelow &&
+                               (i - 1 == runStart || std::abs ((beats[i] - beats[i - 1]) - (beats[i - 1] - beats[i - 2])) <= rollEvenness);
+        if (continues)
+            continue;
+        if ((int) (i - 1 - runStart) >= rollGaps)
+            std::fill (inRoll.begin() + (std::ptrdiff_t) runStart, inRoll.begin() + (std::ptrdiff_t) i, true);
+        // A gap that breaks the run may start the next one.
+        runStart = (i < beats.size() && beats[i] - beats[i - 1] < rollGapBelow) ? i - 1 : i;
+    }
+    return (double) std::count (inRoll.begin(), inRoll.end(), true) / (double) beats.size();
+}
+
+} // namespace
+
+GrooveFeel grooveFeel (const Rhythm& rhythm)
+{
+    GrooveFeel feel;
+    const auto beats = lightStrokes (rhythm);
+
+    // The strokes off the beat, by where they sit in it.
+    std::vector<double> phases;
+    for (double beat : beats)
+        if (const double phase = phaseOf (beat); phase > onGrid && phase < 1.0 - onGrid)
+            phases.push_back (phase);
+    feel.strokes = (int) phases.size();
+    if (phases.empty())
+        return feel;
+
+    // Where no sixteenth falls, straight or swung, only a triplet does.
+    const auto onlyTriplet = [] (double p) { return near (p, 1.0 / 6.0) || near (p, 2.0 / 3.0); };
+    // Where a swung sixteenth (about 0.67) and a triplet fall alike.
+    const auto sharedWithSwing = [] (double p) { return near (p, 1.0 / 3.0) || near (p, 5.0 / 6.0); };
+    const auto tripletOnly = (int) std::count_if (phases.begin(), phases.end(), onlyTriplet);
+    const bool tripletGrid = tripletOnly > 0;
+
+    int triplets = 0, sixteenths = 0, eighths = 0;
+    std::vector<double> sixteenthSwing, eighthSwing;
+    for (double p : phases)
+    {
+        const double inEighth = phaseOf (2.0 * p); // 0.5: an off-beat sixteenth played straight
+        if (onlyTriplet (p) || (tripletGrid && sharedWithSwing (p)))
+            ++triplets;
+        else if (inEighth >= 0.5 - onGrid && inEighth <= 0.75 + onGrid)
+        {
+            ++sixteenths;
+            sixteenthSwing.push_back (std::clamp (inEighth, 0.5, 0.75));
+        }
+        else if (p >= 0.5 - onGrid && p <= 0.75 - onGrid)
+        {
+            ++eighths;
+            eighthSwing.push_back (std::max (p, 0.5));
+        }
+    }
+
+    const auto total = (double) phases.size();
+    feel.tripletShare = triplets / total;
+    feel.sixteenthShare = sixteenths / total;
+    feel.eighthShare = eighths / total;
+    feel.swing = ! sixteenthSwing.empty() ? median (sixteenthSwing) : median (eighthSwing);
+    feel.rollShare = rollShareOf (beats);
+    return feel;
+}
+
+} // namespace tq
