@@ -68,6 +68,8 @@ struct SectionRole
     int ownVariation;  // which variation of the recipe that material is
     From motif;
     MotifPlay motifPlay;
+    From laterMotif;   // the motif of the kind's later sections: the second verse a new line
+    int laterLift;     // semitones the later sections' motif starts higher
     From chordsLayer;
     ChordPlay chordPlay;
     From bass;

@@ -16,6 +16,7 @@ struct SectionPlace
     int kind = 0;
     int bars = 4;
     int revision = 0;
+    int occurrence = 0;      // how many sections of its kind come before it
     bool lastChorus = false; // the chorus the song ends its rounds on
 };
 

@@ -45,21 +45,20 @@ void appendShifted (std::vector<Note>& notes, const std::vector<Note>& version, 
     }
 }
 
-// The chorus after which the song has no other: the last round's.
-bool isLastChorus (const std::vector<Section>& sections, size_t index)
+// Where a section stands in its song: its kind, length and revision, how
+// many of its kind come before it, and whether it is the last chorus.
+detail::SectionPlace placeOf (const std::vector<Section>& sections, size_t index)
 {
-    if (sections[index].kind != chorusSection)
-        return false;
-    return std::none_of (sections.begin() + (std::ptrdiff_t) index + 1, sections.end(),
-                         [] (const Section& s) { return s.kind == chorusSection; });
-}
-
-bool isLastChorusOfPlan (size_t row)
-{
-    if (songPlan[row].kind != chorusSection)
-        return false;
-    return std::none_of (std::begin (songPlan) + (std::ptrdiff_t) row + 1, std::end (songPlan),
-                         [] (const PlanRow& r) { return r.kind == chorusSection; });
+    const auto& section = sections[index];
+    const auto sameKind = [&section] (const Section& other) { return other.kind == section.kind; };
+    const auto at = sections.begin() + (std::ptrdiff_t) index;
+    detail::SectionPlace place;
+    place.kind = section.kind;
+    place.bars = (int) (section.beats / 4.0);
+    place.revision = section.revision;
+    place.occurrence = (int) std::count_if (sections.begin(), at, sameKind);
+    place.lastChorus = section.kind == chorusSection && std::none_of (at + 1, sections.end(), sameKind);
+    return place;
 }
 
 // A section's notes made way for its new version: those starting inside it
@@ -104,19 +103,20 @@ Song arrange (const Song& idea, const Rhythm& rhythm, Settings settings)
     song.sections.clear();
     song.beats = 0.0;
 
-    for (size_t r = 0; r < std::size (songPlan); ++r)
+    for (const auto& row : songPlan)
     {
-        const auto& row = songPlan[r];
         Section section;
         section.name = row.name;
         section.kind = row.kind;
         section.start = song.beats;
         section.beats = row.bars * 4.0;
-
-        const detail::SectionPlace place { row.kind, row.bars, 0, isLastChorusOfPlan (r) };
-        appendShifted (song.notes, detail::songSection (idea, rhythm, settings, idea.sectionChords, place).notes, section.start);
         song.sections.push_back (section);
         song.beats += section.beats;
+    }
+    for (size_t i = 0; i < song.sections.size(); ++i)
+    {
+        const auto version = detail::songSection (idea, rhythm, settings, idea.sectionChords, placeOf (song.sections, i));
+        appendShifted (song.notes, version.notes, song.sections[i].start);
     }
 
     clean (song);
@@ -133,9 +133,7 @@ void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& r
         return;
 
     ++section.revision;
-    const int bars = (int) (section.beats / 4.0);
-    const detail::SectionPlace place { section.kind, bars, section.revision, isLastChorus (song.sections, (size_t) index) };
-    const auto version = detail::songSection (sourceOf (song, idea), rhythm, settings, song.sectionChords, place);
+    const auto version = detail::songSection (sourceOf (song, idea), rhythm, settings, song.sectionChords, placeOf (song.sections, (size_t) index));
     replaceSectionNotes (song, section, version, kept);
 }
 
@@ -150,8 +148,7 @@ void setSectionChords (Song& song, int kind, const std::optional<Chords>& chords
         const auto& section = song.sections[i];
         if (section.kind != kind || section.locked)
             continue;
-        const detail::SectionPlace place { kind, (int) (section.beats / 4.0), section.revision, isLastChorus (song.sections, i) };
-        replaceSectionNotes (song, section, detail::songSection (source, rhythm, settings, song.sectionChords, place), {});
+        replaceSectionNotes (song, section, detail::songSection (source, rhythm, settings, song.sectionChords, placeOf (song.sections, i)), {});
     }
 }
 

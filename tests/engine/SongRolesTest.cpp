@@ -4,12 +4,13 @@
 // grooves; and the song edits keep those parts.
 
 #include "Engine.h"
-#include "support/BoomBapLoop.h"
 #include "support/MusicFixtures.h"
 #include "support/SongMeasures.h"
 #include "support/SongSections.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace tqtest;
 
@@ -23,12 +24,25 @@ struct Grown
     tq::Settings settings;
 };
 
-// Ideas 1, 4 and 7 of the genre over the demonstration groove and an
-// imported boom-bap loop, in C minor and A major.
+// A boom-bap bar's hits, four times: kick, snare, the kick's pickup.
+tq::Rhythm boomBapHits()
+{
+    std::vector<tq::Accent> hits;
+    for (int bar = 0; bar < 4; ++bar)
+        for (const auto& [beat, strength, low] : { std::tuple { 0.0, 0.9f, 0.9f }, { 1.0, 0.7f, 0.1f }, { 1.75, 0.5f, 0.8f },
+                                                   { 2.5, 0.85f, 0.9f }, { 3.0, 0.7f, 0.1f } })
+            hits.push_back ({ 4.0 * bar + beat, strength, low });
+    auto rhythm = hitRhythm (hits);
+    rhythm.sourceBpm = 90.0;
+    return rhythm;
+}
+
+// Ideas 1, 4 and 7 of the genre over the demonstration groove and a
+// boom-bap groove, in C minor and A major.
 std::vector<Grown> songsOf (int genre)
 {
     std::vector<Grown> grown;
-    for (const auto& rhythm : { demoRhythm(), boomBapLoop() })
+    for (const auto& rhythm : { demoRhythm(), boomBapHits() })
         for (const int recipe : { 0, 3, 6 })
         {
             auto s = genreSettings (genre);
@@ -84,7 +98,7 @@ TEST_P (GenreSong, EachSectionPlaysItsPart)
 {
     for (const auto& g : songsOf (GetParam()))
     {
-        SCOPED_TRACE ("idea seed " + std::to_string (g.idea.seed) + (g.rhythm.imported ? " on the loop" : " on the demonstration"));
+        SCOPED_TRACE ("idea seed " + std::to_string (g.idea.seed) + (g.rhythm.hits.empty() ? " on the demonstration" : " on the boom-bap"));
         const auto& song = g.song;
         const auto intro = measured (song, "Intro"), verse = measured (song, "Verso 1"), pre = measured (song, "Pre 1"),
                    chorus = measured (song, "Coro 1"), bridge = measured (song, "Puente"), last = measured (song, "Coro final");

@@ -288,7 +288,8 @@ Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& setti
     // chords, or regenerated, the recipe's next take over the section's.
     const auto hook = ideaHarmony && place.revision == 0 ? idea.notes
                                                          : composedOver (idea, rhythm, settings, chords, settings.density, place.revision);
-    const bool needsOwn = role.motif == From::own || role.chordsLayer == From::own || role.bass == From::own || role.guide == From::own;
+    const auto motif = place.occurrence > 0 ? role.laterMotif : role.motif;
+    const bool needsOwn = motif == From::own || role.chordsLayer == From::own || role.bass == From::own || role.guide == From::own;
     const auto own = needsOwn ? composedOver (idea, rhythm, settings, chords, role.density, role.ownVariation + 4 * place.revision)
                               : std::vector<Note> {};
     const auto from = [&] (From source, int layer) { return layerOf (source == From::hook ? hook : own, layer); };
@@ -300,8 +301,11 @@ Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& setti
     section.beats = place.bars * barBeats;
     auto& notes = section.notes;
 
-    if (role.motif != From::none)
-        playMotif (from (role.motif, motifLayer), role.motifPlay, place.bars, notes);
+    if (motif != From::none)
+        playMotif (from (motif, motifLayer), role.motifPlay, place.bars, notes);
+    if (place.occurrence > 0) // only the motif is written yet
+        for (auto& n : notes)
+            n.pitch += role.laterLift;
     if (role.chordsLayer != From::none)
         playChords (from (role.chordsLayer, chordLayer), role.chordPlay, place.bars, notes);
     if (role.bass != From::none)
