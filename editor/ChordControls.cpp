@@ -245,7 +245,8 @@ void ChordControls::paint (juce::Graphics& g)
         // Two lines between the progression and the voicing choices.
         g.setColour (tq::palette::dimText);
         g.setFont (plainFont (11.0f));
-        g.drawFittedText (tq::styleName (v.direction) + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 404, 491, 250, 32,
+        const auto writer = v.genre != tq::classicGenre ? tq::genreName (v.genre) : tq::styleName (v.direction);
+        g.drawFittedText (writer + " | Motivo de 4 compases | Guia vocal opcional, sin voz cantada", 404, 491, 250, 32,
                           juce::Justification::centredLeft, 2);
     }
 }

@@ -54,6 +54,7 @@ bool TQEditor::dropIsOn (const juce::Component& target, int x, int y) const
 bool TQEditor::load (const juce::File& file)
 {
     tempoOffer.withdraw();
+    genreOffer.withdraw();
     const auto before = processor.idea (processor.selected.load());
     try
     {
@@ -64,6 +65,8 @@ bool TQEditor::load (const juce::File& file)
         tab = 0;
         refresh();
         tempoOffer.listenTo (file, processor.bpm.load());
+        genreOffer.ear = genreEar;
+        genreOffer.listenTo (processor.rhythm());
         return true;
     }
     catch (const std::exception& e)

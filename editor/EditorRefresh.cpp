@@ -24,6 +24,7 @@ void TQEditor::refresh()
 
     applyVisibility();
     harmonyOffer.show();
+    genreOffer.show (settings.genre);
 
     resized();
     canvas.repaint();
@@ -60,6 +61,7 @@ void TQEditor::showRestoredState()
     shownStateLoads = processor.stateLoadCount.load();
     noteRestoredState();
     tempoOffer.withdraw();
+    genreOffer.withdraw();
     harmonyOffer.followProject();
     header.showTempo();
     layers.showGain();

@@ -86,6 +86,7 @@ void TQEditor::addPartsToCanvas()
     header.addTo (canvas);
     harmonyOffer.addTo (canvas);
     tempoOffer.addTo (canvas);
+    genreOffer.addTo (canvas);
     ideas.addTo (canvas);
     chords.addTo (canvas);
     shaping.addTo (canvas);
@@ -110,6 +111,9 @@ void TQEditor::wireParts()
     ideas.onTab = [this] (int index) { showTab (index); };
     exports.onProjectOpened = [this] { showRestoredState(); };
     tempoOffer.onTake = [this] (const juce::File& file, double bpm) { importAgainAt (file, bpm); };
+    // The tempo is offered first: the genre is heard again at the loop's own tempo.
+    tempoOffer.onShown = [this] { genreOffer.withdraw(); };
+    genreOffer.mayShow = [this] { return ! tempoOffer.isShowing(); };
     harmonyOffer.setProgression = [this] (const tq::Progression& progression) { chords.setProgression (progression); };
 }
 
@@ -122,6 +126,7 @@ void TQEditor::resized()
     harmonyOffer.layOut();
     header.layOut();
     tempoOffer.layOut();
+    genreOffer.layOut();
     ideas.layOut();
     intentAndKey.layOut();
     layers.layOut (tab);

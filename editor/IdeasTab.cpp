@@ -8,24 +8,30 @@ namespace tq::ui
 namespace
 {
 
-// The idea buttons name the direction and whether the idea sits on the hits
-// (S) or answers in the gaps (R).
+// The idea buttons name a classic idea's direction and whether it sits on
+// the hits (S) or answers in the gaps (R).
 juce::String ideaLabel (int index, int direction, bool follows)
 {
     const char* code = direction == 1 ? "NOC" : direction == 2 ? "OLD" : direction == 3 ? "TRAP" : "RAP";
     return juce::String (index + 1) + " " + code + (follows ? " S" : " R");
 }
 
+// A genre idea's button gives its name up to the description, which its
+// tooltip and the caption under the ideas give in full.
+juce::String genreIdeaLabel (const tq::Song& idea)
+{
+    const auto name = tq::genreIdeaName (idea);
+    return name.containsChar (':') ? name.upToFirstOccurrenceOf (":", false, false).trim() : name;
+}
+
 } // namespace
 
-IdeasTab::IdeasTab (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+IdeasTab::IdeasTab (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void IdeasTab::addTo (juce::Component& surface)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton,
-                                                                         &keyboardToggle, &keyShiftLabel })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &genreBox, &styleBox, &flowBox, &densityBox, &soundBox,
+                                                                        &createSongButton, &keyboardToggle, &keyShiftLabel })
         surface.addAndMakeVisible (c);
     for (auto& b : ideaButtons)
         surface.addAndMakeVisible (b);
@@ -36,11 +42,15 @@ void IdeasTab::addTo (juce::Component& surface)
     keyShiftLabel.setJustificationType (juce::Justification::centredRight);
     keyShiftLabel.setFont (juce::FontOptions (13.0f));
 
+    for (int genre = tq::classicGenre; genre < tq::numGenres; ++genre)
+        genreBox.addItem (tq::genreName (genre), genre + 1);
+    genreBox.setTooltip ("GENERO: Clasico compara las cuatro direcciones; un genero escribe sus ocho ideas a su manera "
+                         "(progresiones, acordes, 808 y topline).");
     styleBox.addItemList ({ "AUTO: comparar direcciones", tq::styleName (1), tq::styleName (2), tq::styleName (3), tq::styleName (4) }, 1);
     flowBox.addItemList ({ "AUTO: seguir / responder", "Seguir mis golpes", "Responder en huecos" }, 1);
     densityBox.addItemList ({ "Espacio para voz", "Equilibrada", "Activa" }, 1);
-    soundBox.addItemList ({ "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" },
-                          1);
+    soundBox.addItemList (
+        { "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" }, 1);
 
     attachHandlers();
 }
@@ -65,6 +75,17 @@ void IdeasTab::attachHandlers()
         s.density = densityBox.getSelectedId() - 1;
         processor.setMusicalSettings (s);
         link.say ("Ideas actualizadas. La cancion existente se conserva.");
+        link.refresh();
+    };
+    genreBox.onChange = [this]
+    {
+        if (showing)
+            return;
+        auto s = processor.musicalSettings();
+        s.genre = genreBox.getSelectedId() - 1;
+        processor.setMusicalSettings (s);
+        link.say (s.genre == tq::classicGenre ? juce::String ("Ideas clasicas: cuatro direcciones. La cancion existente se conserva.")
+                                              : "Ocho ideas de " + tq::genreName (s.genre) + ". La cancion existente se conserva.");
         link.refresh();
     };
     styleBox.onChange = settingsChanged;
@@ -96,6 +117,7 @@ void IdeasTab::attachHandlers()
 void IdeasTab::show (const tq::Settings& settings)
 {
     const juce::ScopedValueSetter<bool> quiet (showing, true);
+    genreBox.setSelectedId (settings.genre + 1, juce::dontSendNotification);
     styleBox.setSelectedId (settings.style + 1, juce::dontSendNotification);
     flowBox.setSelectedId (settings.flow + 1, juce::dontSendNotification);
     densityBox.setSelectedId (settings.density + 1, juce::dontSendNotification);
@@ -105,7 +127,10 @@ void IdeasTab::show (const tq::Settings& settings)
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
     {
         auto& button = ideaButtons[(size_t) i];
-        button.setButtonText (ideaLabel (i, processor.idea (i).direction, processor.follows (i)));
+        const auto idea = processor.idea (i);
+        const bool genreIdea = idea.genre != tq::classicGenre;
+        button.setButtonText (genreIdea ? genreIdeaLabel (idea) : ideaLabel (i, idea.direction, processor.follows (i)));
+        button.setTooltip (genreIdea ? tq::genreIdeaName (idea) : juce::String());
         button.setToggleState (i == chosenIdea, juce::dontSendNotification);
     }
     keyboardToggle.setToggleState (processor.keyboard.load(), juce::dontSendNotification);
@@ -121,8 +146,8 @@ bool IdeasTab::keyboardMoved() const
 
 void IdeasTab::showIn (int tab)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &styleBox, &flowBox, &densityBox, &soundBox, &createSongButton,
-                                                                         &keyboardToggle })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &genreBox, &styleBox, &flowBox, &densityBox, &soundBox,
+                                                                        &createSongButton, &keyboardToggle })
         c->setVisible (tab == 0);
     keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());
     for (auto& b : ideaButtons)
@@ -131,10 +156,11 @@ void IdeasTab::showIn (int tab)
 
 void IdeasTab::layOut()
 {
-    styleBox.setBounds (20, 162, 206, 30);
-    flowBox.setBounds (238, 162, 202, 30);
-    densityBox.setBounds (452, 162, 170, 30);
-    soundBox.setBounds (634, 162, 150, 30);
+    genreBox.setBounds (20, 162, 118, 30);
+    styleBox.setBounds (144, 162, 196, 30);
+    flowBox.setBounds (346, 162, 178, 30);
+    densityBox.setBounds (530, 162, 132, 30);
+    soundBox.setBounds (668, 162, 116, 30);
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
         ideaButtons[(size_t) i].setBounds (20 + 78 * i, 208, 72, 36);
     createSongButton.setBounds (20, 491, 156, 32);
@@ -144,8 +170,13 @@ void IdeasTab::layOut()
 
 void IdeasTab::paint (juce::Graphics& g)
 {
-    caption (g, "DIRECCION / GROOVE / DENSIDAD / SONIDO", 20, 143, 860);
-    caption (g, "NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos", 20, 244, 340);
+    caption (g, "GENERO / DIRECCION / GROOVE / DENSIDAD / SONIDO", 20, 143, 860);
+    // A genre idea is named in full under the ideas; the classic ones by the key to their codes.
+    const auto chosen = processor.idea (processor.selected.load());
+    caption (g,
+             chosen.genre != tq::classicGenre ? "Idea " + juce::String (processor.selected.load() + 1) + ": " + tq::genreIdeaName (chosen)
+                                              : juce::String ("NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos"),
+             20, 244, 340);
 }
 
 } // namespace tq::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-// The IDEAS tab's own controls: direction, groove, density and sound; the
+// The IDEAS tab's own controls: genre, direction, groove, density and sound; the
 // eight ideas; CREAR CANCION; and the keyboard's switch with its
 // transposition. The chords and the shaping of the chosen idea are groups of
 // their own in the same tab.
@@ -41,7 +41,7 @@ private:
     WindowLink link;
     bool showing = false; // show() writes the controls: their handlers act only on the user's changes
 
-    juce::ComboBox styleBox, flowBox, densityBox, soundBox;
+    juce::ComboBox genreBox, styleBox, flowBox, densityBox, soundBox;
     std::array<juce::TextButton, TQProcessor::numIdeas> ideaButtons;
     juce::TextButton createSongButton { "CREAR CANCION" };
     juce::ToggleButton keyboardToggle { "TECLADO" };

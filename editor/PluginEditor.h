@@ -4,6 +4,7 @@
 #include "ChordControls.h"
 #include "DragButton.h"
 #include "ExportTab.h"
+#include "GenreOffer.h"
 #include "HarmonyOffer.h"
 #include "HeaderControls.h"
 #include "IdeasTab.h"
@@ -54,6 +55,9 @@ public:
     // file, or an empty one when the user cancels. Unset, the system's native
     // dialog opens; a test answers in its place.
     std::function<void (const ChooserRequest&, std::function<void (const juce::File&)>)> presentChooser;
+    // Hears the genre of a loop just imported, off the message thread. Unset,
+    // tq::hearGenre listens; a test answers in its place.
+    std::function<tq::HeardGenre (const tq::Rhythm&)> genreEar;
 
     // Mirrors the processor into every control, shows the current tab's
     // controls, lays them out and repaints.
@@ -131,6 +135,7 @@ private:
     tq::ui::ExportTab exports { processor, link(), fileChooser() };
     tq::ui::NoteRoll roll { processor };
     tq::ui::TempoOffer tempoOffer;
+    tq::ui::GenreOffer genreOffer { processor, link() };
     tq::ui::HarmonyOffer harmonyOffer { processor, link(), fileChooser() };
     juce::TooltipWindow tooltips { this };
 

@@ -35,6 +35,9 @@ public:
 
     // The offer was clicked (it is already withdrawn): import the file again at its tempo.
     std::function<void (const juce::File& file, double bpm)> onTake;
+    // The offer has just appeared.
+    std::function<void()> onShown;
+    bool isShowing() const { return button.isVisible(); }
 
 private:
     void heard (const juce::File& file, double importedAt, const std::optional<tq::LoopTempo>& found);

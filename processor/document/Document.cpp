@@ -197,6 +197,13 @@ void Document::rebuild()
 
     for (int i = 0; i < numIdeas; ++i)
     {
+        const auto ideaSeed = (unsigned int) seed + 193u * (unsigned int) i;
+        // A genre writes its own eight ideas, one for each of its recipes.
+        if (settings.genre != tq::classicGenre)
+        {
+            ideas[(size_t) i] = tq::composeInGenre (currentRhythm, root, minor, ideaSeed, i, variation, settings);
+            continue;
+        }
         // Automatic choices compare the four directions two at a time, one idea
         // on the hits and one in the gaps.
         auto s = settings;
@@ -204,7 +211,6 @@ void Document::rebuild()
             s.style = 1 + i / 2;
         if (s.flow == 0)
             s.flow = 1 + i % 2;
-        const auto ideaSeed = (unsigned int) seed + 193u * (unsigned int) i;
         ideas[(size_t) i] = tq::compose (currentRhythm, root, minor, ideaSeed, variation, s);
     }
     // New ideas: their takes and steps start again.

@@ -194,7 +194,7 @@ private:
     // The notes as they are played and written: with the human hand, at the tempo heard.
     tq::Song asPlayed (const tq::Song& song) const;
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
-    tq::Settings songSettings (int direction) const noexcept;
+    tq::Settings songSettings (const tq::Song& material) const noexcept;
     tq::Song songSource() const; // under stateLock
 
     //==============================================================================

@@ -50,7 +50,7 @@ void Document::reshapeChosenIdea (const std::function<tq::Song (const tq::Song&,
     }
     rememberIdea (index);
     auto& idea = ideas[(size_t) index];
-    idea = reshape (idea, shapes[(size_t) index], songSettings (idea.direction));
+    idea = reshape (idea, shapes[(size_t) index], songSettings (idea));
     makeIdeaCurrent (index);
     restartPlayback();
 }

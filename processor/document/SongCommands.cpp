@@ -12,11 +12,14 @@ void Document::remember()
         history.erase (history.begin());
 }
 
-// The user's choices, written in the direction of the material the song comes from.
-tq::Settings Document::songSettings (int direction) const noexcept
+// The user's choices, written in the direction and the genre of the material
+// the song comes from: a classic idea is reshaped as classic, a genre idea in
+// its genre, whatever genre is chosen now.
+tq::Settings Document::songSettings (const tq::Song& material) const noexcept
 {
     auto s = settings;
-    s.style = direction;
+    s.style = material.direction;
+    s.genre = material.genre;
     return s;
 }
 
@@ -31,7 +34,7 @@ void Document::createArrangement()
     // The chords chosen for the kinds of section stay with the new song.
     auto source = ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
     source.sectionChords = arrangedSong.sectionChords;
-    arrangedSong = tq::arrange (source, currentRhythm, songSettings (source.direction));
+    arrangedSong = tq::arrange (source, currentRhythm, songSettings (source));
     scope = tq::songScope;
     sectionIndex = 0;
     switches.loop = false; // the whole song plays once
@@ -57,7 +60,7 @@ void Document::regenerateCurrent()
 
     remember();
     const auto fresh = songSource();
-    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, songSettings (arrangedSong.direction), locks); // the locked layers stay as they are
+    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, songSettings (arrangedSong), locks); // the locked layers stay as they are
     scope = tq::sectionScope;
     switches.loop = true;
     restartPlayback();
@@ -67,8 +70,7 @@ void Document::regenerateCurrent()
 // composed afresh, in the genre and recipe the song was grown in.
 tq::Song Document::songSource() const
 {
-    auto s = songSettings (arrangedSong.direction);
-    s.genre = arrangedSong.genre;
+    const auto s = songSettings (arrangedSong);
     return tq::composeInGenre (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, arrangedSong.recipe, 0, s);
 }
 
@@ -87,7 +89,7 @@ void Document::setSectionChords (int kind, const std::optional<tq::Chords>& chor
     const auto grownFrom = std::find_if (ideas.begin(), ideas.end(), [this] (const tq::Song& idea)
                                          { return idea.seed == arrangedSong.seed && idea.genre == arrangedSong.genre; });
     const auto source = grownFrom != ideas.end() ? *grownFrom : songSource();
-    tq::setSectionChords (arrangedSong, kind, chords, source, currentRhythm, songSettings (arrangedSong.direction));
+    tq::setSectionChords (arrangedSong, kind, chords, source, currentRhythm, songSettings (arrangedSong));
     restartPlayback();
 }
 

@@ -295,6 +295,15 @@ StateAttributes::Table StateAttributes::all() noexcept
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
             { d.settings.voicing = in.integer (tq::rootPositionVoicing, 0, tq::numVoicings - 1); }),
+        // A genre the document's program does not know writes classic ideas.
+        attribute (
+            "genre", Step::beforeIdeas,
+            [] (const Document& d, AttributeOut& out)
+            {
+                if (d.settings.genre != tq::classicGenre)
+                    out.integer (d.settings.genre);
+            },
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.genre = knownGenre (in.integer (tq::classicGenre)); }),
         // The chords chosen for kinds of the song's sections, read into the song.
         attribute (
             "sectionChords", Step::afterArrangement,

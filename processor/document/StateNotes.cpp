@@ -31,6 +31,11 @@ void writeNotes (juce::XmlElement& element, const tq::Song& song)
     setDouble (element, "beats", song.beats);
     element.setAttribute ("direction", song.direction);
     setDouble (element, "fit", song.fit);
+    // Classic material carries neither, as it always has.
+    if (song.genre != tq::classicGenre)
+        element.setAttribute ("genre", song.genre);
+    if (song.recipe != 0)
+        element.setAttribute ("recipe", song.recipe);
 
     // Children are put in front, last first: appending would walk the whole
     // child list for every note of a long song.
@@ -66,6 +71,9 @@ tq::Song readNotes (const juce::XmlElement& element)
     song.beats = readDouble (element, "beats", 16.0, 4.0, 1024.0);
     song.direction = readInt (element, "direction", 1, 1, 4);
     song.fit = readDouble (element, "fit", 0.0);
+    song.genre = knownGenre (element.getIntAttribute ("genre", tq::classicGenre));
+    const int recipe = element.getIntAttribute ("recipe", 0);
+    song.recipe = song.genre != tq::classicGenre && recipe >= 0 && recipe < genreRecipes ? recipe : 0;
 
     for (const auto* child : element.getChildIterator())
     {

@@ -2,6 +2,8 @@
 
 #include "StateNumbers.h"
 
+#include "Model.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -70,6 +72,11 @@ double readDouble (const juce::XmlElement& e, const char* name, double fallback,
 int readInt (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi)
 {
     return std::clamp (e.getIntAttribute (name, fallback), lo, hi);
+}
+
+int knownGenre (int written) noexcept
+{
+    return written > tq::classicGenre && written < tq::numGenres ? written : (int) tq::classicGenre;
 }
 
 // The framework writes a double with sixteen significant digits at most, which

@@ -24,6 +24,11 @@ double readDouble (const juce::XmlElement& e, const char* name, double fallback,
 // The attribute's whole number held to lo...hi.
 int readInt (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi);
 
+// A genre as a document gives it: one this program knows, or the classic
+// genre for any other number. A genre idea is one of its genre's recipes.
+int knownGenre (int written) noexcept;
+inline constexpr int genreRecipes = 8;
+
 // A double as the text that reads back as exactly that double.
 juce::String exactly (double value);
 void setDouble (juce::XmlElement& e, const char* name, double value);

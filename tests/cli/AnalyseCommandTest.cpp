@@ -19,6 +19,8 @@ using tqtest::Step;
 const std::vector<Step> shuffleBar { { 0.0, 0.9f, true }, { 2.0 / 3.0, 0.4f }, { 1.0, 0.75f }, { 5.0 / 3.0, 0.4f },
                                      { 2.0, 0.9f, true }, { 8.0 / 3.0, 0.4f }, { 3.0, 0.75f }, { 11.0 / 3.0, 0.4f } };
 
+const juce::StringArray genreNames { "Clasico", "Trap", "Drill", "Dembow", "Boom bap", "Rap melodico", "Pop latino" };
+
 juce::File writeShuffle (const tqtest::ScratchFolder& folder, const char* name, const juce::StringPairArray& metadata = {})
 {
     const auto audio = tqtest::drumAudio (2 * 240.0 / 110.0, 44100.0, tqtest::playBars (shuffleBar, 110.0, 2), 2);
@@ -38,6 +40,12 @@ TEST (AnalyseCommand, ShowsTheDetectedTempoTheLoopAndItsHits)
     EXPECT_TRUE (text.output.contains ("Loop: 2.00 compases (8.00 tiempos)")) << text.output;
     EXPECT_TRUE (text.output.contains ("Descripcion: WAV real: primeros 2.00 compases a 110.0 BPM")) << text.output;
     EXPECT_TRUE (text.output.contains ("Golpes en los cuatro compases: 32")) << text.output;
+    // The genre it sounds like, one of the composer's, and how sure: the same in both forms.
+    const auto genreLine = text.output.fromFirstOccurrenceOf ("\nGenero: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    const auto genreName = genreLine.upToLastOccurrenceOf (" (", false, false);
+    const auto confidence = genreLine.fromLastOccurrenceOf (" (", false, false).upToFirstOccurrenceOf (")", false, false);
+    EXPECT_TRUE (genreNames.contains (genreName)) << text.output;
+    EXPECT_TRUE (confidence.length() == 4 && confidence.containsOnly ("0123456789.") && confidence.getDoubleValue() <= 1.0) << genreLine;
     EXPECT_TRUE (text.output.contains ("Golpes oidos en el archivo: 16")) << text.output;
 
     const auto run = runTool ({ "analyse", loop, "--json" });
@@ -49,6 +57,9 @@ TEST (AnalyseCommand, ShowsTheDetectedTempoTheLoopAndItsHits)
     EXPECT_TRUE (document["runnerUp"].isVoid());
     EXPECT_EQ ((double) document["bars"], 2.0);
     EXPECT_EQ (document["description"].toString(), "WAV real: primeros 2.00 compases a 110.0 BPM");
+    EXPECT_EQ (document["genre"]["name"].toString(), genreName);
+    EXPECT_NEAR ((double) document["genre"]["confidence"], confidence.getDoubleValue(), 0.005);
+    EXPECT_TRUE (document["genre"]["evidence"].isString());
 
     // Every stroke of the two bars, twice over the four, where it was played
     // (within a 5 ms block): the kicks low, the rest high.

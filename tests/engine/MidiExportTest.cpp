@@ -40,9 +40,11 @@ class MidiExport : public testing::Test
 protected:
     void SetUp() override
     {
-        // Named after the test, so that tests running side by side never share a folder.
+        // Named after the test and a random part, so that tests running side
+        // by side, in one run or in two checkouts, never share a folder.
         const juce::String name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tq-midi-" + name, "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("tq-midi-" + name + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "");
         ASSERT_TRUE (folder.createDirectory());
     }
 

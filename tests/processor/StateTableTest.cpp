@@ -136,6 +136,7 @@ std::vector<Case> cases()
               return text;
           } },
         { "voicing", "1", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().voicing); } },
+        { "genre", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().genre); } },
         { "locks", "1,4", true, nothingElse,
           [] (TQProcessor& p)
           {

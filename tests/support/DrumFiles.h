@@ -21,10 +21,15 @@ namespace tqtest
 {
 
 // A fresh folder under the temporary directory, deleted with its contents.
+// Its name carries a random part: test processes running side by side (ctest
+// -j, or two checkouts on one machine) would otherwise both be handed the
+// same free name and delete each other's files.
 class ScratchFolder
 {
 public:
-    ScratchFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tq-drums", "", false))
+    ScratchFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("tq-drums-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "", false))
     {
         folder.createDirectory();
     }

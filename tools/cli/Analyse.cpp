@@ -26,6 +26,8 @@ juce::String report (const DrumLoop& loop, const tq::Rhythm& rhythm, const std::
         text << "Silencio inicial: " << juce::String (loop.detected->leadIn, 3) << " s\n";
     text << "Loop: " << juce::String (rhythm.beats / 4.0, 2) << " compases (" << juce::String (rhythm.beats, 2) << " tiempos)\n";
     text << "Descripcion: " << rhythm.description << "\n";
+    const auto genre = tq::hearGenre (rhythm);
+    text << "Genero: " << tq::genreName (genre.genre) << " (" << juce::String (genre.confidence, 2) << ")\n";
     text << "Golpes en los cuatro compases: " << (int) rhythm.hits.size() << "\n\n";
 
     text << "  pulso   segundo  fuerza  grave\n";
@@ -58,6 +60,13 @@ juce::String json (const DrumLoop& loop, const tq::Rhythm& rhythm, const std::ve
     document->setProperty ("bars", rhythm.beats / 4.0);
     document->setProperty ("beats", rhythm.beats);
     document->setProperty ("description", rhythm.description);
+    // The genre the loop sounds like, what was heard of it, and how sure.
+    const auto heardGenre = tq::hearGenre (rhythm);
+    auto* genre = new juce::DynamicObject();
+    genre->setProperty ("name", tq::genreName (heardGenre.genre));
+    genre->setProperty ("confidence", heardGenre.confidence);
+    genre->setProperty ("evidence", heardGenre.evidence);
+    document->setProperty ("genre", juce::var (genre));
 
     juce::Array<juce::var> hits;
     for (const auto& hit : rhythm.hits)

@@ -9,7 +9,8 @@ namespace
 {
 // Options that take a value; everything else starting with "--" is a flag.
 const juce::StringArray valueOptions { "--drums", "--bpm",  "--key", "--style", "--groove", "--density", "--intent",
-                                       "--out",   "--idea", "--wav", "--stems", "--bundle", "--keys",    "--chords", "--voicing", "--sample", "--take", "--keep", "--evolve", "--human", "--section-chords" };
+                                       "--out",   "--idea", "--wav", "--stems", "--bundle", "--keys",    "--chords", "--voicing", "--sample", "--take", "--keep", "--evolve", "--human", "--genre",
+                                       "--section-chords" };
 } // namespace
 
 Arguments parse (int argc, const char* const* argv)

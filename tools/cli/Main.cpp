@@ -53,6 +53,8 @@ Opciones:
   --key NOTA        tonalidad: C, C#, D ... B (por defecto C)
   --major/--minor   modo (por defecto menor)
   --style X         direccion: numero 0-4 o nombre (AUTO, Urbano, Regueton, Trap, Rap)
+  --genre G         genero de las ocho ideas: clasico (por defecto, las cuatro direcciones),
+                    trap, drill, dembow, boombap, rap, pop (o su nombre: "Rap melodico")
   --groove X        0-2 o nombre (AUTO, Seguir, Responder)
   --density X       0-2 o nombre (Espacio, Equilibrada, Activa)
   --intent X        0-5 o nombre (Desarrollar, Mas pegajosa, Mas oscura, ...)
@@ -244,6 +246,15 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
         c.field = *index;
     }
 
+    if (a.options.containsKey ("--genre"))
+    {
+        const auto given = a.value ("--genre");
+        const auto genre = tq::genreFromText (given);
+        if (! genre)
+            return "Valor no valido para --genre: " + given + " (clasico, trap, drill, dembow, boombap, rap o pop)";
+        s.genre = *genre;
+    }
+
     if (const auto key = a.value ("--key"); key.isNotEmpty())
     {
         music.root = keys.indexOf (key.toUpperCase());
@@ -418,7 +429,9 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::Sec
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
     if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
-    std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", " << tq::styleName (p.arrangement().direction)
+    const auto song = p.arrangement();
+    std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "
+              << (song.genre != tq::classicGenre ? tq::genreIdeaName (song) : tq::styleName (song.direction))
               << "): " << midi.getFullPathName() << "\n";
 
     p.beginExport (out, true, true, -1);
@@ -522,7 +535,7 @@ const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
 {
     static const juce::StringArray music {
         "--drums",   "--bpm",    "--key",  "--style", "--groove", "--density", "--intent", "--chords", "--voicing",
-        "--sample",  "--out",    "--idea", "--take",  "--keep",   "--evolve",  "--human"
+        "--sample",  "--out",    "--idea", "--take",  "--keep",   "--evolve",  "--human", "--genre"
     };
     static const std::map<juce::String, tq::cli::Accepted> accepted {
         { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums" }, 0 } },

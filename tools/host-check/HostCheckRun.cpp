@@ -18,7 +18,9 @@ juce::String ideaLine (const TQProcessor& processor, int index)
             ++perLayer[(size_t) note.layer];
 
     juce::String line;
-    line << "  " << (index + 1) << ". " << tq::styleName (song.direction).paddedRight (' ', 17)
+    // A genre idea is named by its genre and recipe, a classic one by its direction.
+    const auto name = song.genre != tq::classicGenre ? tq::genreIdeaName (song) : tq::styleName (song.direction);
+    line << "  " << (index + 1) << ". " << name.paddedRight (' ', 17)
          << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos") << "  fit "
          << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
     for (int layer = 0; layer < tq::numLayers; ++layer)
