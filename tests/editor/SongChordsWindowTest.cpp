@@ -71,3 +71,42 @@ TEST_F (SongChordsWindow, AChorusGetsItsChordsFromTheListAndTheOtherSectionsStay
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace tqtest;
+
+// A trap song: its choruses given i-VII-VI-VII in the list, its other
+// sections in their parts, as the README shows it.
+TEST_F (SongChordsWindow, ATrapSongsChorusesGetTheirChords)
+{
+    ASSERT_TRUE (pickFromMenu (list ("Clasico"), "Trap"));
+    createSong();
+    ASSERT_EQ (processor.arrangement().genre, tq::trapGenre);
+    click (button ("2  CANCION"));
+    click (button ("CORO 1"));
+    pumpMessages (60);
+    const auto before = processor.arrangement();
+
+    SaveNeeds needs;
+    processor.AudioProcessor::addListener (&needs);
+    ASSERT_TRUE (pickFromMenu (sectionChordsList(), "i-VII-VI-VII"));
+    processor.AudioProcessor::removeListener (&needs);
+    EXPECT_EQ (needs.count.load(), 1);
+
+    const auto song = processor.arrangement();
+    for (size_t i = 0; i < song.sections.size(); ++i)
+    {
+        const auto& section = song.sections[i];
+        SCOPED_TRACE (section.name.toStdString());
+        if (section.kind == tq::chorusSection)
+            EXPECT_EQ (offTheBarScale (startingIn (song, section), song.root, song.minor, tq::Chords { 0, 6, 5, 6 }), 0);
+        else
+            EXPECT_TRUE (sameNotes (startingIn (song, section), startingIn (before, before.sections[i])));
+    }
+    pumpMessages (80);
+    keepPicture (picture(), "song-genre-chords");
+}
+
+} // namespace
