@@ -34,7 +34,7 @@ int nearestOf (int pitch, const std::vector<int>& classes);
 int nearestOf (int pitch, const std::array<int, 7>& classes);
 
 // Every note onto its bar's scale, and the motif's notes on beats 1 and 3
-// onto their bar's chord tones.
+// onto the tones of their bar's chord that the chord layer sounds.
 void fitToHarmony (std::vector<Note>& notes, const SectionHarmony& harmony);
 
 } // namespace tq::detail

@@ -84,6 +84,27 @@ void replaceSectionNotes (Song& song, const Section& section, const Song& versio
     std::stable_sort (notes.begin(), notes.end(), [] (const Note& a, const Note& b) { return a.beat < b.beat; });
 }
 
+// The notes written anew in a section end just before the next attack of
+// the same key, in the section after too, as the tidy of a whole song has
+// them end; the notes of the other sections stay as they are.
+void endBeforeNextAttack (Song& song, const Section& section)
+{
+    auto& notes = song.notes;
+    const double end = section.start + section.beats;
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        auto& note = notes[i];
+        if (note.beat < section.start || note.beat >= end)
+            continue;
+        for (size_t j = i + 1; j < notes.size(); ++j)
+            if (notes[j].layer == note.layer && notes[j].pitch == note.pitch)
+            {
+                note.duration = std::min (note.duration, std::max (notes[j].beat - note.beat - 0.015, 0.02));
+                break;
+            }
+    }
+}
+
 // The material a song's sections are written from: the idea, in the genre
 // and recipe the song was grown in.
 Song sourceOf (const Song& song, const Song& idea)
@@ -135,6 +156,8 @@ void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& r
     ++section.revision;
     const auto version = detail::songSection (sourceOf (song, idea), rhythm, settings, song.sectionChords, placeOf (song.sections, (size_t) index));
     replaceSectionNotes (song, section, version, kept);
+    if (song.genre != classicGenre) // a classic section is regenerated as it always was
+        endBeforeNextAttack (song, section);
 }
 
 void setSectionChords (Song& song, int kind, const std::optional<Chords>& chords, const Song& idea, const Rhythm& rhythm, Settings settings)
@@ -149,6 +172,7 @@ void setSectionChords (Song& song, int kind, const std::optional<Chords>& chords
         if (section.kind != kind || section.locked)
             continue;
         replaceSectionNotes (song, section, detail::songSection (source, rhythm, settings, song.sectionChords, placeOf (song.sections, i)), {});
+        endBeforeNextAttack (song, section);
     }
 }
 

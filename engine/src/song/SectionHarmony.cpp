@@ -63,15 +63,31 @@ int nearestOf (int pitch, const std::array<int, 7>& classes)
     return nearestIn (pitch, classes);
 }
 
+// The chord's tones that the chord layer sounds in a bar of the section (a
+// genre's parts often leave out the composer's seventh), or all its tones
+// where the layer is silent.
+std::vector<int> soundingTones (const std::vector<Note>& notes, const BarHarmony& bar, int barIndex)
+{
+    std::vector<int> sounding;
+    for (const auto& n : notes)
+        if (n.layer == chordLayer && (int) std::floor (n.beat / 4.0) == barIndex)
+            if (const int pc = ((n.pitch % 12) + 12) % 12;
+                std::find (bar.chordTones.begin(), bar.chordTones.end(), pc) != bar.chordTones.end()
+                && std::find (sounding.begin(), sounding.end(), pc) == sounding.end())
+                sounding.push_back (pc);
+    return sounding.empty() ? bar.chordTones : sounding;
+}
+
 void fitToHarmony (std::vector<Note>& notes, const SectionHarmony& harmony)
 {
     for (auto& note : notes)
-    {
-        const auto& bar = barAt (harmony, note.beat);
-        note.pitch = nearestOf (note.pitch, bar.scale);
+        note.pitch = nearestOf (note.pitch, barAt (harmony, note.beat).scale);
+    for (auto& note : notes)
         if (note.layer == motifLayer && onStrongBeat (note.beat))
-            note.pitch = nearestOf (note.pitch, bar.chordTones);
-    }
+        {
+            const int barIndex = (int) std::floor (note.beat / 4.0);
+            note.pitch = nearestOf (note.pitch, soundingTones (notes, barAt (harmony, note.beat), barIndex));
+        }
 }
 
 } // namespace tq::detail
