@@ -184,8 +184,10 @@ void playMotif (const std::vector<Note>& material, MotifPlay how, int bars, std:
                  });
 }
 
-// Each bar's chord as one held attack, from the chord notes starting in it.
-void holdChords (const std::vector<Note>& material, bool dropTop, int bars, std::vector<Note>& out)
+// Each bar's chord as one held attack, from the chord notes starting in it,
+// with its root in the pad where the part left it to the bass: a held chord
+// is heard for what it is.
+void holdChords (const std::vector<Note>& material, bool dropTop, int bars, const SectionHarmony& harmony, std::vector<Note>& out)
 {
     const double beats = bars * barBeats;
     for (int bar = 0; bar < bars; ++bar)
@@ -202,16 +204,23 @@ void holdChords (const std::vector<Note>& material, bool dropTop, int bars, std:
         pitches.erase (std::unique (pitches.begin(), pitches.end()), pitches.end());
         if (dropTop && pitches.size() > 2 && pitches.back() - 12 >= lowestDroppedChord)
             pitches.back() -= 12;
+        const auto& tones = harmony[(size_t) (bar % 4)].chordTones;
+        const auto hasRoot = [&] { return std::any_of (pitches.begin(), pitches.end(), [&] (int p) { return p % 12 == tones.front(); }); };
+        if (! pitches.empty() && ! tones.empty() && ! hasRoot())
+        {
+            const int lowest = *std::min_element (pitches.begin(), pitches.end());
+            pitches.push_back (lowest + ((tones.front() - lowest % 12) + 12) % 12);
+        }
         for (const int p : pitches)
             out.push_back ({ bar * barBeats, std::min (barBeats, beats - bar * barBeats), p, velocity, chordLayer });
     }
 }
 
-void playChords (const std::vector<Note>& material, ChordPlay how, int bars, std::vector<Note>& out)
+void playChords (const std::vector<Note>& material, ChordPlay how, int bars, const SectionHarmony& harmony, std::vector<Note>& out)
 {
     if (how == ChordPlay::pad || how == ChordPlay::lowPad)
     {
-        holdChords (material, how == ChordPlay::lowPad, bars, out);
+        holdChords (material, how == ChordPlay::lowPad, bars, harmony, out);
         return;
     }
     const size_t first = out.size();
@@ -306,8 +315,9 @@ Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& setti
     if (place.occurrence > 0) // only the motif is written yet
         for (auto& n : notes)
             n.pitch += role.laterLift;
+    const auto harmony = harmonyOf (idea.root, idea.minor, chords);
     if (role.chordsLayer != From::none)
-        playChords (from (role.chordsLayer, chordLayer), role.chordPlay, place.bars, notes);
+        playChords (from (role.chordsLayer, chordLayer), role.chordPlay, place.bars, harmony, notes);
     if (role.bass != From::none)
         playBass (from (role.bass, bassLayer), role.bassPlay, place.bars, notes);
     if (role.guide != From::none && role.guideLower)
@@ -327,7 +337,6 @@ Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& setti
 
     for (auto& n : notes)
         n.velocity = level (n.velocity, role.level);
-    const auto harmony = harmonyOf (idea.root, idea.minor, chords);
     if (place.lastChorus)
         lift (notes, harmony);
     fitToHarmony (notes, harmony);
