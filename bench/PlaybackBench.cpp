@@ -2,6 +2,7 @@
 // block's duration ("dsp_load", 0.01 = 1 %).
 
 #include "PluginProcessor.h"
+#include "support/GlidingIdea.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -86,6 +87,26 @@ void BM_DemoIdeaAllLayers (benchmark::State& state)
     reportLoad (state);
 }
 
+// The same with an idea whose 808 glides (range(0): 1 sends the glides as bend).
+void BM_GlidingIdeaAllLayers (benchmark::State& state)
+{
+    Session s;
+    if (! tqtest::loadGlidingIdea (s.processor))
+        state.SkipWithError ("no gliding idea");
+    importDrums (s.processor);
+    s.processor.setGlideBend (state.range (0) != 0);
+    for (auto& layer : s.processor.layers)
+        layer = true;
+    s.processor.effects = true;
+    s.processor.drums = true;
+    s.processor.playing = true;
+    for (int i = 0; i < 200; ++i)
+        s.block();
+    for (auto _ : state)
+        s.block();
+    reportLoad (state);
+}
+
 // Forty held notes from the host: every voice of the synthesiser sounding.
 void BM_FortyVoicesWithAmbience (benchmark::State& state)
 {
@@ -124,6 +145,7 @@ void BM_IdleStoppedTailsDecayed (benchmark::State& state)
 }
 
 BENCHMARK (BM_DemoIdeaAllLayers)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_GlidingIdeaAllLayers)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_IdleStoppedTailsDecayed)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_FortyVoicesWithAmbience)->Unit (benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "ChordControls.h"
 
 #include "Captions.h"
+#include "ChoiceNames.h"
 
 #include <algorithm>
 
@@ -72,8 +73,7 @@ void ChordControls::addTo (juce::Component& surface)
     surface.addAndMakeVisible (voicingBox);
     for (auto& box : barChordBoxes)
         surface.addAndMakeVisible (box);
-    voicingBox.addItem ("Fundamental", tq::rootPositionVoicing + 1);
-    voicingBox.addItem ("Conducida", tq::ledVoicing + 1);
+    voicingBox.addItemList (tq::voicingChoices(), tq::rootPositionVoicing + 1);
     progressionBox.setTooltip ("Progresion de acordes de las ideas: Automatica (segun direccion e intencion), "
                                "una de la lista o Propia (elige el acorde de cada compas, de la tonalidad o prestado, y su color). "
                                "Todas las capas la siguen.");

@@ -46,8 +46,11 @@ void ExportTab::addTo (juce::Component& surface)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &exportLayerBox, &saveMidiButton, &saveWavButton, &stemsButton,
                                                                          &saveProjectButton, &openProjectButton, &dragButton,
-                                                                         &includeDrumsToggle, &progressBar })
+                                                                         &includeDrumsToggle, &glideBendToggle, &progressBar })
         surface.addAndMakeVisible (c);
+    glideBendToggle.setTooltip ("GLIDE PB: los glides del 808 salen como pitch bend (rango +-12 semitonos) en la salida MIDI y en los "
+                                "MIDI exportados, para instrumentos sin glide legato. Apagado: notas que se solapan.");
+    glideBendToggle.onClick = [this] { processor.setGlideBend (glideBendToggle.getToggleState()); };
 
     exportLayerBox.addItem ("Todas las capas / activas", 1);
     for (int layer = 0; layer < tq::numLayers; ++layer)
@@ -93,17 +96,18 @@ void ExportTab::chooseExport (Kind kind)
     // takes the processor's state when the user confirms.
     auto view = processor.song();
     const double tempo = processor.heardTempo();
+    const bool glideBend = processor.glideBend.load();
     const auto hostTempo = processor.hostTempoNote();
     const auto tempoNote = hostTempo.isEmpty() ? hostTempo : " Exportado con el " + hostTempo + ".";
 
     choose ({ title, documents().getChildFile ("TQ-Motif." + extension), "*." + extension, saveFlags },
-            [this, midi, extension, layer, view = std::move (view), tempo, tempoNote] (const juce::File& result)
+            [this, midi, extension, layer, view = std::move (view), tempo, glideBend, tempoNote] (const juce::File& result)
             {
                 if (result == juce::File())
                     return;
                 const auto target = result.withFileExtension (extension);
                 if (midi)
-                    link.say (tq::exportMidi (view, tempo, target, layer) ? "MIDI guardado con pistas y marcadores." + tempoNote
+                    link.say (tq::exportMidi (view, tempo, target, layer, glideBend) ? "MIDI guardado con pistas y marcadores." + tempoNote
                                                                           : "No se pudo guardar MIDI.");
                 else
                     processor.beginExport (target, false, includeDrumsToggle.getToggleState(), layer);
@@ -155,7 +159,7 @@ juce::File ExportTab::writeDragFile()
     if (folder == juce::File())
         return {};
     const auto file = folder.getChildFile ("TQ-Motif-" + juce::String (juce::Time::currentTimeMillis()) + ".mid");
-    return tq::exportMidi (processor.song(), processor.heardTempo(), file, chosenLayer()) ? file : juce::File();
+    return tq::exportMidi (processor.song(), processor.heardTempo(), file, chosenLayer(), processor.glideBend.load()) ? file : juce::File();
 }
 
 //==============================================================================
@@ -178,10 +182,11 @@ void ExportTab::showProgress()
 
 void ExportTab::showIn (int tab)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &exportLayerBox, &includeDrumsToggle, &saveMidiButton, &dragButton,
-                                                                         &saveWavButton, &stemsButton, &saveProjectButton,
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &exportLayerBox, &includeDrumsToggle, &glideBendToggle, &saveMidiButton,
+                                                                         &dragButton, &saveWavButton, &stemsButton, &saveProjectButton,
                                                                          &openProjectButton, &progressBar })
         c->setVisible (tab == 2);
+    glideBendToggle.setToggleState (processor.glideBend.load(), juce::dontSendNotification);
 }
 
 // Laid out only while the tab shows. The ambience switch joins the row under
@@ -190,6 +195,7 @@ void ExportTab::layOut()
 {
     exportLayerBox.setBounds (20, 216, 270, 32);
     includeDrumsToggle.setBounds (310, 216, 210, 32);
+    glideBendToggle.setBounds (680, 216, 110, 32);
     saveMidiButton.setBounds (20, 275, 190, 38);
     dragButton.setBounds (224, 275, 210, 38);
     saveWavButton.setBounds (20, 327, 190, 38);

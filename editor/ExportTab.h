@@ -55,6 +55,7 @@ private:
 
     juce::ComboBox exportLayerBox;
     juce::ToggleButton includeDrumsToggle { "Incluir drums en WAV" };
+    juce::ToggleButton glideBendToggle { "GLIDE PB" }; // the 808's glides as pitch bend
     juce::TextButton saveMidiButton { "GUARDAR MIDI" };
     DragButton dragButton { "ARRASTRAR MIDI A FL" };
     juce::TextButton saveWavButton { "GUARDAR WAV" };

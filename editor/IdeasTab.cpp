@@ -1,6 +1,7 @@
 #include "IdeasTab.h"
 
 #include "Captions.h"
+#include "ChoiceNames.h"
 
 namespace tq::ui
 {
@@ -42,15 +43,14 @@ void IdeasTab::addTo (juce::Component& surface)
     keyShiftLabel.setJustificationType (juce::Justification::centredRight);
     keyShiftLabel.setFont (juce::FontOptions (13.0f));
 
-    for (int genre = tq::classicGenre; genre < tq::numGenres; ++genre)
-        genreBox.addItem (tq::genreName (genre), genre + 1);
+    genreBox.addItemList (tq::genreChoices(), tq::classicGenre + 1);
     genreBox.setTooltip ("GENERO: Clasico compara las cuatro direcciones; un genero escribe sus ocho ideas a su manera "
                          "(progresiones, acordes, 808 y topline).");
-    styleBox.addItemList ({ "AUTO: comparar direcciones", tq::styleName (1), tq::styleName (2), tq::styleName (3), tq::styleName (4) }, 1);
-    flowBox.addItemList ({ "AUTO: seguir / responder", "Seguir mis golpes", "Responder en huecos" }, 1);
-    densityBox.addItemList ({ "Espacio para voz", "Equilibrada", "Activa" }, 1);
-    soundBox.addItemList (
-        { "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" }, 1);
+    styleBox.addItemList (tq::styleChoices(), 1);
+    flowBox.addItemList (tq::grooveChoices(), 1);
+    densityBox.addItemList (tq::densityChoices(), 1);
+    soundBox.addItemList ({ "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" },
+                          1);
 
     attachHandlers();
 }

@@ -1,6 +1,7 @@
 #include "IntentAndKeyRow.h"
 
 #include "Captions.h"
+#include "ChoiceNames.h"
 
 namespace tq::ui
 {
@@ -24,8 +25,7 @@ void IntentAndKeyRow::addTo (juce::Component& surface)
         surface.addAndMakeVisible (keyButtons[k]);
     }
 
-    intentBox.addItemList (
-        { "Desarrollar motivo", "Mas pegajosa", "Mas oscura", "Mas espacio para voz", "Seguir mas mis golpes", "Energia + gancho" }, 1);
+    intentBox.addItemList (tq::intentChoices(), 1);
     for (int root = 0; root < 12; ++root)
         rootBox.addItem (tq::noteName (root), root + 1);
     modeBox.addItemList ({ "Menor natural", "Mayor" }, 1);

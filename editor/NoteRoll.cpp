@@ -131,13 +131,13 @@ void NoteRoll::paintChordNames (juce::Graphics& g, const tq::Song& shown, float 
     const int bars = (int) (shown.beats / 4.0);
     if (bars <= 0)
         return;
-    const auto chords = tq::chordsPlayed (shown, 0.0, bars);
+    const auto names = tq::chordNamesPlayed (shown, 0.0, bars);
     const float barWidth = width / (float) bars;
     g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
     g.setColour (tq::palette::text.withAlpha (0.85f));
     for (int bar = 0; bar < bars; ++bar)
-        if (const auto& chord = chords[(size_t) bar])
-            g.drawText (tq::chordName (shown.root, shown.minor, *chord),
+        if (const auto& name = names[(size_t) bar]; name.isNotEmpty())
+            g.drawText (name,
                         juce::Rectangle<float> (left + barWidth * (float) bar + 2.0f, top, barWidth - 4.0f, 10.0f),
                         juce::Justification::centredLeft, true);
 }

@@ -13,31 +13,17 @@ bool same (Number a, Number b)
     return std::memcmp (&a, &b, sizeof (Number)) == 0;
 }
 
-bool same (const tq::Note& a, const tq::Note& b)
-{
-    return same (a.beat, b.beat) && same (a.duration, b.duration) && a.pitch == b.pitch && a.velocity == b.velocity && a.layer == b.layer;
-}
-
-bool same (const tq::Section& a, const tq::Section& b)
-{
-    return a.name == b.name && a.kind == b.kind && same (a.start, b.start) && same (a.beats, b.beats) && a.locked == b.locked &&
-           a.revision == b.revision;
-}
-
-bool same (const tq::Accent& a, const tq::Accent& b)
-{
-    return same (a.beat, b.beat) && same (a.strength, b.strength) && same (a.low, b.low);
-}
-
+// Notes, sections and hits compare as the engine's value types do; the
+// numbers beside them bit for bit.
 template <typename Item>
 bool same (const std::vector<Item>& a, const std::vector<Item>& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (! same (a[i], b[i]))
-            return false;
-    return true;
+    return a == b;
+}
+
+bool same (const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (double)) == 0);
 }
 
 bool same (const tq::Song& a, const tq::Song& b)

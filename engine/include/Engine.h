@@ -6,9 +6,11 @@
 
 #include "Arranging.h"
 #include "Chord.h"
+#include "ChoiceNames.h"
 #include "Composing.h"
 #include "DrumImport.h"
 #include "FileWriting.h"
+#include "GlideBend.h"
 #include "Genres.h"
 #include "HarmonyAnalysis.h"
 #include "Model.h"

@@ -15,8 +15,11 @@ namespace tq
 // Writes a Standard MIDI File (format 1, 960 ticks per quarter note): tempo,
 // 4/4 and section markers, then one named track per layer on channel layer + 1.
 // `layer` below 0 writes every layer, 0...4 that layer alone, 5 or more none.
-// An existing file is replaced only once the new one is complete.
-bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer);
+// An existing file is replaced only once the new one is complete. With
+// `glideBend` the bass layer's glides are written as pitch bend (GlideBend.h)
+// after a bend range of glideBendRange semitones (RPN 0) at the start of its
+// track; without it, as the overlapping notes they are.
+bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer, bool glideBend = false);
 
 // Replaces a file only with complete content: `write` streams it into a
 // temporary file beside the target, and the target is replaced once every

@@ -25,7 +25,19 @@ std::optional<Genre> genreFromText (const juce::String& text);
 
 // Writes idea `ideaIndex` (0...7) of the eight of `settings.genre`; with the
 // classic genre it is tq::compose. Pure and deterministic: the same inputs
-// give the same notes. The idea's genre and recipe are set on the song.
+// give the same notes. The idea's genre and recipe are set on the song, and
+// its direction to the nearest classic style (its default sound).
+//
+// Each of the eight has its recipe: the genre's chord pattern and bass part
+// for that idea, and, with the progression on automatic, one of the genre's
+// progressions drawn from the idea set's seed (the seed of idea 0: the
+// document passes seed + 193 * i). The variation changes the topline only.
+// The layers are written on the loop's own grid and swing (its triplets or
+// sixteenths) and each bar's scale (the chord's, tq::barScale).
+//
+// A slide of the bass (the 808's glide) is written as two overlapping notes
+// of different pitch: the later starts at least a sixteenth before the
+// earlier ends. An instrument with legato glide plays it as a slide.
 Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation,
                      Settings settings);
 
@@ -38,19 +50,20 @@ const std::vector<Chords>& genreProgressions (int genre, bool minor);
 juce::String genreIdeaName (const Song& idea);
 
 // The genre a drum loop sounds like, from its tempo, swing, triplets and its
-// kick and snare pattern.
+// kick and snare pattern (an audio loop's strokes heard again from its audio).
 struct HeardGenre
 {
     Genre genre = classicGenre; // classic: nothing heard with confidence
-    double confidence = 0.0;    // 0...1
-    juce::String evidence;      // one line for a tooltip: what was heard
+    double confidence = 0.0;    // 0...1: how surely the loop is in that genre; for classic, how surely in none
+    juce::String evidence;      // one line for a tooltip: what was heard ("94 BPM, patron dembow en el bombo y la caja")
 };
 
 HeardGenre hearGenre (const Rhythm& rhythm);
 
 // The grid a loop's light strokes play between the beats: its hats, shakers,
-// rides and ghost notes (hits with little kick-like energy; every onset when
-// the rhythm has no hits). The genre composer writes its topline on the same
+// rides and ghost notes (hits with little kick-like energy, or far quieter
+// than the loudest; every onset when the rhythm has no hits; an audio loop's
+// strokes heard again from its audio). The genre composer writes its topline on the same
 // grid. The shares are of the light strokes off the beat, by where they sit
 // in the beat; they add up to 1 or less (the rest sit elsewhere).
 struct GrooveFeel
@@ -70,7 +83,7 @@ struct GrooveFeel
     // A loop without sixteenths measures it on its eighths instead (where the
     // off-beat eighth falls within the beat). 0.5 when nothing swings.
     double swing = 0.5;
-    // In rolls: strokes in runs of four or more evenly spaced closer than a
+    // In rolls: strokes in runs of three or more evenly spaced closer than a
     // sixteenth (thirty-seconds, sixteenth triplets), as trap hats burst.
     double rollShare = 0.0;
     int strokes = 0; // the light strokes off the beat that were measured

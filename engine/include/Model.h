@@ -48,6 +48,14 @@ struct Note
     int layer = 0;
 };
 
+// The same note exactly: bit-for-bit results of the composer and the edits.
+inline bool operator== (const Note& a, const Note& b) noexcept
+{
+    return juce::exactlyEqual (a.beat, b.beat) && juce::exactlyEqual (a.duration, b.duration) && a.pitch == b.pitch
+           && a.velocity == b.velocity && a.layer == b.layer;
+}
+inline bool operator!= (const Note& a, const Note& b) noexcept { return ! (a == b); }
+
 // One drum hit of a four-bar loop.
 struct Accent
 {
@@ -55,6 +63,12 @@ struct Accent
     float strength = 0.0f; // loudness 0...1
     float low = 0.0f;      // share of kick-like energy 0...1
 };
+
+inline bool operator== (const Accent& a, const Accent& b) noexcept
+{
+    return juce::exactlyEqual (a.beat, b.beat) && juce::exactlyEqual (a.strength, b.strength) && juce::exactlyEqual (a.low, b.low);
+}
+inline bool operator!= (const Accent& a, const Accent& b) noexcept { return ! (a == b); }
 
 // The drum groove that guides composition. Copies share the drum audio.
 struct Rhythm
@@ -80,6 +94,13 @@ struct Section
     bool locked = false;
     int revision = 0;
 };
+
+inline bool operator== (const Section& a, const Section& b) noexcept
+{
+    return a.name == b.name && a.kind == b.kind && juce::exactlyEqual (a.start, b.start) && juce::exactlyEqual (a.beats, b.beats)
+           && a.locked == b.locked && a.revision == b.revision;
+}
+inline bool operator!= (const Section& a, const Section& b) noexcept { return ! (a == b); }
 
 // The chords the user chose for a kind of song section (indexed by
 // SectionKind); a kind without plays the idea's own.

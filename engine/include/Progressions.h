@@ -90,11 +90,18 @@ std::optional<Chords> parseChordsInKey (const juce::String& text, int root, bool
 std::vector<int> chordsHeard (const Song& song, double from, int bars);
 
 // The chord each of `bars` bars from beat `from` plays, in the song's key,
-// read from the chord and bass notes that start in the bar: the key's own
-// chords as degrees, others with their roots, qualities and colours (the
-// plainest reading where notes fit several); nothing for a bar without
-// chord notes.
+// read from all the chord notes that start in the bar together with the bass
+// that carries it: its root written on a step of the key, its quality and
+// the colour that sounds (a triad, a sixth, a seventh, an added ninth; a
+// ninth chord as its seventh chord). A rootless chord over its root in the
+// bass is that root's chord (Ab C Eb over F is Fm7); the plainest reading
+// where notes fit several; nothing for a bar without chord notes.
 std::vector<std::optional<Chord>> chordsPlayed (const Song& song, double from, int bars);
+
+// The names of those chords as the key spells them, as the roll and the MIDI
+// markers write them: "Fm7", "G7", "Bbmaj7", "Cm9", "Cadd9", "Bdim"; an
+// empty text for a bar without chord notes.
+std::vector<juce::String> chordNamesPlayed (const Song& song, double from, int bars);
 
 // The sum of the semitones each voice moves from one voicing to the next
 // (both as MIDI notes; voices matched lowest to lowest, a voice more or less

@@ -5,7 +5,7 @@
 // is heard from that stroke: its hits, its kept audio and so every layer's bar
 // lines start there.
 
-#include "RhythmImport.h"
+#include "AttackAnalysis.h"
 
 namespace tq::detail
 {

@@ -94,16 +94,46 @@ Voicing voiceLed (const Frame& frame, const ChordShape& chord, const Voicing& pr
     return best;
 }
 
+constexpr int stabVoices = 3;
+
+// The three voices of a stab: the lowest three of the voicing, or, when the
+// producer chose the chord's colour, the voicing without its fifth, so that
+// the chosen tone sounds (D F C for Dm7, G B F for G7). Where the fifth is
+// itself the colour (the flat fifth of m7b5) the root is left to the bass.
+std::array<int, stabVoices> stabOf (const Frame& frame, const ChordShape& chord, const Voicing& voicing)
+{
+    std::array<int, stabVoices> stab { voicing.tones[0], voicing.tones[1], voicing.tones[2] };
+    if (! chord.colourChosen || voicing.count <= stabVoices)
+        return stab;
+
+    constexpr int fifthStep = 4, perfectFifth = 7;
+    const auto pitchClass = [&] (int k) { return ((chordTonePitch (frame, chord, k) % 12) + 12) % 12; };
+    const int rootClass = pitchClass (0);
+    int left = -1;
+    for (int k = 0; k < chord.voices; ++k)
+        if (chord.steps[(size_t) k] == fifthStep)
+            left = (pitchClass (k) - rootClass + 12) % 12 == perfectFifth ? pitchClass (k) : rootClass;
+    if (left < 0)
+        return stab;
+
+    size_t n = 0;
+    for (size_t v = 0; v < (size_t) voicing.count && n < stab.size(); ++v)
+        if (voicing.tones[v] % 12 != left)
+            stab[n++] = voicing.tones[v];
+    return stab;
+}
+
 void writeChords (Song& song, const Frame& frame, int bar, const Voicing& voicing)
 {
     if (frame.style == 2)
     {
         // Reggaeton stabs on the dembow accents, three voices each.
+        const auto stab = stabOf (frame, frame.bars[(size_t) bar], voicing);
         for (double offset : { 0.0, 1.5, 2.75 })
         {
             const double t = 4.0 * bar + offset;
-            for (size_t k = 0; k < 3; ++k)
-                writeNote (song, t, 0.26, voicing.tones[k], 60, chordLayer);
+            for (const int tone : stab)
+                writeNote (song, t, 0.26, tone, 60, chordLayer);
         }
         return;
     }

@@ -1,4 +1,4 @@
-#include "RhythmImport.h"
+#include "AttackAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +96,10 @@ double estimateTempo (const std::vector<Attack>& attacks)
 
 double loopBeats (double seconds, double bpm)
 {
-    const double available = std::min (seconds * bpm / 60.0, 16.0);
+    const double available = std::min (seconds * bpm / 60.0, ideaBeats);
     double beats = available < 4.0 ? available : std::floor (available / 4.0 + 0.0001) * 4.0;
 
-    if (beats < 16.0)
+    if (beats < ideaBeats)
     {
         const double bars = 4.0 * std::round (beats / 4.0);
         if (bars >= 4.0 && std::abs (bars - beats) < 0.15)

@@ -18,9 +18,10 @@
 #include "ColumnMedians.h"
 #include "DrumAudioFile.h"
 #include "HarmonyFinder.h"
-#include "RhythmImport.h"
+#include "ImportRefusals.h"
 #include "SoundReducer.h"
 #include "Spectrogram.h"
+#include "TempoListeners.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,8 @@
 #include "DrumAudioFile.h"
+#include "ImportRefusals.h"
 #include "LoopStart.h"
 #include "RhythmImport.h"
+#include "TempoListeners.h"
 
 #include <algorithm>
 #include <array>
@@ -257,7 +259,7 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
     const bool tempoStated = bpm > 0.0;
     const double statedTempo = tempoStated ? clampBpm (bpm) : 0.0;
     const int framesToHold = tempoStated ? keptFrames (sampleRate, loopBeats (rhythm.seconds, statedTempo), statedTempo, frames)
-                                         : keptFrames (sampleRate, 16.0, 70.0, frames);
+                                         : keptFrames (sampleRate, ideaBeats, 70.0, frames);
 
     const int numChannels = (int) std::min (reader->numChannels, 2u);
     auto head = std::make_shared<juce::AudioBuffer<float>> (numChannels, framesToHold);
@@ -296,7 +298,7 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
     // The loop's attacks, repeated to fill the four bars. The first attack's
     // block may begin a moment before the stroke it holds.
     const double beats = rhythm.beats;
-    for (int k = 0; k * beats < 16.0; ++k)
+    for (int k = 0; k * beats < ideaBeats; ++k)
     {
         const double rep = k * beats;
         for (const auto& attack : attacks)
@@ -304,7 +306,7 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
             const double beat = std::max (0.0, attack.time - start) * rhythm.sourceBpm / 60.0;
             if (beat >= beats)
                 break;
-            if (rep + beat < 16.0)
+            if (rep + beat < ideaBeats)
                 rhythm.hits.push_back ({ rep + beat, attack.strength, attack.low });
         }
     }

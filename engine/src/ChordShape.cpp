@@ -184,6 +184,7 @@ ChordShape chordShape (bool minor, const Chord& given)
             shape.thirdStep = tone.steps;
     }
     shape.voices = tones.count;
+    shape.colourChosen = chord.colour != ChordColour::style && chord.colour != ChordColour::triad;
     if (tones.seventhFromScale)
     {
         shape.steps[(size_t) shape.voices++] = 6;

@@ -317,7 +317,26 @@ juce::String heardChordName (const KeyEstimate& key, const BarChord& chord)
     if (diminishedDegree && chord.minor && chord.colour == ChordColour::triad)
         return chordName (key.root, key.minor, chord.degree);
     const auto& suffix = suffixOf (heardQuality (chord), chord.colour);
-    return spelledNote (wrapPitchClass (chord.root), writtenWithFlats (key.root, key.minor)) + suffix.name;
+    return detail::rootName (key.root, key.minor, chord.root) + suffix.name;
 }
+
+namespace detail
+{
+
+juce::String rootName (int keyRoot, bool minor, int pitchClass)
+{
+    const int key = wrapPitchClass (keyRoot), pc = wrapPitchClass (pitchClass);
+    const auto written = writtenRoot (minor, pc - key);
+    if (written.accidental == 0)
+        return spelledNote (pc, writtenWithFlats (key, minor));
+    return spelledOnStep (key, minor, written.degree, pc);
+}
+
+juce::String chordSuffix (ChordQuality quality, ChordColour colour)
+{
+    return suffixOf (quality, colour).name;
+}
+
+} // namespace detail
 
 } // namespace tq

@@ -2,7 +2,8 @@
 // then named.
 
 #include "HarmonyFinder.h"
-#include "RhythmImport.h"
+#include "ImportRefusals.h"
+#include "TempoListeners.h"
 
 #include <filesystem>
 

@@ -6,6 +6,7 @@
 #include "ComposerFrame.h"
 #include "Engine.h"
 #include "SongTidy.h"
+#include "genre/GenreIdeas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +193,9 @@ Song evolve (const Song& idea, const Rhythm& rhythm, Settings settings, const La
         return idea;
 
     settings.style = idea.direction;
-    const auto frame = ideaFrame (rhythm, idea.root, idea.minor, idea.seed, settings);
+    // A genre idea keeps its own chords and the loop's accents as its genre measured them.
+    const auto frame = genre::isGenreIdea (idea) ? genre::ideaFrameOf (idea, rhythm, settings)
+                                                 : ideaFrame (rhythm, idea.root, idea.minor, idea.seed, settings);
     juce::Random draw ((juce::int64) idea.seed * 2654435761LL + (juce::int64) step * 40503LL);
 
     // A few notes a step: one in twelve, at least one and never more than a

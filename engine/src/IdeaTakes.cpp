@@ -5,6 +5,7 @@
 #include "ComposerFrame.h"
 #include "Engine.h"
 #include "SongTidy.h"
+#include "genre/GenreIdeas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,8 @@ void guideTake (Song& song, const Frame& frame, juce::Random draw)
 
 Song takeAgain (const Song& idea, const Rhythm& rhythm, Settings settings, const LayerLocks& locked, int take)
 {
+    if (genre::isGenreIdea (idea))
+        return genre::takeAgain (idea, rhythm, settings, locked, take);
     if (take <= 0 || std::all_of (locked.begin(), locked.end(), [] (bool l) { return l; }))
         return idea;
     settings.style = idea.direction;

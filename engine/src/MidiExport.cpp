@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace tq
 {
@@ -51,26 +50,46 @@ juce::MidiMessageSequence conductorTrack (const Song& song, double bpm)
         track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, section.name), section.start));
 
     // A marker with the chord's name wherever the chord changes, so that a
-    // DAW's marker lane reads "Am  Dm  E  Am".
+    // DAW's marker lane reads "Am  Dm7  E7  Am".
     const int bars = (int) std::ceil (song.beats / 4.0 - 1e-9);
-    const auto chords = chordsPlayed (song, 0.0, std::max (bars, 0));
-    std::optional<Chord> last;
-    for (size_t bar = 0; bar < chords.size(); ++bar)
+    const auto names = chordNamesPlayed (song, 0.0, std::max (bars, 0));
+    juce::String last;
+    for (size_t bar = 0; bar < names.size(); ++bar)
     {
-        if (! chords[bar] || chords[bar] == last)
+        if (names[bar].isEmpty() || names[bar] == last)
             continue;
-        last = chords[bar];
-        track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, chordName (song.root, song.minor, *last)), 4.0 * (double) bar));
+        last = names[bar];
+        track.addEvent (at (juce::MidiMessage::textMetaEvent (markerText, last), 4.0 * (double) bar));
     }
     track.addEvent (at (juce::MidiMessage::endOfTrack(), song.beats));
     return track;
 }
 
-juce::MidiMessageSequence layerTrack (const Song& song, int layer)
+// The channel's bend range, in semitones (RPN 0), then the RPN closed.
+void addBendRange (juce::MidiMessageSequence& track, int channel)
+{
+    for (const auto& [controller, value] : { std::pair { 101, 0 }, { 100, 0 }, { 6, glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
+        track.addEvent (at (juce::MidiMessage::controllerEvent (channel, controller, value), 0.0));
+}
+
+juce::MidiMessageSequence layerTrack (const Song& written, int layer, bool glideBend)
 {
     const int channel = layer + 1;
     juce::MidiMessageSequence track;
     track.addEvent (at (juce::MidiMessage::textMetaEvent (3, layerName (layer)), 0.0));
+
+    // Overlapping bass notes are written as they are: a synthesiser with
+    // legato glide slides between them, the later note-on coming before the
+    // earlier note-off. As bend, for one without.
+    const bool bent = glideBend && layer == bassLayer;
+    const auto glides = bent ? bendGlides (written) : BentGlides {};
+    const Song& song = bent ? glides.song : written;
+    if (bent)
+    {
+        addBendRange (track, channel);
+        for (const auto& bend : glides.bends)
+            track.addEvent (at (juce::MidiMessage::pitchWheel (channel, bend.value), bend.beat));
+    }
 
     for (const auto& note : song.notes)
     {
@@ -91,7 +110,7 @@ juce::MidiMessageSequence layerTrack (const Song& song, int layer)
 
 } // namespace
 
-bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer)
+bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer, bool glideBend)
 {
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote ((int) ticksPerBeat);
@@ -99,7 +118,7 @@ bool exportMidi (const Song& song, double bpm, const juce::File& file, int layer
 
     for (int n = 0; n < numLayers; ++n)
         if (layer < 0 || layer == n)
-            midi.addTrack (layerTrack (song, n));
+            midi.addTrack (layerTrack (song, n, glideBend));
 
     return replaceFileSafely (file, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); });
 }

@@ -2,6 +2,7 @@
 // what the harmony analysis hears of them.
 
 #include "HarmonyFinder.h"
+#include "ImportRefusals.h"
 #include "RhythmImport.h"
 
 #include <algorithm>

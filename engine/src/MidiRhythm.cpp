@@ -1,3 +1,4 @@
+#include "ImportRefusals.h"
 #include "RhythmImport.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void readMidiRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
                 if (const double seconds = secondsPerQuarter (message); seconds > 0.0)
                     rhythm.sourceBpm = 60.0 / seconds;
             }
-            else if (message.isNoteOn() && beat < 16.0)
+            else if (message.isNoteOn() && beat < ideaBeats)
             {
                 // A damaged file can carry a velocity byte above 127.
                 const int velocity = std::min<int> (message.getVelocity(), 127);
@@ -69,12 +70,12 @@ void readMidiRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
     // Whole bars, one to four; a shorter pattern repeats to fill the four bars.
     if (! strokes.empty())
     {
-        const double loop = std::clamp (std::ceil (lastBeat / 4.0) * 4.0, 4.0, 16.0);
-        for (int k = 0; k * loop < 16.0; ++k)
+        const double loop = std::clamp (std::ceil (lastBeat / 4.0) * 4.0, 4.0, ideaBeats);
+        for (int k = 0; k * loop < ideaBeats; ++k)
         {
             const double rep = k * loop;
             for (const auto& stroke : strokes)
-                if (stroke.beat < loop && rep + stroke.beat < 16.0)
+                if (stroke.beat < loop && rep + stroke.beat < ideaBeats)
                     rhythm.hits.push_back ({ rep + stroke.beat, stroke.strength, stroke.low });
         }
     }

@@ -93,21 +93,34 @@ std::vector<Chords> listFor (bool minor)
     return list;
 }
 
-// A heard root off the key: the numeral producers write for it. In major the
-// borrowed roots are flats (bII, bIII, bVI, bVII) but for #iv; in minor the
-// raised ones are sharps (#vi, #vii, #iv) but for bII.
+// A heard root off the key: the numeral producers write for it.
 Chord chromaticRoot (int offset, bool minor, ChordQuality quality, ChordColour colour)
 {
-    const auto& scale = detail::scaleOf (minor);
-    const bool flat = minor ? offset == 1 : offset != 6;
-    const int natural = wrapPitchClass (offset + (flat ? 1 : -1));
-    for (int degree = 0; degree < degreesInScale; ++degree)
-        if (scale[(size_t) degree] == natural)
-            return { degree, flat ? -1 : 1, quality, colour };
-    return { 0, 0, quality, colour };
+    const auto written = detail::writtenRoot (minor, offset);
+    return { written.degree, written.accidental, quality, colour };
 }
 
 } // namespace
+
+namespace detail
+{
+
+WrittenRoot writtenRoot (bool minor, int offset)
+{
+    const auto& scale = scaleOf (minor);
+    const int wrapped = wrapPitchClass (offset);
+    for (int degree = 0; degree < degreesInScale; ++degree)
+        if (scale[(size_t) degree] == wrapped)
+            return { degree, 0 };
+    const bool flat = minor ? wrapped == 1 : wrapped != 6;
+    const int natural = wrapPitchClass (wrapped + (flat ? 1 : -1));
+    for (int degree = 0; degree < degreesInScale; ++degree)
+        if (scale[(size_t) degree] == natural)
+            return { degree, flat ? -1 : 1 };
+    return {};
+}
+
+} // namespace detail
 
 const std::vector<Chords>& namedProgressions (bool minor)
 {

@@ -1,3 +1,4 @@
+#include "ImportRefusals.h"
 #include "RhythmImport.h"
 #include "Engine.h"
 

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "KeyScale.h"
 #include "SongTidy.h"
+#include "genre/GenreIdeas.h"
 
 #include <algorithm>
 #include <optional>
@@ -221,13 +222,22 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
     // A regenerated section asks the composer for another variation of the
     // same idea: same seed and key, the revision as the variation number.
     std::vector<Note> fresh;
-    if (revision > 0)
+    const bool genreIdea = genre::isGenreIdea (idea);
+    if (revision > 0 && genreIdea)
+    {
+        auto inGenre = settings;
+        inGenre.genre = idea.genre;
+        fresh = composeInGenre (rhythm, idea.root, idea.minor, idea.seed, idea.recipe, revision, inGenre).notes;
+    }
+    else if (revision > 0)
+    {
         fresh = compose (rhythm, idea.root, idea.minor, idea.seed, revision, settings).notes;
+    }
     const auto& source = revision > 0 ? fresh : idea.notes;
 
     // Notes move by the steps of their bar's scale, so a chord from outside
     // the key keeps its altered notes in every section.
-    const auto chords = progressionChords (settings.progression, idea.direction, settings.intent);
+    const auto chords = genreIdea ? genre::ideaChords (idea, settings) : progressionChords (settings.progression, idea.direction, settings.intent);
     std::vector<detail::KeyDegrees> barKeys;
     for (const auto& chord : chords)
         barKeys.emplace_back (idea.root, detail::chordShape (idea.minor, chord).scale);

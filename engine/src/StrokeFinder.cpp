@@ -1,4 +1,5 @@
-#include "RhythmImport.h"
+#include "ImportRefusals.h"
+#include "TempoListeners.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,8 @@
 #include "DrumAudioFile.h"
+#include "ImportRefusals.h"
 #include "LoopStart.h"
 #include "RhythmImport.h"
+#include "TempoListeners.h"
 
 #include <algorithm>
 #include <array>

@@ -236,12 +236,22 @@ std::shared_ptr<PlaybackData> Document::playbackData() const
 {
     const auto [start, length] = range();
     auto next = std::make_shared<PlaybackData>();
-    next->song = asPlayed (activeSong());
+    next->glideBend = switches.glideBend.load();
+    // Glides sent as bend: each held note's ramps made here, once.
+    const auto played = [&next] (tq::Song song, std::vector<tq::PitchBend>& bends)
+    {
+        if (! next->glideBend)
+            return song;
+        auto bent = tq::bendGlides (song);
+        bends = std::move (bent.bends);
+        return std::move (bent.song);
+    };
+    next->song = played (asPlayed (activeSong()), next->bends);
     next->rhythm = currentRhythm;
     next->start = start;
     next->length = length;
     for (size_t i = 0; i < ideas.size(); ++i)
-        next->ideas[i] = asPlayed (ideas[i]);
+        next->ideas[i] = played (asPlayed (ideas[i]), next->ideaBends[i]);
     next->idea = &activeSong() == &arrangedSong ? -1 : std::clamp (selected.load(), 0, numIdeas - 1);
     next->keyChoicesKnown = takenChoices;
     return next;

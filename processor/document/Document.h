@@ -103,6 +103,9 @@ public:
     IdeaShape ideaShape (int index) const;
     void setHumanFeel (int amount);
     int humanFeel() const;
+    // The 808's glides sent to MIDI out and written to MIDI files as pitch
+    // bend instead of overlapping notes (the switch is read anywhere).
+    void setGlideBend (bool on);
     // The hand's moves are so many milliseconds: when the tempo heard changes,
     // what plays is played again at it (message thread, from the timer).
     void followTempoForHumanFeel();

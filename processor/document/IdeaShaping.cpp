@@ -118,6 +118,19 @@ void Document::setHumanFeel (int amount)
     publish();
 }
 
+void Document::setGlideBend (bool on)
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    if (switches.glideBend.load() == on)
+    {
+        edit.cancel();
+        return;
+    }
+    switches.glideBend = on;
+    restartPlayback(); // the notes that sound now were sent the other way
+}
+
 int Document::humanFeel() const
 {
     const juce::ScopedLock lock (stateLock);

@@ -143,6 +143,11 @@ int versionIn (const juce::String& written)
 }
 
 constexpr const char* layerNames[] = { "layer0", "layer1", "layer2", "layer3", "layer4" };
+
+// What a document that names no value for a switch or a choice gets: a new
+// instrument's, as the player's settings and the ideas' settings start.
+constexpr PlayerSettings player {};
+constexpr tq::Settings ideas {};
 static_assert (std::size (layerNames) == tq::numLayers, "one attribute for each layer's switch");
 
 } // namespace
@@ -154,7 +159,7 @@ constexpr StateAttribute StateAttributes::layerAttribute() noexcept
         layerNames[layer], LoadStep::beforeIdeas,
         [] (const Document& d, AttributeOut& out) { out.flag (d.switches.layers[(size_t) layer].load()); },
         // The guide starts off.
-        [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.layers[(size_t) layer] = in.flag (layer != tq::guideLayer); });
+        [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.layers[(size_t) layer] = in.flag (player.layers[(size_t) layer]); });
 }
 
 StateAttributes::Table StateAttributes::all() noexcept
@@ -186,17 +191,17 @@ StateAttributes::Table StateAttributes::all() noexcept
             [] (Document& d, const AttributeIn& in, LoadProgress&) { d.selected = in.integer (0, 0, Document::numIdeas - 1); }),
         attribute (
             "style", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.integer (d.settings.style); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.style = in.integer (0, 0, 4); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.style = in.integer (ideas.style, 0, 4); }),
         attribute (
             "flow", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.integer (d.settings.flow); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.flow = in.integer (0, 0, 2); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.flow = in.integer (ideas.flow, 0, 2); }),
         attribute (
             "density", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.integer (d.settings.density); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.density = in.integer (1, 0, 2); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.density = in.integer (ideas.density, 0, 2); }),
         attribute (
             "intent", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.integer (d.settings.intent); },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
-            { d.settings.intent = in.integer (tq::intentDevelop, 0, tq::numIntents - 1); }),
+            { d.settings.intent = in.integer (ideas.intent, 0, tq::numIntents - 1); }),
         attribute (
             "bpm", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.number (d.switches.bpm.load()); },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
@@ -204,22 +209,22 @@ StateAttributes::Table StateAttributes::all() noexcept
         attribute (
             "preset", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.integer (d.switches.preset.load()); },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
-            { d.switches.preset = in.integer (tq::pluckPreset, 0, tq::numPresets - 1); }),
+            { d.switches.preset = in.integer (player.preset, 0, tq::numPresets - 1); }),
         attribute (
             "gain", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.number ((double) d.switches.gain.load()); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.gain = (float) in.number (0.5, 0.0, 0.8); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.gain = (float) in.number ((double) player.gain, 0.0, 0.8); }),
         attribute (
             "sync", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.flag (d.switches.sync.load()); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.sync = in.flag (false); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.sync = in.flag (player.sync); }),
         attribute (
             "loop", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.flag (d.switches.loop.load()); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.loop = in.flag (true); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.loop = in.flag (player.loop); }),
         attribute (
             "drums", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.flag (d.switches.drums.load()); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.drums = in.flag (true); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.drums = in.flag (player.drums); }),
         attribute (
             "effects", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.flag (d.switches.effects.load()); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.effects = in.flag (true); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.effects = in.flag (player.effects); }),
         // Without a song the view is the idea.
         attribute (
             "scope", Step::afterArrangement, [] (const Document& d, AttributeOut& out) { out.integer (d.scope.load()); },
@@ -264,7 +269,7 @@ StateAttributes::Table StateAttributes::all() noexcept
                 if (d.switches.keyboard.load())
                     out.integer (1);
             },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.keyboard = in.flag (false); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.keyboard = in.flag (player.keyboard); }),
         // The transposition loaded is one the host has been told of.
         attribute (
             "keyShift", Step::beforeIdeas,
@@ -275,7 +280,7 @@ StateAttributes::Table StateAttributes::all() noexcept
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
             {
-                d.switches.keyShift = in.integer (0, 0, 11);
+                d.switches.keyShift = in.integer (player.keyShift, 0, 11);
                 d.notifiedShift = d.switches.keyShift.load();
             }),
         attribute (
@@ -294,7 +299,7 @@ StateAttributes::Table StateAttributes::all() noexcept
                     out.integer (d.settings.voicing);
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
-            { d.settings.voicing = in.integer (tq::rootPositionVoicing, 0, tq::numVoicings - 1); }),
+            { d.settings.voicing = in.integer (ideas.voicing, 0, tq::numVoicings - 1); }),
         // A genre the document's program does not know writes classic ideas.
         attribute (
             "genre", Step::beforeIdeas,
@@ -303,7 +308,7 @@ StateAttributes::Table StateAttributes::all() noexcept
                 if (d.settings.genre != tq::classicGenre)
                     out.integer (d.settings.genre);
             },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.genre = knownGenre (in.integer (tq::classicGenre)); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.genre = knownGenre (in.integer (ideas.genre)); }),
         // The chords chosen for kinds of the song's sections, read into the song.
         attribute (
             "sectionChords", Step::afterArrangement,
@@ -314,6 +319,14 @@ StateAttributes::Table StateAttributes::all() noexcept
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&)
             { d.arrangedSong.sectionChords = d.hasSong() ? readSectionChords (in.text()) : tq::SectionChords {}; }),
+        attribute (
+            "glideBend", Step::beforeIdeas,
+            [] (const Document& d, AttributeOut& out)
+            {
+                if (d.switches.glideBend.load())
+                    out.integer (1);
+            },
+            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.glideBend = in.flag (false); }),
         attribute (
             "locks", Step::afterIdeas,
             [] (const Document& d, AttributeOut& out)

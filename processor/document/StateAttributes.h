@@ -6,6 +6,8 @@
 // keeps as unknown is whatever the table does not name, so an attribute is
 // added in one place.
 
+#include "PlayerSettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -17,7 +19,7 @@ namespace tq::state
 
 // The tempo read when a document names none, for the instrument and for the
 // loop: the instrument's own starting tempo.
-inline constexpr double defaultTempo = 140.0;
+inline constexpr double defaultTempo = PlayerSettings {}.bpm;
 
 // The steps of a load, in the order it takes them. Most attributes depend on
 // nothing but themselves; those that do are read once what they depend on is

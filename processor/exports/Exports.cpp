@@ -112,7 +112,7 @@ bool Exports::renderPackage (const RenderSpec& request, juce::File& folder)
     folder = folder.getNonexistentChildFile ("TQ-Cancion-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), "", false);
     if (! folder.createDirectory())
         return false;
-    if (! tq::exportMidi (request.song, request.bpm, folder.getChildFile ("Cancion.mid"), -1))
+    if (! tq::exportMidi (request.song, request.bpm, folder.getChildFile ("Cancion.mid"), -1, request.glideBend))
         return false;
 
     // Dry stems, one layer each, then the drums alone as a level reference.

@@ -14,6 +14,7 @@ namespace
 {
 
 constexpr int numMidiChannels = 16;
+constexpr int bassChannel = tq::bassLayer + 1;
 using tq::timing::offsetInBlock;
 
 } // namespace
@@ -21,6 +22,9 @@ using tq::timing::offsetInBlock;
 // Note-offs, at `offset`, for every note struck and not yet ended.
 void Player::endSoundingNotes (juce::MidiBuffer& midi, int offset)
 {
+    // A glide cut in its bend: the channel goes back to the centre.
+    if (std::exchange (bassBent, false))
+        midi.addEvent (juce::MidiMessage::pitchWheel (bassChannel, tq::bendCentre), offset);
     if (numSoundingNotes == 0)
         return;
     for (int layer = 0; layer < tq::numLayers; ++layer)
@@ -118,7 +122,41 @@ int Player::scheduleNotes (const Playing& what, double head, double beatsPerSamp
         if (const int off = eventOffset (relEnd); off >= 0)
             scheduledMidi.addEvent (juce::MidiMessage::noteOff (channel, note.pitch), firstSample + off);
     }
+
+    // The bass's bends, and where a restart lands inside a held glide, the
+    // bend it has reached there.
+    if (what.bends != nullptr && switches.layers[(size_t) tq::bassLayer].load())
+    {
+        const tq::PitchBend* reached = nullptr;
+        for (const auto& bend : *what.bends)
+        {
+            const double rel = bend.beat - start;
+            if (restartsNotes && rel < head)
+                reached = &bend;
+            if (! near (rel))
+                continue;
+            if (const int at = eventOffset (rel); at >= 0)
+                scheduledMidi.addEvent (juce::MidiMessage::pitchWheel (bassChannel, bend.value), firstSample + at);
+        }
+        if (reached != nullptr && reached->value != tq::bendCentre)
+            scheduledMidi.addEvent (juce::MidiMessage::pitchWheel (bassChannel, reached->value), firstSample);
+    }
     return rangeEnd >= 0 ? firstSample + rangeEnd : -1;
+}
+
+// With the glides going out as bend, the bass channel is told its bend range
+// (RPN 0, in semitones) before the first notes of each playing.
+void Player::sendBendRange (const PlaybackData* data, juce::MidiBuffer& midi)
+{
+    const bool wanted = data != nullptr && data->glideBend;
+    if (! wanted || bendRangeSent)
+    {
+        bendRangeSent = wanted && bendRangeSent;
+        return;
+    }
+    bendRangeSent = true;
+    for (const auto& [controller, value] : { std::pair { 101, 0 }, { 100, 0 }, { 6, tq::glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
+        midi.addEvent (juce::MidiMessage::controllerEvent (bassChannel, controller, value), 0);
 }
 
 // Adds the scheduled notes to the output in time order, sample by sample:
@@ -201,6 +239,16 @@ void Player::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps)
                     ++numSoundingNotes;
                 sounds = true;
                 midi.addEvent (juce::MidiMessage::noteOn (message.getChannel(), key, message.getVelocity()), offset);
+            }
+        }
+        // The bends move the notes now sounding.
+        for (auto e = group; e != next; ++e)
+        {
+            const auto message = (*e).getMessage();
+            if (message.isPitchWheel())
+            {
+                bassBent = message.getPitchWheelValue() != tq::bendCentre;
+                midi.addEvent (message, offset);
             }
         }
         group = next;

@@ -197,6 +197,10 @@ void Player::placeTheChosenIdea (Block& block, const PlaybackData* data)
 void Player::scheduleAndSend (Block& block, const PlaybackData* data, juce::MidiBuffer& midi)
 {
     auto& now = block.now;
+    if (! block.scheduled)
+        bendRangeSent = false; // told again when playing starts again
+    else
+        sendBendRange (data, midi);
     if (block.switchAt >= 0)
     {
         if (block.scheduled)

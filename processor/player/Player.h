@@ -70,6 +70,7 @@ private:
     {
         const tq::Song* song = nullptr;
         double start = 0.0, length = 16.0;
+        const std::vector<tq::PitchBend>* bends = nullptr; // the bass's, when its glides go out as bend
     };
 
     // One block's clock: where the range stands and how fast it moves, and
@@ -116,6 +117,7 @@ private:
                        bool mayHaveWrapped);
     void sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps);
     void endSoundingNotes (juce::MidiBuffer& midi, int offset);
+    void sendBendRange (const PlaybackData* data, juce::MidiBuffer& midi);
 
     // The keyboard.
     Playing playingOf (const PlaybackData& data) const noexcept;
@@ -141,6 +143,10 @@ private:
     // gets its note-off whatever ends it.
     std::array<std::array<bool, 128>, tq::numLayers> soundingNotes {};
     int numSoundingNotes = 0;
+    // The bass channel's bend is off its centre, and the bend range the
+    // channel was last told of belongs to this playing.
+    bool bassBent = false;
+    bool bendRangeSent = false;
     // The key each written pitch was struck on (it differs while the
     // keyboard transposes), so that its note-off ends that key.
     std::array<std::array<std::int8_t, 128>, tq::numLayers> struckKeys {};

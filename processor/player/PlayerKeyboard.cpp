@@ -32,9 +32,9 @@ Player::Playing Player::playingOf (const PlaybackData& data) const noexcept
     if (keyIdea >= 0)
     {
         const auto& idea = data.ideas[(size_t) keyIdea];
-        return { &idea, 0.0, idea.beats };
+        return { &idea, 0.0, idea.beats, data.glideBend ? &data.ideaBends[(size_t) keyIdea] : nullptr };
     }
-    return { &data.song, data.start, data.length };
+    return { &data.song, data.start, data.length, data.glideBend ? &data.bends : nullptr };
 }
 
 void Player::takeControlKeys (juce::MidiBuffer& midi)

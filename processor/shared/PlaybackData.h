@@ -4,6 +4,7 @@
 #include "PlayerSettings.h"
 
 #include <array>
+#include <vector>
 
 // What the audio thread plays, as one immutable snapshot of the document: a
 // copy of the active song, the rhythm (its drum audio shared) and the range of
@@ -24,6 +25,13 @@ struct PlaybackData
     std::array<tq::Song, numIdeas> ideas;
     int idea = -1;
     unsigned int keyChoicesKnown = 0;
+
+    // With the glides sent as pitch bend: the bass's bend messages of `song`
+    // and of each idea (whose glides are folded into held notes), made with
+    // the snapshot so that the audio thread only sends them.
+    bool glideBend = false;
+    std::vector<tq::PitchBend> bends;
+    std::array<std::vector<tq::PitchBend>, numIdeas> ideaBends;
 };
 
 // Everything one offline render needs, copied out of the live state: the

@@ -21,4 +21,5 @@ struct PlayerSettings
     bool sync = false;
     bool keyboard = false;
     int keyShift = 0; // semitones 0...11
+    bool glideBend = false; // the 808's glides go out as pitch bend (GlideBend.h)
 };

@@ -46,6 +46,10 @@ struct SharedSwitches
     // The voice's timbre. Written by the message thread, and by the audio
     // thread when the keyboard switches ideas (each idea has its own sound).
     std::atomic<int> preset { defaults.preset };
+    // The bass layer's glides sent and exported as pitch bend, for
+    // instruments without legato glide. Written by the message thread, read
+    // by it when it builds a snapshot and by the exports.
+    std::atomic<bool> glideBend { defaults.glideBend };
 
     //==============================================================================
     // Keyboard performance: with it on, incoming keys in two octaves choose
@@ -111,6 +115,7 @@ struct SharedSwitches
         s.sync = sync.load();
         s.keyboard = keyboard.load();
         s.keyShift = keyShift.load();
+        s.glideBend = glideBend.load();
         return s;
     }
 
@@ -127,6 +132,7 @@ struct SharedSwitches
         sync = s.sync;
         keyboard = s.keyboard;
         keyShift = s.keyShift;
+        glideBend = s.glideBend;
     }
 
     //==============================================================================

@@ -116,6 +116,7 @@ public:
     IdeaShape ideaShape (int index) const { return document.ideaShape (index); }
     void setHumanFeel (int amount) { document.setHumanFeel (amount); }
     int humanFeel() const { return document.humanFeel(); }
+    void setGlideBend (bool on) { document.setGlideBend (on); }
 
     void createArrangement() { document.createArrangement(); }
     void regenerateCurrent() { document.regenerateCurrent(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tq::voice
@@ -13,6 +14,8 @@ namespace tq::voice
 namespace
 {
 constexpr int bassChannel = 4;
+// Semitones of a glide too few to hear: the slide has arrived.
+constexpr double glideSettled = 1.0e-4;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 // The decaying partial of each kind and the bass's pitch drop, in 1/s, by
@@ -131,14 +134,42 @@ int Voice::kind() const noexcept
     }
 }
 
-void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*, int)
+namespace
 {
+double wheelSemitones (int wheel) noexcept
+{
+    return (double) (wheel - tq::bendCentre) / (double) tq::bendCentre * (double) tq::glideBendRange;
+}
+} // namespace
+
+void Voice::pitchWheelMoved (int wheel)
+{
+    if (channel != bassChannel)
+        return;
+    // The pitch sounding now goes on from where it is and slides to the new bend.
+    const double bend = wheelSemitones (wheel);
+    glideSemitones += bendSemitones - bend;
+    bendSemitones = bend;
+}
+
+void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*, int pitchWheel)
+{
+    const double target = juce::MidiMessage::getMidiNoteInHertz (midiNote) / getSampleRate();
+    if (std::exchange (gliding, false) && channel == bassChannel && increment > 0.0)
+    {
+        // The same note goes on, from the pitch it sounds at, towards the new one.
+        glideSemitones += 12.0 * std::log2 (increment / target);
+        increment = target;
+        return;
+    }
+    glideSemitones = 0.0;
+    bendSemitones = 0.0;
     phase = 0.0;
     elapsed = 0.0;
     smooth = 0.0f;
     fadeGain = 1.0f;
     fadeStep = 0.0f;
-    increment = juce::MidiMessage::getMidiNoteInHertz (midiNote) / getSampleRate();
+    increment = target;
     velocity = noteVelocity;
     keptPreset = -1;
 
@@ -152,6 +183,8 @@ void Voice::startNote (int midiNote, float noteVelocity, juce::SynthesiserSound*
     envelope.setSampleRate (getSampleRate());
     envelope.setParameters (envelopeFor (kind(), channel == bassChannel));
     envelope.noteOn();
+    if (channel == bassChannel)
+        bendSemitones = wheelSemitones (pitchWheel);
 }
 
 StretchTables::StretchTables (double rate) :
@@ -174,6 +207,7 @@ StretchTables::StretchTables (double rate) :
             decay[d][i] = std::exp (-decayRates[d] * t);
         bassDropSum[i] = dropSum;
         dropSum += decay[bassDrop][i];
+        glideDecay[i] = std::exp (-t / Voice::glideSeconds);
     }
 }
 
@@ -214,6 +248,9 @@ void Voice::keepSound() noexcept
 
 void Voice::stopNote (float, bool allowTailOff)
 {
+    // The synthesiser stops a voice before it starts a note in it: a glide goes on.
+    if (gliding)
+        return;
     if (allowTailOff)
     {
         envelope.noteOff();
@@ -436,7 +473,25 @@ TQ_VECTOR_CLONES void Voice::render (juce::AudioBuffer<float>& output, int start
         // tables' running sums. The phase runs on unwrapped through the
         // stretch (less than a cycle a sample) and loses its whole cycles
         // afterwards.
-        if (bass)
+        if (bass && ! (juce::exactlyEqual (glideSemitones, 0.0) && juce::exactlyEqual (bendSemitones, 0.0)))
+        {
+            // Gliding or bent: the pitch ratio at the stretch's two ends (two
+            // powers a stretch), straight between them (a stretch is a few
+            // milliseconds of a slide of tens), times the drop, summed sample by sample.
+            const double drop = 0.5 * decay;
+            const double left = glideSemitones * table.glideDecay[(size_t) n];
+            const double from = std::exp2 ((glideSemitones + bendSemitones) / 12.0);
+            const double by = (std::exp2 ((left + bendSemitones) / 12.0) - from) / (double) n;
+            double at = ph;
+            phases[0] = at;
+            for (int i = 0; i < n; ++i)
+            {
+                at += increment * (from + by * (double) i) * (1.0 + drop * decayStep[(size_t) i]);
+                phases[i + 1] = at;
+            }
+            glideSemitones = std::abs (left) < glideSettled ? 0.0 : left;
+        }
+        else if (bass)
         {
             const double drop = 0.5 * decay;
             for (int i = 0; i <= n; ++i)

@@ -51,6 +51,7 @@ struct StretchTables final
     Column driftCos, driftSin;
     std::array<Column, numDecays> decay; // by decayIndex
     Column bassDropSum;                  // running sum of the bass's decay
+    Column glideDecay;                   // e^(-i dt / glideSeconds): what is left of a glide
 };
 
 // One voice of the built-in synthesiser. Its timbre follows the MIDI channel
@@ -62,7 +63,7 @@ public:
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNote, float velocity, juce::SynthesiserSound* sound, int pitchWheel) override;
     void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
+    void pitchWheelMoved (int wheel) override;
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     void setCurrentPlaybackSampleRate (double newRate) override;
@@ -77,6 +78,14 @@ public:
     void keepSound() noexcept;
     static constexpr double fadeSeconds = 0.005;
 
+    // The 808 glides: a bass note struck while this voice holds another goes
+    // on in this voice, which slides to the new pitch instead of starting
+    // again (the synthesiser calls glideNext before it starts the note here).
+    // The slide is exponential in pitch: the semitones still to go fall by
+    // e every glideSeconds, most of the way in three of them.
+    void glideNext() noexcept { gliding = true; }
+    static constexpr double glideSeconds = 0.03;
+
     double phase = 0.0;     // in cycles, within [0, 1)
     double increment = 0.0; // cycles per sample
     double elapsed = 0.0;   // seconds since the note started
@@ -88,8 +97,14 @@ public:
     juce::ADSR envelope;
     float fadeGain = 1.0f; // below 1 while fading out, falling by fadeStep a sample
     float fadeStep = 0.0f;
+    // The bass's pitch away from its note: what is left of a glide, and the
+    // pitch wheel's bend (12 semitones each way, as the glides sent as bend
+    // ask of the channel).
+    double glideSemitones = 0.0;
+    double bendSemitones = 0.0;
 
 private:
+    bool gliding = false; // the next note started here is a glide
     int kind() const noexcept;
     void render (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 

@@ -1,5 +1,7 @@
 #include "VoiceStealing.h"
 
+#include "Voice.h"
+
 #include <algorithm>
 #include <array>
 
@@ -57,4 +59,25 @@ juce::SynthesiserVoice* StealingSynth::findVoiceToSteal (juce::SynthesiserSound*
 
     // Only protected voices are left: the highest goes before the bass.
     return top != nullptr ? top : low;
+}
+
+void StealingSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (midiChannel == glideChannel)
+    {
+        const juce::ScopedLock sl (lock);
+        // The latest bass note still held, on another pitch, glides to this one.
+        juce::SynthesiserVoice* held = nullptr;
+        for (auto* voice : voices)
+            if (voice->isKeyDown() && voice->isPlayingChannel (midiChannel) && ! voice->isPlayingButReleased()
+                && voice->getCurrentlyPlayingNote() != midiNoteNumber && (held == nullptr || held->wasStartedBefore (*voice)))
+                held = voice;
+        if (auto* gliding = dynamic_cast<tq::voice::Voice*> (held))
+        {
+            gliding->glideNext();
+            startVoice (gliding, gliding->getCurrentlyPlayingSound().get(), midiChannel, midiNoteNumber, velocity);
+            return;
+        }
+    }
+    Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
 }

@@ -9,11 +9,19 @@
 // freed on the audio thread. This one chooses exactly the same voice: the
 // same rules, over the same candidates, ordered by when they started (no two
 // voices start at the same count, so the order is the same whatever sorts it).
+//
+// On the bass's channel a note struck while another is held glides: the
+// voice holding it takes the new note and slides there, as an 808 plays
+// legato, instead of a new voice starting.
 class StealingSynth final : public juce::Synthesiser
 {
 public:
     // More than the instrument ever adds; voices past it are never stolen.
     static constexpr int maxVoices = 64;
+    // The 808's channel (the bass layer's).
+    static constexpr int glideChannel = 4;
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
 
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;

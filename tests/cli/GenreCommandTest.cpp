@@ -4,6 +4,7 @@
 
 #include "RunTool.h"
 #include "support/DrumFiles.h"
+#include "support/MidiCsv.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,28 @@ TEST (GenreCommand, AGenreWritesItsEightIdeasAndClasicoIsTheDefault)
     const auto song = runTool ({ "song", "--genre", "trap", "--idea", "3", "--out", scratch.file ("song").getFullPathName() });
     ASSERT_EQ (song.exitCode, 0) << song.output;
     EXPECT_TRUE (song.output.contains ("idea 3, Trap 3")) << song.output;
+}
+
+// The bass track (the fifth layer track) says its bend range only with --glide-bend.
+TEST (GenreCommand, GlideBendWritesTheBassTracksBendRange)
+{
+    const tqtest::ScratchFolder scratch;
+    for (const bool bend : { false, true })
+    {
+        const auto out = scratch.file (bend ? "bend" : "plain");
+        juce::StringArray args { "ideas", "--genre", "trap", "--out", out.getFullPathName() };
+        if (bend)
+            args.add ("--glide-bend");
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto csv = tqtest::readMidiCsv (out.getChildFile ("idea-1.mid"));
+        ASSERT_TRUE (csv.readOk) << csv.output;
+        const auto controls = csv.ofType (5, "Control_c");
+        const bool range = std::any_of (controls.begin(), controls.end(),
+                                        [] (const tqtest::CsvRecord& r) { return r.intField (1) == 6 && r.intField (2) == 12; });
+        EXPECT_EQ (range, bend);
+        EXPECT_FALSE (csv.ofType (5, "Note_on_c").empty());
+    }
 }
 
 TEST (GenreCommand, AGenreItDoesNotKnowIsRefusedAndNothingIsWritten)

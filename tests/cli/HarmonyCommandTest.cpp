@@ -3,6 +3,7 @@
 
 #include "RunTool.h"
 #include "support/DrumFiles.h"
+#include "support/RiffFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,24 @@ TEST (HarmonyCommand, TheKeyAndChordsOfARiffAsATableAndAsJson)
     // A stated tempo counts the bars at it.
     const auto slower = juce::JSON::parse (runTool ({ "harmony", riff.getFullPathName(), "--json", "--bpm", "45" }).output);
     EXPECT_EQ (slower["chords"].size(), 2);
+}
+
+TEST (HarmonyCommand, ARootOffTheKeyIsSpelledByItsNumeral)
+{
+    // C major, I - bVII - IV - I: the Bb of the mixolydian riff.
+    const tqtest::ScratchFolder scratch;
+    const auto riff = tqtest::writeRiff (scratch.file ("mixolidio.mid"),
+                                         { { 36, { 60, 64, 67 } }, { 46, { 58, 62, 65 } }, { 41, { 60, 65, 69 } }, { 36, { 60, 64, 67 } } }, 90.0);
+    const auto table = runTool ({ "harmony", riff.getFullPathName() });
+    ASSERT_EQ (table.exitCode, 0) << table.output;
+    EXPECT_TRUE (table.output.contains ("Tonalidad: Do mayor")) << table.output;
+    EXPECT_TRUE (table.output.contains ("  Bb      bVII")) << table.output;
+    EXPECT_FALSE (table.output.contains ("A#")) << table.output;
+
+    const auto document = juce::JSON::parse (runTool ({ "harmony", riff.getFullPathName(), "--json" }).output);
+    ASSERT_EQ (document["chords"].size(), 4);
+    EXPECT_EQ (document["chords"][1]["name"].toString(), "Bb");
+    EXPECT_EQ (document["chords"][1]["numeral"].toString(), "bVII");
 }
 
 TEST (HarmonyCommand, FilesItCannotReadExitWithStatusOne)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <set>
+
 using namespace tqtest;
 
 namespace
@@ -35,6 +38,58 @@ TEST (Chords, ReggaetonStabsThreeVoicesThreeTimesABar)
         EXPECT_LT (notes[0].pitch, notes[1].pitch); // lowest voice first
         EXPECT_LT (notes[1].pitch, notes[2].pitch);
     }
+}
+
+TEST (Chords, AChosenColourSoundsInEveryStab)
+{
+    // Chosen sevenths, sixths and added ninths in reggaeton stabs: every stab
+    // keeps the chosen tone and the third, and leaves out the fifth (the root
+    // of m7b5, whose flat fifth is its colour, is left to the bass).
+    const struct
+    {
+        const char* chords;
+        bool minor;
+    } cases[] = {
+        { "ii7-V7-Imaj7-vi7", false }, { "i-iv-V7-i", true },       { "Imaj7-IV6-Iadd9-V7", false },
+        { "i7-iv7-ii7b5-V7", true },   { "i-VImaj7-bII7-V", true }, { "Isus4-I6-IVadd9-Vsus47", false },
+    };
+    int coloured = 0, kept = 0;
+    for (const auto& c : cases)
+        for (const int root : { 0, 2, 5, 9, 10 })
+            for (const int voicing : { tq::rootPositionVoicing, tq::ledVoicing })
+            {
+                SCOPED_TRACE (juce::String (c.chords) + " root " + juce::String (root) + " voicing " + juce::String (voicing));
+                auto s = settings (2, 1);
+                s.voicing = voicing;
+                const auto parsed = tq::parseChords (c.chords, c.minor);
+                ASSERT_TRUE (parsed.has_value());
+                const auto chosen = *parsed;
+                s.progression = tq::chosenProgression (chosen);
+                const auto chords = layerNotes (tq::compose (demoRhythm(), root, c.minor, 205, 0, s), tq::chordLayer);
+                for (int bar = 0; bar < 4; ++bar)
+                {
+                    const auto chord = tq::validChord (chosen[(size_t) bar], c.minor);
+                    if (chord.colour == tq::ChordColour::style || chord.colour == tq::ChordColour::triad)
+                        continue;
+                    const auto tones = tq::chordPitchClasses (root, c.minor, chord); // root, third, fifth, colour
+                    const auto notes = inBar (chords, bar);
+                    ASSERT_EQ (notes.size(), 9u);
+                    std::set<int> stab;
+                    for (size_t i = 0; i < 3; ++i)
+                        stab.insert (notes[i].pitch % 12);
+                    ++coloured;
+                    kept += stab.count (tones[3]) > 0 ? 1 : 0;
+                    EXPECT_EQ (stab.size(), 3u) << "bar " << bar;
+                    EXPECT_TRUE (stab.count (tones[3])) << "bar " << bar << ": the chosen tone";
+                    EXPECT_TRUE (stab.count (tones[1])) << "bar " << bar << ": the third";
+                    const bool flatFifth = chord.quality == tq::ChordQuality::diminished;
+                    EXPECT_FALSE (stab.count (flatFifth ? tones[0] : tones[2])) << "bar " << bar;
+                    for (size_t i = 3; i < 9; ++i)
+                        EXPECT_EQ (notes[i].pitch, notes[i % 3].pitch); // the same stab three times
+                }
+            }
+    EXPECT_EQ (kept, coloured);
+    std::cout << "stab bars with a chosen colour: " << coloured << ", keeping it: " << kept << "\n";
 }
 
 TEST (Chords, HeldChordsOtherwise)

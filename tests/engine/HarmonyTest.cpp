@@ -284,7 +284,10 @@ TEST (Harmony, HeardChordsAreNamedAsTheirKeySpellsThem)
         { 9, true, { 1, 0.0, 9, true, 0 }, "Am" },     { 0, true, { 1, 0.0, 8, false, 5 }, "Ab" }, // C minor spells its sixth with a flat
         { 0, false, { 1, 0.0, 11, true, 6 }, "Bdim" },                                             // minor heard on the diminished degree
         { 0, false, { 1, 0.0, 2, false, 1 }, "D" },                                                // the other quality on a degree
-        { 0, false, { 1, 0.0, 1, false, -1 }, "C#" },                                              // from outside a key of sharps
+        { 0, false, { 1, 0.0, 1, false, -1 }, "Db" },                                              // off the key: spelled by its numeral, bII
+        { 0, false, { 1, 0.0, 10, false, -1 }, "Bb" },                                             // bVII of C major
+        { 2, false, { 1, 0.0, 8, false, -1 }, "G#" },                                              // #iv of D major
+        { 0, true, { 1, 0.0, 11, false, -1 }, "B" },                                               // the raised vii of C minor
         { 5, false, { 1, 0.0, 1, false, -1 }, "Db" },                                              // and of flats
     };
     for (const auto& c : cases)

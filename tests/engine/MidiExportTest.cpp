@@ -179,9 +179,10 @@ TEST_F (MidiExport, AnIdea)
     const auto idea = demoIdea();
     const auto csv = writeAndRead (idea, 140.0, -1);
     expectCompleteFile (csv, idea, 140.0);
-    // The composer's own i-VI-III-VII in C minor, one marker per bar.
+    // The composer's own i-VI-III-VII in C minor, one marker per bar, each
+    // with the seventh its four voices play.
     EXPECT_EQ (chordMarkers (csv, idea),
-               (std::vector<std::pair<long, std::string>> { { 0, "Cm" }, { 3840, "Ab" }, { 7680, "Eb" }, { 11520, "Bb" } }));
+               (std::vector<std::pair<long, std::string>> { { 0, "Cm7" }, { 3840, "Abmaj7" }, { 7680, "Ebmaj7" }, { 11520, "Bb7" } }));
 }
 
 TEST_F (MidiExport, TheKeyAndTheChordsOutsideItAreNamed)
@@ -194,13 +195,16 @@ TEST_F (MidiExport, TheKeyAndTheChordsOutsideItAreNamed)
         int sharps; // below 0: flats
         std::vector<std::string> names;
     } cases[] = {
-        { "i-iv-V-i", 9, true, 0, { "Am", "Dm", "E7", "Am" } },
-        { "i-iv-Vtriada-i", 9, true, 0, { "Am", "Dm", "E", "Am" } },
-        { "I-bVII-IV-I", 0, false, 0, { "C", "Bbmaj7", "F", "C" } },
-        { "i-bII-i-V7", 0, true, -3, { "Cm", "Dbmaj7", "Cm", "G7" } },
-        { "Isus4-I-IVadd9-V", 4, false, 4, { "Esus4", "E", "Aadd9", "B" } },
-        { "i-VI-III-VII", 6, true, 3, { "F#m", "D", "A", "E" } },
-        { "I-IV-iv-I", 10, false, -2, { "Bb", "Eb", "Ebm7", "Bb" } },
+        // The style's four voices play the seventh of the bar's scale.
+        { "i-iv-V-i", 9, true, 0, { "Am7", "Dm7", "E7", "Am7" } },
+        { "i-iv-Vtriada-i", 9, true, 0, { "Am7", "Dm7", "E", "Am7" } },
+        { "I-bVII-IV-I", 0, false, 0, { "Cmaj7", "Bbmaj7", "Fmaj7", "Cmaj7" } },
+        { "i-bII-i-V7", 0, true, -3, { "Cm7", "Dbmaj7", "Cm7", "G7" } },
+        { "Isus4-I-IVadd9-V", 4, false, 4, { "Esus4", "Emaj7", "Aadd9", "B7" } },
+        { "i-VI-III-VII", 6, true, 3, { "F#m7", "Dmaj7", "Amaj7", "E7" } },
+        { "I-IV-iv-I", 10, false, -2, { "Bbmaj7", "Ebmaj7", "Ebm7", "Bbmaj7" } },
+        { "ii7-V7-Imaj7-vi7", 0, false, 0, { "Dm7", "G7", "Cmaj7", "Am7" } },
+        { "Itriada-bVIItriada-IVtriada-Itriada", 0, false, 0, { "C", "Bb", "F", "C" } },
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,5 @@
 #include "Engine.h"
-#include "internal/RhythmImport.h"
+#include "internal/TempoListeners.h"
 #include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>

@@ -27,9 +27,7 @@ std::vector<tq::Note> layerOf (const tq::Song& song, int layer)
 
 bool sameNotes (const std::vector<tq::Note>& a, const std::vector<tq::Note>& b)
 {
-    return a.size() == b.size()
-        && std::equal (a.begin(), a.end(), b.begin(), [] (const tq::Note& x, const tq::Note& y)
-                       { return juce::exactlyEqual (x.beat, y.beat) && juce::exactlyEqual (x.duration, y.duration) && x.pitch == y.pitch && x.velocity == y.velocity && x.layer == y.layer; });
+    return a == b;
 }
 
 bool sameSong (const tq::Song& a, const tq::Song& b)

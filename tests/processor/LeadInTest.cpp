@@ -115,6 +115,17 @@ TEST (LeadIn, ALoopThatStartsOnARestKeepsItsRest)
     EXPECT_EQ (rhythm.audio->getNumSamples(), (int) rate * 4);
 }
 
+TEST (LeadIn, AMidiPickupIsWrittenOnPurpose)
+{
+    // A MIDI loop whose first note comes after a rest keeps the rest.
+    ScratchFolder folder;
+    const auto file = folder.file ("pickup.mid");
+    writeMidi (file, { tempoTrack ({ { 0.0, 90.0 } }), noteTrack ({ { 0.5, 42 }, { 1.0, 36 }, { 2.0, 38 }, { 3.0, 36 }, { 3.5, 42 } }) });
+    const auto rhythm = tq::importRhythm (file, 90.0);
+    EXPECT_DOUBLE_EQ (rhythm.hits.front().beat, 0.5);
+    EXPECT_DOUBLE_EQ (rhythm.hits[1].beat, 1.0);
+}
+
 TEST (LeadIn, EveryLayerStartsWithTheDrumsFirstStroke)
 {
     ScratchFolder folder;

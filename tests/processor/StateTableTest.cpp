@@ -137,6 +137,7 @@ std::vector<Case> cases()
           } },
         { "voicing", "1", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().voicing); } },
         { "genre", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().genre); } },
+        { "glideBend", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.glideBend.load()); } },
         { "locks", "1,4", true, nothingElse,
           [] (TQProcessor& p)
           {

@@ -5,6 +5,7 @@
 #include "AllocationCounter.h"
 #include "PluginProcessor.h"
 #include "support/DrumFiles.h"
+#include "support/GlidingIdea.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,70 @@ TEST (AudioThread, NeverAllocatesOrFreesInSteadyState)
     std::thread messageThread (keepChangingTheMusic, std::ref (processor), std::ref (stop), std::ref (commands));
     for (int b = 4000; b < 24000; ++b)
         audio.block (b);
+    stop = true;
+    messageThread.join();
+
+    const auto after = tqtest::countedOnThisThread();
+    EXPECT_GT (commands.load(), 100) << "the message thread barely ran";
+    EXPECT_EQ (after.allocations - before.allocations, 0);
+    EXPECT_EQ (after.frees - before.frees, 0);
+}
+
+// An idea whose 808 glides, played as overlapping notes and as bend by turns
+// while the message thread switches the bend on and off and the hand moves
+// it; a bass played legato into the instrument glides too.
+TEST (AudioThread, AGlidingBassNeverAllocatesOrFrees)
+{
+    if (! tqtest::allocationCountingAvailable())
+        GTEST_SKIP() << "sanitizer builds replace the allocator";
+
+    TQProcessor processor;
+    ASSERT_TRUE (tqtest::loadGlidingIdea (processor));
+    AudioCallback audio (processor);
+    const auto glidingBlock = [&audio] (int b)
+    {
+        audio.processor.keyboard = false;
+        audio.processor.sync = false;
+        audio.processor.playing = (b / 700) % 4 != 3;
+        audio.midi.clear();
+        if (b % 40 == 0)
+            audio.midi.addEvent (juce::MidiMessage::noteOn (4, 33, (juce::uint8) 100), 10);
+        if (b % 40 == 6)
+            audio.midi.addEvent (juce::MidiMessage::noteOn (4, 40, (juce::uint8) 100), 10); // over the held one: a glide
+        if (b % 40 == 8)
+            audio.midi.addEvent (juce::MidiMessage::noteOff (4, 33), 10);
+        if (b % 40 == 20)
+            audio.midi.addEvent (juce::MidiMessage::noteOff (4, 40), 10);
+        const tqtest::CountAllocationsHere counting;
+        audio.processor.processBlock (audio.buffer, audio.midi);
+    };
+    processor.setGlideBend (true);
+    for (int b = 0; b < 3000; ++b)
+        glidingBlock (b);
+    processor.setGlideBend (false);
+    for (int b = 0; b < 3000; ++b)
+        glidingBlock (b);
+    const auto before = tqtest::countedOnThisThread();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> commands { 0 };
+    std::thread messageThread (
+        [&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                if (i % 3 == 0)
+                    processor.setGlideBend (i % 2 == 0);
+                else if (i % 3 == 1)
+                    processor.setHumanFeel (i % 40);
+                else
+                    processor.select (0);
+                commands = i + 1;
+                std::this_thread::yield();
+            }
+        });
+    for (int b = 0; b < 12000; ++b)
+        glidingBlock (b);
     stop = true;
     messageThread.join();
 

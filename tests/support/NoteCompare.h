@@ -7,17 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace tqtest
 {
-
-inline bool sameNote (const tq::Note& a, const tq::Note& b)
-{
-    const std::equal_to<double> same;
-    return same (a.beat, b.beat) && same (a.duration, b.duration) && a.pitch == b.pitch && a.velocity == b.velocity && a.layer == b.layer;
-}
 
 inline ::testing::AssertionResult sameNotes (const std::vector<tq::Note>& actual, const std::vector<tq::Note>& expected)
 {
@@ -27,7 +20,7 @@ inline ::testing::AssertionResult sameNotes (const std::vector<tq::Note>& actual
     {
         const auto& a = actual[i];
         const auto& e = expected[i];
-        if (! sameNote (a, e))
+        if (a != e)
             return ::testing::AssertionFailure()
                    << "note " << i << " is {" << a.beat << ", " << a.duration << ", " << a.pitch << ", " << a.velocity << ", " << a.layer
                    << "}, expected {" << e.beat << ", " << e.duration << ", " << e.pitch << ", " << e.velocity << ", " << e.layer << "}";

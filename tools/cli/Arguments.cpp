@@ -1,17 +1,10 @@
 #include "Arguments.h"
 
 #include "Engine.h"
+#include "Options.h"
 
 namespace tq::cli
 {
-
-namespace
-{
-// Options that take a value; everything else starting with "--" is a flag.
-const juce::StringArray valueOptions { "--drums", "--bpm",  "--key", "--style", "--groove", "--density", "--intent",
-                                       "--out",   "--idea", "--wav", "--stems", "--bundle", "--keys",    "--chords", "--voicing", "--sample", "--take", "--keep", "--evolve", "--human", "--genre",
-                                       "--section-chords" };
-} // namespace
 
 Arguments parse (int argc, const char* const* argv)
 {
@@ -21,9 +14,9 @@ Arguments parse (int argc, const char* const* argv)
         const auto arg = juce::String::fromUTF8 (argv[i]);
         if (arg.startsWith ("--"))
         {
-            // "--wav" is a value option for render and a flag for ideas.
-            const bool takesValue = valueOptions.contains (arg) && ! (arg == "--wav" && a.command == "ideas");
-            if (! takesValue)
+            // The options' table says which take a value (for this command);
+            // everything else starting with "--" is a flag.
+            if (! takesValue (arg, a.command))
             {
                 a.flags.add (arg);
                 continue;

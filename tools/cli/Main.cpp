@@ -1,11 +1,12 @@
 // tq-motif-loom: the plug-in's own processor driven from a terminal, for batch
 // work and for trying the ideas without a DAW.
 
-#include "Analyse.h"
 #include "Arguments.h"
+#include "Commands.h"
 #include "DrumLoop.h"
 #include "Harmony.h"
 #include "HostCheck.h"
+#include "Options.h"
 #include "SectionChords.h"
 #include "PluginProcessor.h"
 
@@ -20,15 +21,10 @@ namespace
 
 using tq::cli::Arguments;
 
-const juce::StringArray styles { "AUTO: comparar direcciones", "Urbano nocturno", "Regueton clasico", "Trap atmosferico", "Rap melodico" };
-const juce::StringArray grooves { "AUTO: seguir / responder", "Seguir mis golpes", "Responder en huecos" };
-const juce::StringArray densities { "Espacio para voz", "Equilibrada", "Activa" };
-const juce::StringArray intents { "Desarrollar motivo",   "Mas pegajosa",          "Mas oscura",
-                                  "Mas espacio para voz", "Seguir mas mis golpes", "Energia + gancho" };
-const juce::StringArray voicings { "Fundamental", "Conducida" };
 const juce::StringArray keys { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-constexpr const char* helpText = R"(tq-motif-loom: ideas melodicas sobre tus drums, sin DAW.
+// What --help says of the commands; the options follow, from their table.
+constexpr const char* usageText = R"(tq-motif-loom: ideas melodicas sobre tus drums, sin DAW.
 
 Uso:
   tq-motif-loom ideas  [opciones] [--wav]         ocho ideas como MIDI (y WAV con --wav)
@@ -46,38 +42,6 @@ Uso:
                                                   tonalidad y acordes por compas de una muestra
                                                   melodica (MIDI o audio)
 
-Opciones:
-  --drums ARCHIVO   tu loop de drums (WAV o MIDI); sin el, el ritmo DEMO interno
-  --bpm N           tempo del loop; sin el se detecta: el que indica el archivo, el que
-                    da compases enteros con la duracion del loop, o una estimacion
-  --key NOTA        tonalidad: C, C#, D ... B (por defecto C)
-  --major/--minor   modo (por defecto menor)
-  --style X         direccion: numero 0-4 o nombre (AUTO, Urbano, Regueton, Trap, Rap)
-  --genre G         genero de las ocho ideas: clasico (por defecto, las cuatro direcciones),
-                    trap, drill, dembow, boombap, rap, pop (o su nombre: "Rap melodico")
-  --groove X        0-2 o nombre (AUTO, Seguir, Responder)
-  --density X       0-2 o nombre (Espacio, Equilibrada, Activa)
-  --intent X        0-5 o nombre (Desarrollar, Mas pegajosa, Mas oscura, ...)
-  --chords P        progresion de los cuatro compases: auto (por defecto), una de la lista
-                    de abajo, o cuatro acordes unidos por "-": cifras 1-7 (1-6-3-7: los
-                    acordes de la tonalidad), numeros romanos (mayuscula mayor, minuscula
-                    menor; b o # delante; o, +, sus2, sus4, 6, 7, maj7, add9, 7b5 detras;
-                    V/V: i-iv-V7-i, I-bVII-IV-I, ii7-V7-Imaj7-vi7, Isus4-I-IVadd9-V) o
-                    nombres en la tonalidad de --key (Am-Dm-E-Am)
-  --voicing X       acordes desde la fundamental (por defecto) o conducida: cada acorde
-                    en la inversion mas cercana al anterior
-  --sample ARCHIVO  tu muestra melodica (MIDI o audio): su tonalidad y sus acordes de los
-                    cuatro primeros compases (--key y --chords mandan si tambien se dan)
-  --idea N          la idea que se moldea (ideas) o que crece (song): 1 a 8
-  --section-chords L  (song) acordes por tipo de seccion: coro=VI-VII-i-i,verso=i-iv-i-v
-                    (verso, precoro, coro, puente; los acordes como en --chords)
-  --keep CAPAS      capas fijas: motif, chords, answer, bass, guide (o Motivo, Acordes ...)
-  --take K          toma K de las demas capas (0: la del compositor)
-  --evolve S        S pasos de evolucion: unas pocas notas cambian en cada uno
-  --human A         mano humana 0-100: inicio (hasta 30 ms), duracion y velocidad
-  --out DIR         carpeta de salida (por defecto ./tq-salida)
-  --no-drums        render sin los drums
-  --help            esta ayuda
 )";
 
 int fail (const juce::String& message, int code = 1)
@@ -218,6 +182,26 @@ std::optional<tq::Progression> readProgression (const juce::String& given, int r
     return tq::chosenProgression (tq::inKeyTerms (*chords, minor));
 }
 
+// The options' choices (--style, --groove, ...) read by name or number into
+// the settings, those read before the chords or after them; the message for
+// the first value that names none, or empty.
+juce::String readChoices (const Arguments& a, tq::Settings& s, bool afterChords)
+{
+    for (const auto& option : tq::cli::options())
+    {
+        if (option.choices == nullptr || option.readAfterChords != afterChords)
+            continue;
+        const auto given = a.value (option.name);
+        if (given.isEmpty())
+            continue;
+        const auto index = tq::cli::choice (given, option.choices());
+        if (! index)
+            return juce::String ("Valor no valido para ") + option.name + ": " + given + option.refusalHint;
+        s.*option.field = *index;
+    }
+    return {};
+}
+
 // Reads the tempo, the choices, the chords and the key; the message for the
 // first value that cannot be read, or empty.
 juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
@@ -226,25 +210,8 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
         return error;
 
     auto& s = music.settings;
-    const struct
-    {
-        const char* option;
-        const juce::StringArray& names;
-        int& field;
-    } choices[] = { { "--style", styles, s.style },
-                    { "--groove", grooves, s.flow },
-                    { "--density", densities, s.density },
-                    { "--intent", intents, s.intent } };
-    for (const auto& c : choices)
-    {
-        const auto given = a.value (c.option);
-        if (given.isEmpty())
-            continue;
-        const auto index = tq::cli::choice (given, c.names);
-        if (! index)
-            return juce::String ("Valor no valido para ") + c.option + ": " + given;
-        c.field = *index;
-    }
+    if (const auto error = readChoices (a, s, false); error.isNotEmpty())
+        return error;
 
     if (a.options.containsKey ("--genre"))
     {
@@ -302,13 +269,8 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
         s.progression = *progression;
     }
 
-    if (const auto given = a.value ("--voicing"); given.isNotEmpty())
-    {
-        const auto index = tq::cli::choice (given, voicings);
-        if (! index)
-            return "Valor no valido para --voicing: " + given + " (fundamental o conducida)";
-        s.voicing = *index;
-    }
+    if (const auto error = readChoices (a, s, true); error.isNotEmpty())
+        return error;
     if (const auto given = a.value ("--section-chords"); given.isNotEmpty())
         if (const auto error = tq::cli::readSectionChords (given, music.root, music.minor, music.sectionChords); error.isNotEmpty())
             return error;
@@ -375,6 +337,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
         return fail (error, 2);
     TQProcessor p;
+    p.glideBend = a.has ("--glide-bend");
     if (const auto error = prepare (p, a, music); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
@@ -383,9 +346,8 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     return body (p, out, music);
 }
 
-int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
+int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
 {
-
     std::cout << "Ritmo: " << p.rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
     if (const auto chosen = p.musicalSettings().progression; ! chosen.isAutomatic())
     {
@@ -400,7 +362,7 @@ int ideasCommand (const Arguments& a, TQProcessor& p, const juce::File& out)
         p.select (i);
         const auto name = "idea-" + juce::String (i + 1);
         const auto midi = out.getChildFile (name + ".mid");
-        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
             return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
         std::cout << tq::host::ideaLine (p, i) << "\n";
         if (a.has ("--wav"))
@@ -427,7 +389,7 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::Sec
             std::cout << tq::sectionKindWord (kind) << ": " << tq::progressionName (*chords, p.arrangement().minor) << "\n";
         }
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
-    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1))
+    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
     const auto song = p.arrangement();
     std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "
@@ -441,6 +403,16 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::Sec
     return 0;
 }
 
+} // namespace
+
+namespace tq::cli
+{
+
+int ideasCommand (const Arguments& a)
+{
+    return withSession (a, [&a] (TQProcessor& p, const juce::File& out, const MusicOptions&) { return ideasOf (a, p, out); });
+}
+
 int songCommand (const Arguments& a)
 {
     const auto ideaNumber = wholeNumber (a.value ("--idea"), 1, TQProcessor::numIdeas).value_or (0);
@@ -450,6 +422,9 @@ int songCommand (const Arguments& a)
     return withSession (a, [&] (TQProcessor& p, const juce::File& out, const MusicOptions& music)
                         { return songOf (p, out, ideaNumber, music.sectionChords); });
 }
+
+namespace
+{
 
 // The keys of a MIDI file at the beats they fall on (the file's quarter
 // notes; a file timed in SMPTE frames, by its seconds at `bpm`), or nothing
@@ -476,6 +451,8 @@ std::optional<std::vector<std::pair<double, juce::MidiMessage>>> readKeys (const
             }
     return played;
 }
+
+} // namespace
 
 int renderCommand (const Arguments& a)
 {
@@ -528,25 +505,10 @@ int hostCheckCommand (const Arguments& a)
     return tq::host::runHostCheck (bundle, wav);
 }
 
-} // namespace
+} // namespace tq::cli
 
-// The options and flags each command takes.
-const std::map<juce::String, tq::cli::Accepted>& acceptedByCommand()
+namespace
 {
-    static const juce::StringArray music {
-        "--drums",   "--bpm",    "--key",  "--style", "--groove", "--density", "--intent", "--chords", "--voicing",
-        "--sample",  "--out",    "--idea", "--take",  "--keep",   "--evolve",  "--human", "--genre"
-    };
-    static const std::map<juce::String, tq::cli::Accepted> accepted {
-        { "ideas", { music, { "--major", "--minor", "--wav", "--no-drums" }, 0 } },
-        { "song", { [] { auto song = music; song.add ("--section-chords"); return song; }(), { "--major", "--minor" }, 0 } },
-        { "render", { { "--wav", "--stems", "--keys" }, { "--no-drums" }, 1 } },
-        { "host-check", { { "--bundle", "--wav" }, {}, 0 } },
-        { "analyse", { { "--bpm", "--drums" }, { "--json" }, 1 } },
-        { "harmony", { { "--bpm" }, { "--json" }, 1 } },
-    };
-    return accepted;
-}
 
 // The named progressions as --help lists them, in minor and in major.
 juce::String namedProgressionsHelp()
@@ -569,6 +531,8 @@ juce::String namedProgressionsHelp()
     return text;
 }
 
+} // namespace
+
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -577,27 +541,15 @@ int main (int argc, char** argv)
         return fail (a.error, 2);
     if (a.has ("--help") || a.command.isEmpty() || a.command == "help")
     {
-        std::cout << helpText << namedProgressionsHelp();
+        std::cout << usageText << tq::cli::optionsHelp() << namedProgressionsHelp();
         return a.command.isEmpty() && ! a.has ("--help") ? 2 : 0;
     }
 
+    const auto* command = tq::cli::findCommand (a.command);
+    if (command == nullptr)
+        return fail ("Comando desconocido: " + a.command + " (prueba --help)", 2);
     // A mistyped option would otherwise be ignored and the wrong music written.
-    const auto& accepted = acceptedByCommand();
-    if (const auto found = accepted.find (a.command); found != accepted.end())
-        if (const auto unknown = tq::cli::unknownArgument (a, found->second); unknown.isNotEmpty())
-            return fail (unknown, 2);
-
-    if (a.command == "ideas")
-        return withSession (a, [&a] (TQProcessor& p, const juce::File& out, const MusicOptions&) { return ideasCommand (a, p, out); });
-    if (a.command == "song")
-        return songCommand (a);
-    if (a.command == "render")
-        return renderCommand (a);
-    if (a.command == "host-check")
-        return hostCheckCommand (a);
-    if (a.command == "analyse")
-        return tq::cli::analyseCommand (a);
-    if (a.command == "harmony")
-        return tq::cli::harmonyCommand (a);
-    return fail ("Comando desconocido: " + a.command + " (prueba --help)", 2);
+    if (const auto unknown = tq::cli::unknownArgument (a, tq::cli::acceptedBy (*command)); unknown.isNotEmpty())
+        return fail (unknown, 2);
+    return command->run (a);
 }

@@ -1,37 +1,105 @@
+// The genre composer: idea `recipe` of a genre's eight, each with the chord
+// part, bass part and progression of its recipe and a topline of its own;
+// the genre's progressions; the idea's button name.
+
 #include "Engine.h"
+#include "SongTidy.h"
+#include "genre/GenreFrame.h"
+#include "genre/GenreIdeas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tq
 {
-
-// Placeholder until the genre composer lands: every genre writes the
-// classic idea, marked with its genre and recipe.
-Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation,
-                     Settings settings)
+namespace
 {
-    auto song = compose (rhythm, root, minor, seed, variation, settings);
-    if (settings.genre > classicGenre && settings.genre < numGenres)
+
+bool isGenre (int genre)
+{
+    return genre > classicGenre && genre < numGenres;
+}
+
+// How well the motif sits on the drums: the share of its notes on a hit.
+double fitOf (const Song& song, const genre::Feel& feel)
+{
+    int notes = 0, onHits = 0;
+    for (const auto& n : song.notes)
     {
-        song.genre = settings.genre;
-        song.recipe = std::clamp (ideaIndex, 0, 7);
+        if (n.layer != motifLayer)
+            continue;
+        ++notes;
+        if (std::any_of (feel.accents.begin(), feel.accents.end(), [&] (const Accent& a) { return std::abs (a.beat - n.beat) < 0.06; }))
+            ++onHits;
     }
+    return std::clamp (60.0 + 38.0 * onHits / std::max (notes, 1), 0.0, 100.0);
+}
+
+} // namespace
+
+Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation, Settings settings)
+{
+    if (! isGenre (settings.genre))
+        return compose (rhythm, root, minor, seed, variation, settings);
+
+    const auto frame = genre::genreFrame (rhythm, root, minor, seed, ideaIndex, variation, settings);
+    const auto& style = *frame.style;
+    Song song;
+    song.root = frame.root;
+    song.minor = minor;
+    song.seed = seed;
+    song.beats = 16.0;
+    song.direction = style.direction;
+    song.genre = settings.genre;
+    song.recipe = frame.recipe;
+
+    genre::writeGenreChords (song, frame, style.chordParts[(size_t) frame.recipe]);
+    genre::writeGenreBass (song, frame, style.bassParts[(size_t) frame.recipe]);
+    genre::writeGenreMotif (song, frame, genre::drawFor (frame, motifLayer, 0));
+    genre::writeGenreAnswer (song, frame, genre::drawFor (frame, answerLayer, 0));
+    genre::writeGenreGuide (song, frame, genre::drawFor (frame, guideLayer, 0));
+    song.fit = fitOf (song, frame.feel);
+    clean (song);
     return song;
 }
 
-const std::vector<Chords>& genreProgressions (int, bool minor)
+const std::vector<Chords>& genreProgressions (int genre, bool minor)
 {
-    return namedProgressions (minor);
+    if (! isGenre (genre))
+        return namedProgressions (minor);
+    const auto& style = genre::genreStyle (genre);
+    return minor ? style.minorPool : style.majorPool;
 }
 
 juce::String genreIdeaName (const Song& idea)
 {
-    return genreName (idea.genre) + " " + juce::String (idea.recipe + 1);
+    if (! isGenre (idea.genre))
+        return genreName (idea.genre) + " " + juce::String (idea.recipe + 1);
+    const auto& style = genre::genreStyle (idea.genre);
+    const int recipe = std::clamp (idea.recipe, 0, 7);
+    return juce::String (style.code) + " " + juce::String (recipe + 1) + " " + style.chordParts[(size_t) recipe].word;
 }
 
-HeardGenre hearGenre (const Rhythm&)
+namespace genre
 {
-    return {};
+
+bool isGenreIdea (const Song& idea) noexcept
+{
+    return isGenre (idea.genre);
 }
+
+detail::Frame ideaFrameOf (const Song& idea, const Rhythm& rhythm, Settings settings)
+{
+    settings.genre = idea.genre;
+    return classicView (genreFrame (rhythm, idea.root, idea.minor, idea.seed, idea.recipe, 0, settings));
+}
+
+Chords ideaChords (const Song& idea, Settings settings)
+{
+    settings.genre = idea.genre;
+    return genreFrame (Rhythm {}, idea.root, idea.minor, idea.seed, idea.recipe, 0, settings).chords;
+}
+
+} // namespace genre
 
 } // namespace tq

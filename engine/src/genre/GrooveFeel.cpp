@@ -1,4 +1,5 @@
 #include "Genres.h"
+#include "LoopStrokes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,15 @@ namespace
 // narrower than the twelfth of a beat between a sixteenth and a triplet.
 constexpr double onGrid = 0.045;
 
-// Strokes with more kick-like energy than this are kicks, not the grid.
+// Strokes with more kick-like energy than this are kicks, not the grid,
+// unless they are this much quieter than the loudest: under a ringing 808
+// every stroke of an audio loop weighs low, and its hats are still quiet.
 constexpr float kickLow = 0.5f;
+constexpr float lightStrength = 0.35f;
 
 // A roll: at least this many gaps in a row, each shorter than a sixteenth and
 // within this much of the one before (a roll is even; a swung pair is not).
-constexpr int rollGaps = 3;
+constexpr int rollGaps = 2;
 constexpr double rollGapBelow = 0.2;
 constexpr double rollEvenness = 0.03;
 
@@ -44,13 +48,14 @@ double median (std::vector<double> values)
 // Where the loop's grid strokes fall, in time order.
 std::vector<double> lightStrokes (const Rhythm& rhythm)
 {
+    const auto strokes = detail::loopStrokes (rhythm);
+    float loudest = 0.0f;
+    for (const auto& stroke : strokes)
+        loudest = std::max (loudest, stroke.strength);
     std::vector<double> beats;
-    if (rhythm.hits.empty())
-        beats = rhythm.onsets;
-    for (const auto& hit : rhythm.hits)
-        if (hit.low <= kickLow)
-            beats.push_back (hit.beat);
-    std::sort (beats.begin(), beats.end());
+    for (const auto& stroke : strokes)
+        if (stroke.low <= kickLow || stroke.strength < lightStrength * loudest)
+            beats.push_back (stroke.beat);
     return beats;
 }
 

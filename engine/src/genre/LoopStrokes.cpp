@@ -1,0 +1,55 @@
+#include "LoopStrokes.h"
+#include "RhythmImport.h"
+
+#include <algorithm>
+
+namespace tq::detail
+{
+namespace
+{
+
+constexpr double fourBars = 16.0;
+
+// The kept audio starts at the loop's first bar, as the import found it.
+std::vector<Accent> heardAgain (const Rhythm& rhythm)
+{
+    const auto& audio = *rhythm.audio;
+    StrokeListener listener (rhythm.sampleRate, audio.getNumSamples());
+    listener.listen (audio, audio.getNumSamples());
+    const auto strokes = listener.strokes();
+
+    const double beatsPerSecond = rhythm.sourceBpm / 60.0;
+    const double loop = std::clamp (rhythm.beats, 1.0, fourBars);
+    std::vector<Accent> tiled;
+    for (int k = 0; k * loop < fourBars; ++k)
+        for (const auto& stroke : strokes)
+        {
+            const double beat = stroke.time * beatsPerSecond;
+            if (beat < 0.0 || beat >= loop || k * loop + beat >= fourBars)
+                continue;
+            tiled.push_back ({ k * loop + beat, stroke.strength, stroke.low });
+        }
+    std::sort (tiled.begin(), tiled.end(), [] (const Accent& a, const Accent& b) { return a.beat < b.beat; });
+    return tiled;
+}
+
+} // namespace
+
+std::vector<Accent> loopStrokes (const Rhythm& rhythm)
+{
+    if (rhythm.audio != nullptr && rhythm.audio->getNumSamples() > 0 && rhythm.sampleRate > 0.0 && rhythm.sourceBpm > 0.0)
+        if (auto heard = heardAgain (rhythm); ! heard.empty())
+            return heard;
+
+    if (! rhythm.hits.empty())
+        return rhythm.hits;
+
+    // Plain onsets say nothing of their weight: heard as light strokes.
+    std::vector<Accent> strokes;
+    for (double beat : rhythm.onsets)
+        strokes.push_back ({ beat, 0.5f, 0.0f });
+    std::sort (strokes.begin(), strokes.end(), [] (const Accent& a, const Accent& b) { return a.beat < b.beat; });
+    return strokes;
+}
+
+} // namespace tq::detail
