@@ -1,5 +1,5 @@
 #include "LoopStrokes.h"
-#include "RhythmImport.h"
+#include "TempoListeners.h"
 
 #include <algorithm>
 
