@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "support/MusicFixtures.h"
+#include "internal/SongTidy.h"
 #include "support/SongSections.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,42 @@ TEST (SectionChords, OnlyTheKindsThatTakeChordsHaveAWord)
     tq::setSectionChords (song, tq::introSection, tq::Chords { 5, 6, 0, 0 }, genreIdea (0, demoRhythm()), demoRhythm(), genreSettings (0));
     EXPECT_TRUE (sameNotes (song.notes, before.notes));
     EXPECT_FALSE (song.sectionChords[tq::introSection].has_value());
+}
+
+} // namespace
+
+namespace
+{
+
+// A classic idea's song is today's: the plan's rows, each the section version
+// of its kind placed end to end, the whole song tidied once, note for note;
+// for several ideas, directions, densities and the energy hook.
+TEST (ClassicSong, IsTheSectionVersionsEndToEndNoteForNote)
+{
+    struct Row
+    {
+        int kind, bars;
+    };
+    constexpr Row plan[] { { 0, 4 }, { 1, 8 }, { 2, 4 }, { 3, 8 }, { 1, 8 }, { 2, 4 }, { 3, 8 }, { 4, 4 }, { 3, 8 }, { 5, 4 } };
+    for (const auto& s : { settings (1, 1), settings (3, 2, 0), settings (2, 1, 2, tq::intentEnergyHook), settings (4, 0, 1, tq::intentDarker) })
+        for (const unsigned int seed : { 204u, 397u, 1362u })
+        {
+            const auto idea = tq::compose (demoRhythm(), 0, true, seed, 0, s);
+            tq::Song expected = idea;
+            expected.notes.clear();
+            expected.beats = 0.0;
+            for (const auto& row : plan)
+            {
+                for (auto n : tq::sectionVersion (idea, demoRhythm(), s, row.kind, row.bars, 0).notes)
+                {
+                    n.beat += expected.beats;
+                    expected.notes.push_back (n);
+                }
+                expected.beats += row.bars * 4.0;
+            }
+            tq::clean (expected);
+            EXPECT_TRUE (sameNotes (tq::arrange (idea, demoRhythm(), s).notes, expected.notes)) << "seed " << seed;
+        }
 }
 
 } // namespace
