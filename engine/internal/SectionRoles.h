@@ -42,7 +42,7 @@ enum class ChordPlay
     pad,      // each bar's chord held
     lowPad,   // held, its top voice an octave down: a darker, closer voicing
     asWritten,
-    fuller // as written, its top voice doubled an octave up
+    fuller // as written, its top voice on beats 1 and 3 doubled an octave up
 };
 
 enum class BassPlay

@@ -227,14 +227,15 @@ void playChords (const std::vector<Note>& material, ChordPlay how, int bars, con
     overSection (material, bars, out, [] (Note&, double, int) {});
     if (how != ChordPlay::fuller)
         return;
-    // The top voice of every attack an octave up: the chorus opens out.
+    // The top voice of the attacks on beats 1 and 3 an octave up: the chorus
+    // opens out without a busy part growing busier.
     std::vector<Note> doubled;
     for (size_t i = first; i < out.size(); ++i)
     {
         const auto& n = out[i];
         const bool isTop = std::none_of (out.begin() + (std::ptrdiff_t) first, out.end(),
                                          [&n] (const Note& o) { return std::abs (o.beat - n.beat) < 1e-6 && o.pitch > n.pitch; });
-        if (isTop && n.pitch + 12 <= highestDoubledChord)
+        if (isTop && onStrongBeat (n.beat) && n.pitch + 12 <= highestDoubledChord)
             doubled.push_back ({ n.beat, n.duration, n.pitch + 12, level (n.velocity, 0.8), chordLayer });
     }
     out.insert (out.end(), doubled.begin(), doubled.end());
