@@ -20,7 +20,9 @@ juce::String ideaLine (const TQProcessor& processor, int index)
     juce::String line;
     // A genre idea is named by its genre and recipe, a classic one by its direction.
     const auto name = song.genre != tq::classicGenre ? tq::genreIdeaName (song) : tq::styleName (song.direction);
-    line << "  " << (index + 1) << ". " << name.paddedRight (' ', 17)
+    // A name as long as the column keeps two spaces before the next.
+    constexpr int nameColumn = 17;
+    line << "  " << (index + 1) << ". " << (name.length() < nameColumn ? name.paddedRight (' ', nameColumn) : name + "  ")
          << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos") << "  fit "
          << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
     for (int layer = 0; layer < tq::numLayers; ++layer)

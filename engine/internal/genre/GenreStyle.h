@@ -47,7 +47,7 @@ struct ChordPart
     ChordPattern pattern = ChordPattern::pad;
     int variant = 0;          // the pattern's second or third shape (a rhythm, a rate, a register)
     bool ninth = false;       // the major ninth (the minor on a dominant) sounds on top
-    const char* word = "PAD"; // the idea button's word for it
+    const char* word = "pad"; // what the idea's name calls it
 };
 
 struct BassPart
@@ -89,7 +89,6 @@ struct DemoHit
 struct GenreStyle
 {
     Genre genre = trapGenre;
-    const char* code = "TRAP"; // the idea button's word for the genre
     int direction = 3;         // the nearest classic style (its sound preset)
     std::vector<Chords> minorPool, majorPool;
     std::array<ChordPart, 8> chordParts {};

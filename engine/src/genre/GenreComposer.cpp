@@ -35,6 +35,27 @@ double fitOf (const Song& song, const genre::Feel& feel)
     return std::clamp (60.0 + 38.0 * onHits / std::max (notes, 1), 0.0, 100.0);
 }
 
+// What the idea's name calls its bass part.
+const char* bassWords (const genre::BassPart& part)
+{
+    switch (part.pattern)
+    {
+    case genre::BassPattern::held808:
+        return part.slides != 0 ? "808 con glide" : part.octaves != 0 ? "808 con saltos" : "808 largo";
+    case genre::BassPattern::tresillo:
+        return "bajo en tresillo";
+    case genre::BassPattern::pickup:
+        return "bajo con anacrusa";
+    case genre::BassPattern::approach:
+        return "bajo de aproximacion";
+    case genre::BassPattern::walking:
+        return "bajo caminante";
+    case genre::BassPattern::eighths:
+        return "bajo en corcheas";
+    }
+    return "bajo";
+}
+
 } // namespace
 
 Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation, Settings settings)
@@ -76,8 +97,9 @@ juce::String genreIdeaName (const Song& idea)
     if (! isGenre (idea.genre))
         return genreName (idea.genre) + " " + juce::String (idea.recipe + 1);
     const auto& style = genre::genreStyle (idea.genre);
-    const int recipe = std::clamp (idea.recipe, 0, 7);
-    return juce::String (style.code) + " " + juce::String (recipe + 1) + " " + style.chordParts[(size_t) recipe].word;
+    const auto recipe = (size_t) std::clamp (idea.recipe, 0, 7);
+    return genreName (idea.genre) + " " + juce::String (recipe + 1) + ": " + style.chordParts[recipe].word + " y "
+         + bassWords (style.bassParts[recipe]);
 }
 
 namespace genre

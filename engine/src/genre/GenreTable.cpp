@@ -88,7 +88,6 @@ std::array<GenreStyle, 6> makeRows()
 
     auto& trap = rows[0];
     trap.genre = trapGenre;
-    trap.code = "TRAP";
     trap.direction = 3;
     trap.minorPool = { { tri (0), tri (0), tri (0), tri (0) }, { tri (0), tri (0), tri (5), tri (5) },
                        { tri (0), tri (5), tri (0), tri (5) }, { tri (0), tri (0), tri (3), tri (3) },
@@ -98,14 +97,14 @@ std::array<GenreStyle, 6> makeRows()
                        { tri (0), tri (2), tri (5), tri (3) }, { tri (0), tri (0), tri (3), tri (3) },
                        { tri (0), bVII, tri (3), tri (3) },    { tri (5), tri (5), tri (3), tri (3) },
                        { tri (3), tri (3), tri (0), tri (0) } };
-    trap.chordParts = { { { P::pad, 0, false, "PAD" },
-                          { P::arpUp, 0, false, "ARP" },
-                          { P::octaves, 0, false, "PIANO" },
-                          { P::pluck, 0, false, "PLUCK" },
-                          { P::arpUpDown, 0, false, "ARP" },
-                          { P::pad, 1, true, "CAMPANA" },
-                          { P::arpDown, 1, false, "ARP" },
-                          { P::pluck, 1, false, "PLUCK" } } };
+    trap.chordParts = { { { P::pad, 0, false, "pad" },
+                          { P::arpUp, 0, false, "arpegio" },
+                          { P::octaves, 0, false, "piano" },
+                          { P::pluck, 0, false, "pluck" },
+                          { P::arpUpDown, 0, false, "arpegio" },
+                          { P::pad, 1, true, "campanas" },
+                          { P::arpDown, 1, false, "arpegio" },
+                          { P::pluck, 1, false, "pluck" } } };
     trap.bassParts = { { { B::held808, 0b0010, 0b0100 },
                          { B::held808, 0b1000, 0b0001, true },
                          { B::held808, 0, 0b1010 },
@@ -119,7 +118,6 @@ std::array<GenreStyle, 6> makeRows()
 
     auto& drill = rows[1];
     drill.genre = drillGenre;
-    drill.code = "DRILL";
     drill.direction = 1;
     drill.minorPool = { { tri (0), tri (5), tri (6), tri (0) }, { tri (0), bII, tri (0), bII },   { tri (0), tri (0), tri (5), V },
                         { tri (0), tri (3), V, tri (0) },       { tri (0), tri (5), tri (3), V }, { tri (0), tri (0), bII, bII },
@@ -127,14 +125,14 @@ std::array<GenreStyle, 6> makeRows()
     drill.majorPool = { { tri (0), tri (4), tri (5), tri (2) },    { tri (5), tri (3), tri (0), tri (4) },
                         { tri (0), tri (2), tri (3), borrowedIv }, { tri (0), bVI, bVII, tri (0) },
                         { tri (5), tri (5), tri (3), tri (4) },    { tri (0), tri (0), tri (3), borrowedIv } };
-    drill.chordParts = { { { P::tripletBroken, 0, false, "CUERDAS" },
-                           { P::stabs, 1, false, "STAB" },
-                           { P::pad, 0, false, "CORO" },
-                           { P::tripletBroken, 1, false, "PIANO" },
-                           { P::arpUpDown, 0, false, "ARP" },
-                           { P::octaves, 1, false, "PIANO" },
-                           { P::pad, 1, false, "CUERDAS" },
-                           { P::pluck, 1, false, "PLUCK" } } };
+    drill.chordParts = { { { P::tripletBroken, 0, false, "cuerdas" },
+                           { P::stabs, 1, false, "stabs" },
+                           { P::pad, 0, false, "coro" },
+                           { P::tripletBroken, 1, false, "piano" },
+                           { P::arpUpDown, 0, false, "arpegio" },
+                           { P::octaves, 1, false, "piano" },
+                           { P::pad, 1, false, "cuerdas" },
+                           { P::pluck, 1, false, "pluck" } } };
     drill.bassParts = { { { B::held808, 0b0111, 0b0001 },
                           { B::held808, 0b1011, 0b0100, true },
                           { B::held808, 0b1110, 0b1010 },
@@ -154,7 +152,6 @@ std::array<GenreStyle, 6> makeRows()
 
     auto& dembow = rows[2];
     dembow.genre = dembowGenre;
-    dembow.code = "DEMBOW";
     dembow.direction = 2;
     dembow.minorPool = { { tri (0), tri (5), tri (2), tri (6) }, { tri (5), tri (6), tri (0), tri (0) },
                          { tri (0), tri (3), tri (6), tri (2) }, { tri (0), tri (6), tri (5), V },
@@ -163,14 +160,14 @@ std::array<GenreStyle, 6> makeRows()
     dembow.majorPool = { { tri (5), tri (3), tri (0), tri (4) },   { tri (0), tri (4), tri (5), tri (3) },
                          { tri (3), tri (4), tri (2), tri (5) },   { tri (0), tri (3), tri (4), tri (3) },
                          { tri (5), tri (4), tri (3), major (2) }, { tri (0), tri (5), tri (3), tri (4) } };
-    dembow.chordParts = { { { P::stabs, 0, false, "STAB" },
-                            { P::stabs, 1, false, "STAB" },
-                            { P::montuno, 0, false, "MONTUNO" },
-                            { P::arpUp, 1, false, "GUITARRA" },
-                            { P::strum, 0, false, "RASGUEO" },
-                            { P::pad, 0, false, "PAD" },
-                            { P::pluck, 0, false, "PLUCK" },
-                            { P::montuno, 1, false, "PIANO" } } };
+    dembow.chordParts = { { { P::stabs, 0, false, "stabs" },
+                            { P::stabs, 1, false, "stabs" },
+                            { P::montuno, 0, false, "montuno" },
+                            { P::arpUp, 1, false, "guitarra" },
+                            { P::strum, 0, false, "rasgueo" },
+                            { P::pad, 0, false, "pad" },
+                            { P::pluck, 0, false, "pluck" },
+                            { P::montuno, 1, false, "piano" } } };
     dembow.bassParts = { { { B::tresillo, 0, 0 },
                            { B::pickup, 0, 0 },
                            { B::tresillo, 0, 0b1010 },
@@ -190,7 +187,6 @@ std::array<GenreStyle, 6> makeRows()
 
     auto& boomBap = rows[3];
     boomBap.genre = boomBapGenre;
-    boomBap.code = "BOOMBAP";
     boomBap.direction = 4;
     boomBap.minorPool = {
         { sev (0), sev (0), sev (3), sev (3) },          { sev (1), V7, sev (0), sev (0) }, { sev (0), sev (3), sev (6), sev (2) },
@@ -201,14 +197,14 @@ std::array<GenreStyle, 6> makeRows()
                           { sev (0), sev (5), sev (1), sev (4) },          { sev (0), sev (3), sev (0), sev (3) },
                           { sev (1), dominant (1, -1), sev (0), sev (0) }, { sev (0), dominant (0), sev (3), minorOf (3, C::seventh) },
                           { sev (2), sev (5), sev (1), sev (4) } };
-    boomBap.chordParts = { { { P::comp, 0, true, "RHODES" },
-                             { P::chop, 0, true, "CHOP" },
-                             { P::pad, 1, true, "RHODES" },
-                             { P::comp, 1, true, "PIANO" },
-                             { P::chop, 1, true, "CHOP" },
-                             { P::arpUp, 1, true, "ARP" },
-                             { P::comp, 2, true, "RHODES" },
-                             { P::pluck, 1, true, "PIANO" } } };
+    boomBap.chordParts = { { { P::comp, 0, true, "rhodes" },
+                             { P::chop, 0, true, "chop" },
+                             { P::pad, 1, true, "rhodes" },
+                             { P::comp, 1, true, "piano" },
+                             { P::chop, 1, true, "chop" },
+                             { P::arpUp, 1, true, "arpegio" },
+                             { P::comp, 2, true, "rhodes" },
+                             { P::pluck, 1, true, "piano" } } };
     boomBap.bassParts = { { { B::approach, 0, 0 },
                             { B::walking, 0, 0 },
                             { B::approach, 0, 0b0010 },
@@ -224,7 +220,6 @@ std::array<GenreStyle, 6> makeRows()
 
     auto& rap = rows[4];
     rap.genre = melodicRapGenre;
-    rap.code = "RAP";
     rap.direction = 4;
     rap.minorPool = { { add9 (0), maj7 (5), tri (2), tri (6) }, { maj7 (5), tri (6), add9 (0), add9 (0) },
                       { add9 (0), tri (3), maj7 (5), tri (6) }, { sus2 (0), tri (5), tri (2), tri (6) },
@@ -233,14 +228,14 @@ std::array<GenreStyle, 6> makeRows()
     rap.majorPool = { { tri (5), tri (3), tri (0), tri (4) },  { tri (3), tri (4), tri (2), tri (5) },
                       { add9 (0), tri (4), tri (5), tri (3) }, { maj7 (0), maj7 (3), tri (5), tri (4) },
                       { sus2 (0), tri (2), tri (3), tri (3) }, { tri (5), tri (3), add9 (0), add9 (0) } };
-    rap.chordParts = { { { P::broken, 0, false, "GUITARRA" },
-                         { P::pad, 0, false, "PAD" },
-                         { P::broken, 1, false, "GUITARRA" },
-                         { P::arpUp, 1, false, "ARP" },
-                         { P::strum, 1, false, "RASGUEO" },
-                         { P::pluck, 0, false, "PLUCK" },
-                         { P::broken, 2, false, "GUITARRA" },
-                         { P::pad, 1, true, "PAD" } } };
+    rap.chordParts = { { { P::broken, 0, false, "guitarra" },
+                         { P::pad, 0, false, "pad" },
+                         { P::broken, 1, false, "guitarra" },
+                         { P::arpUp, 1, false, "arpegio" },
+                         { P::strum, 1, false, "rasgueo" },
+                         { P::pluck, 0, false, "pluck" },
+                         { P::broken, 2, false, "guitarra" },
+                         { P::pad, 1, true, "pad" } } };
     rap.bassParts = { { { B::held808, 0, 0b0001 },
                         { B::eighths, 0, 0 },
                         { B::held808, 0b1000, 0b0100, true },
@@ -254,7 +249,6 @@ std::array<GenreStyle, 6> makeRows()
 
     auto& pop = rows[5];
     pop.genre = latinPopGenre;
-    pop.code = "POP";
     pop.direction = 2;
     pop.minorPool = { { tri (0), tri (5), tri (2), tri (6) }, { tri (0), tri (6), tri (5), V }, { tri (0), tri (3), tri (6), tri (2) },
                       { tri (5), tri (6), tri (0), tri (0) }, { tri (0), tri (3), tri (5), V }, { tri (0), tri (6), tri (5), tri (6) },
@@ -263,14 +257,14 @@ std::array<GenreStyle, 6> makeRows()
                       { tri (3), tri (0), tri (4), tri (5) },    { tri (0), bVII, tri (3), tri (0) },
                       { tri (0), tri (3), borrowedIv, tri (0) }, { tri (0), tri (5), tri (3), tri (4) },
                       { tri (5), tri (4), tri (3), tri (4) } };
-    pop.chordParts = { { { P::strum, 0, false, "RASGUEO" },
-                         { P::stabs, 0, false, "PIANO" },
-                         { P::strum, 1, false, "RASGUEO" },
-                         { P::pad, 0, false, "PAD" },
-                         { P::arpUp, 0, false, "ARP" },
-                         { P::montuno, 0, false, "PIANO" },
-                         { P::broken, 0, false, "GUITARRA" },
-                         { P::pluck, 0, false, "PLUCK" } } };
+    pop.chordParts = { { { P::strum, 0, false, "rasgueo" },
+                         { P::stabs, 0, false, "piano" },
+                         { P::strum, 1, false, "rasgueo" },
+                         { P::pad, 0, false, "pad" },
+                         { P::arpUp, 0, false, "arpegio" },
+                         { P::montuno, 0, false, "piano" },
+                         { P::broken, 0, false, "guitarra" },
+                         { P::pluck, 0, false, "pluck" } } };
     pop.bassParts = { { { B::tresillo, 0, 0 },
                         { B::approach, 0, 0 },
                         { B::pickup, 0, 0 },
