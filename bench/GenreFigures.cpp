@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -68,10 +69,10 @@ struct GenreFigures
     std::array<int, tq::numLayers> samePairs {}; // pairs of ideas with that layer note for note the same
     int pairs = 0;
     // The 808.
-    int bassNotes = 0, onKick = 0, heldToKick = 0, glides = 0, octaveJumps = 0, ideasWithKicks = 0, bassIdeas = 0;
+    int bassNotes = 0, onKick = 0, heldToKick = 0, glides = 0, octaveJumps = 0, bassIdeas = 0;
     int kickBassNotes = 0;
     double bassBeats = 0.0, silentBeats = 0.0;
-    std::set<int> velocities;
+    int velocitiesSum = 0; // distinct velocities of each idea's 808, summed
     MelodyCounts motif;
     std::vector<double> costMs;
 };
@@ -127,7 +128,11 @@ void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f)
         if (hit.low > 0.5f && hit.strength >= 0.6f * loudest)
             kicks.push_back (hit.beat);
     ++f.bassIdeas;
-    f.ideasWithKicks += kicks.empty() ? 0 : 1;
+
+    std::set<int> velocities;
+    for (const auto& n : bass)
+        velocities.insert (n.velocity);
+    f.velocitiesSum += (int) velocities.size();
 
     std::vector<bool> sounding (16 * 96, false);
     for (size_t i = 0; i < bass.size(); ++i)
@@ -135,7 +140,6 @@ void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f)
         const auto& n = bass[i];
         ++f.bassNotes;
         f.bassBeats += n.duration;
-        f.velocities.insert (n.velocity);
         for (long t = std::max (0L, std::lround (n.beat * 96)); t < std::min (16L * 96, std::lround ((n.beat + n.duration) * 96)); ++t)
             sounding[(size_t) t] = true;
         if (! kicks.empty())
@@ -233,12 +237,13 @@ std::vector<Row> rowsOf (const std::vector<GenreFigures>& genres, const MelodyCo
     add ("distinct progressions of 8 (mean, fewest)", [] (const GenreFigures& g)
          { return number (ratio (g.progressionsSum, g.rhythms), 1) + " (" + std::to_string (g.fewestProgressions) + ")"; });
     add ("808: mean length (beats)", [] (const GenreFigures& g) { return number (ratio (g.bassBeats, g.bassNotes)); });
-    add ("808: notes starting on a kick", [] (const GenreFigures& g) { return percent (ratio (g.onKick, g.kickBassNotes)); });
-    add ("808: notes held to the next kick or bar end",
-         [] (const GenreFigures& g) { return percent (ratio (g.heldToKick, g.kickBassNotes)); });
+    // Over the rhythms with kicks; the demonstration has none.
+    const auto overKicks = [] (int count, int of) { return of > 0 ? percent (ratio (count, of)) : std::string ("n/a"); };
+    add ("808: notes starting on a kick", [&] (const GenreFigures& g) { return overKicks (g.onKick, g.kickBassNotes); });
+    add ("808: notes held to the next kick or bar end", [&] (const GenreFigures& g) { return overKicks (g.heldToKick, g.kickBassNotes); });
     add ("808: glides per four bars", [] (const GenreFigures& g) { return number (ratio (g.glides, g.bassIdeas)); });
     add ("808: octave jumps per four bars", [] (const GenreFigures& g) { return number (ratio (g.octaveJumps, g.bassIdeas)); });
-    add ("808: distinct velocities", [] (const GenreFigures& g) { return std::to_string (g.velocities.size()); });
+    add ("808: distinct velocities per idea", [] (const GenreFigures& g) { return number (ratio (g.velocitiesSum, g.bassIdeas), 1); });
     add ("808: time silent", [] (const GenreFigures& g) { return percent (ratio (g.silentBeats, 16.0 * g.bassIdeas)); });
 
     const auto motifRows = [&] (const char* name, auto figure)
@@ -271,6 +276,19 @@ std::vector<Row> rowsOf (const std::vector<GenreFigures>& genres, const MelodyCo
     add ("cost: eight ideas, max ms",
          [] (const GenreFigures& g) { return number (g.costMs.empty() ? 0.0 : *std::max_element (g.costMs.begin(), g.costMs.end()), 1); });
     return rows;
+}
+
+// What hearing a loop costs, once per rhythm: its genre and its groove feel.
+struct HearingCost
+{
+    std::vector<double> genreMs, feelMs;
+};
+
+double msOf (const std::function<void()>& work)
+{
+    const auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
 }
 
 std::vector<std::pair<std::string, tq::Rhythm>> rhythmsOf (const juce::File& folder)
@@ -321,6 +339,13 @@ int main (int argc, char** argv)
         for (int genre = 0; genre < tq::numGenres; ++genre)
             addIdeas (rhythm, genre, genres[(size_t) genre]);
 
+    HearingCost hearing;
+    for (const auto& [name, rhythm] : rhythms)
+    {
+        hearing.genreMs.push_back (msOf ([&rhythm] { tq::hearGenre (rhythm); }));
+        hearing.feelMs.push_back (msOf ([&rhythm] { tq::grooveFeel (rhythm); }));
+    }
+
     MelodyCounts real;
     const auto windows = tqfigures::realMelodyWindows (realFolder);
     for (const auto& window : windows)
@@ -364,5 +389,16 @@ int main (int argc, char** argv)
             std::printf (" %-12s |", value.c_str());
         std::printf ("\n");
     }
+    const auto meanAndMax = [] (const std::vector<double>& ms)
+    {
+        double sum = 0.0, most = 0.0;
+        for (double m : ms)
+            sum += m, most = std::max (most, m);
+        return std::make_pair (sum / std::max<size_t> (1, ms.size()), most);
+    };
+    const auto [genreMean, genreMax] = meanAndMax (hearing.genreMs);
+    const auto [feelMean, feelMax] = meanAndMax (hearing.feelMs);
+    std::printf ("\nHearing a loop once: its genre %.2f ms mean, %.2f max; its groove feel %.2f ms mean, %.2f max.\n", genreMean, genreMax,
+                 feelMean, feelMax);
     return 0;
 }

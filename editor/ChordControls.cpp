@@ -56,6 +56,13 @@ constexpr std::array<const char*, 6> colourNames { "Color: del estilo", "Color: 
 
 } // namespace
 
+void addNamedProgressions (juce::ComboBox& box, bool minor, int firstId)
+{
+    const auto& named = tq::namedProgressions (minor);
+    for (int i = 0; i < (int) named.size(); ++i)
+        box.addItem (tq::progressionName (named[(size_t) i], minor), firstId + i);
+}
+
 ChordControls::ChordControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
 {
 }
@@ -85,9 +92,7 @@ void ChordControls::fillLists (bool minor)
 
     progressionBox.clear (juce::dontSendNotification);
     progressionBox.addItem ("Automatica", automaticId);
-    const auto& named = tq::namedProgressions (minor);
-    for (int i = 0; i < (int) named.size(); ++i)
-        progressionBox.addItem (tq::progressionName (named[(size_t) i], minor), firstNamedId + i);
+    addNamedProgressions (progressionBox, minor, firstNamedId);
     progressionBox.addItem ("Propia", ownId (minor));
 
     const auto& outside = chordsOutsideTheKey (minor);

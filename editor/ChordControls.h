@@ -17,6 +17,10 @@
 namespace tq::ui
 {
 
+// The named progressions as a list's items, ids from `firstId` on, numerals
+// of the mode, as the ACORDES list of the IDEAS tab shows them.
+void addNamedProgressions (juce::ComboBox& box, bool minor, int firstId);
+
 class ChordControls final : public WindowPart
 {
 public:

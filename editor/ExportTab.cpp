@@ -52,7 +52,14 @@ void ExportTab::addTo (juce::Component& surface)
     exportLayerBox.setComponentID (controlId::exportLayerList);
     glideBendToggle.setTooltip ("GLIDE PB: los glides del 808 salen como pitch bend (rango +-12 semitonos) en la salida MIDI y en los "
                                 "MIDI exportados, para instrumentos sin glide legato. Apagado: notas que se solapan.");
-    glideBendToggle.onClick = [this] { processor.setGlideBend (glideBendToggle.getToggleState()); };
+    glideBendToggle.onClick = [this]
+    {
+        const bool on = glideBendToggle.getToggleState();
+        processor.setGlideBend (on);
+        link.say (on ? "GLIDE PB: los glides del 808 salen como pitch bend (+-12 semitonos) en la salida MIDI y en los MIDI."
+                     : "Glides del 808 como notas que se solapan: un instrumento con glide legato los desliza.");
+        link.repaint();
+    };
 
     exportLayerBox.addItem ("Todas las capas / activas", 1);
     for (int layer = 0; layer < tq::numLayers; ++layer)

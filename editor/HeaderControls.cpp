@@ -112,7 +112,9 @@ void HeaderControls::paint (juce::Graphics& g)
     if (r.imported)
     {
         caption (g, juce::File (r.source).getFileName(), 304, 60, 370);
-        caption (g, juce::String ((int) r.onsets.size()) + " ataques | 4 compases guia | BPM conocido", 304, 79, 370);
+        // A loop heard from its first stroke says how much silence it left out.
+        const auto known = r.leadIn > 0.0 ? "silencio inicial " + juce::String (r.leadIn, 3) + " s" : juce::String ("BPM conocido");
+        caption (g, juce::String ((int) r.onsets.size()) + " ataques | 4 compases guia | " + known, 304, 79, 370);
     }
     else
     {

@@ -2,7 +2,9 @@
 
 // The CANCION tab: the scope of what plays, the chosen section (both stay in
 // the export tab, whose MIDI and WAV follow them), the section's lock and
-// REGENERAR SECCION, looping, and a button for each section.
+// REGENERAR SECCION, looping, a button for each section, and the chords of
+// the chosen section's kind (ACORDES: all its verses, choruses, pre-choruses
+// or the bridge).
 
 #include "WindowLink.h"
 
@@ -13,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 namespace tq::ui
 {
@@ -38,6 +41,8 @@ public:
 
 private:
     void attachHandlers();
+    void showSectionChords (const tq::Song& song, int current);
+    void chooseSectionChords();
 
     TQProcessor& processor;
     WindowLink link;
@@ -48,6 +53,8 @@ private:
     juce::TextButton regenerateButton { "REGENERAR SECCION" };
     juce::ToggleButton loopToggle { "Repetir" };
     std::array<juce::TextButton, 10> sectionButtons;
+    juce::ComboBox sectionChordsBox; // "Como la idea", then the named progressions
+    std::optional<bool> chordsMinor; // the mode its list is written in
 
     JUCE_DECLARE_NON_COPYABLE (SongTab)
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tq
@@ -79,9 +80,14 @@ struct Rhythm
     double sampleRate = 44100.0;
     double seconds = 0.0;
     std::shared_ptr<juce::AudioBuffer<float>> audio;
+    // The audio's strokes heard band by band once, at the import (hats under
+    // a ringing 808 and a roll's strokes included, which the hits leave out),
+    // for the groove feel and the genre heard; shared by copies like the audio.
+    std::shared_ptr<const std::vector<Accent>> audioStrokes;
     juce::String source;
     juce::String description { "DEMO interno: importa tus drums" };
     bool imported = false;
+    double leadIn = 0.0; // seconds of silence before an audio loop's first stroke, left out of the loop
 };
 
 struct Section
@@ -101,6 +107,11 @@ inline bool operator== (const Section& a, const Section& b) noexcept
 }
 inline bool operator!= (const Section& a, const Section& b) noexcept { return ! (a == b); }
 
+// The chords the user chose for a kind of song section (indexed by
+// SectionKind); a kind without plays the idea's own.
+inline constexpr int sectionKindCount = 6;
+using SectionChords = std::array<std::optional<Chords>, sectionKindCount>;
+
 // A four-bar idea (no sections) or an arranged song (sections end to end).
 struct Song
 {
@@ -114,6 +125,7 @@ struct Song
     int direction = 1;
     int genre = 0;  // a Genre: classic material, or the genre its idea was written in
     int recipe = 0; // a genre idea's recipe, 0...7 (which of the genre's eight ideas it is); 0 for classic material
+    SectionChords sectionChords {}; // a song's: the chords chosen for its kinds of section
 };
 
 // Who chooses the chords. Automatic leaves them to the composer, which takes

@@ -1,6 +1,7 @@
 #include "DrumAudioFile.h"
 #include "ImportRefusals.h"
 #include "LoopStart.h"
+#include "LoopStrokes.h"
 #include "RhythmImport.h"
 #include "TempoListeners.h"
 
@@ -311,8 +312,11 @@ void readAudioRhythm (const juce::File& file, double bpm, Rhythm& rhythm)
         }
     }
 
+    rhythm.audioStrokes = std::make_shared<const std::vector<Accent>> (hearAudioStrokes (rhythm));
+
     rhythm.description =
         "WAV real: primeros " + juce::String (beats / 4.0, 2) + " compases a " + juce::String (rhythm.sourceBpm, 1) + " BPM";
+    rhythm.leadIn = start;
     if (start > 0.0)
         rhythm.description << " desde el primer golpe (silencio inicial: " << juce::String (start, 3) << " s)";
 }

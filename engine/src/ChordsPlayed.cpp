@@ -54,8 +54,9 @@ std::vector<ChordKind> kindsOfChord()
         ChordColour seventh;
         const char* suffix;
     };
-    for (const auto& [quality, seventh, suffix] : { Ninth { Q::major, ChordColour::seventh, "9" }, Ninth { Q::minor, ChordColour::seventh, "m9" },
-                                                    Ninth { Q::major, ChordColour::majorSeventh, "maj9" } })
+    for (const auto& [quality, seventh, suffix] :
+         { Ninth { Q::major, ChordColour::seventh, "9" }, Ninth { Q::minor, ChordColour::seventh, "m9" },
+           Ninth { Q::major, ChordColour::majorSeventh, "maj9" } })
     {
         auto classes = chordPitchClasses (0, false, Chord { 0, 0, quality, seventh });
         classes.push_back (2);
@@ -78,6 +79,7 @@ struct Sounding
     std::array<double, 12> weight {};
     int bass = -1;
     int lowest = -1;
+    Mask key; // the pitch classes of the bar's scale: the key's, with the notes the other layers alter
 };
 
 // The chord a bar sounds: a root pitch class and a kind.
@@ -90,12 +92,15 @@ struct HeardChord
 // The reading of the bar that its notes fit best. Each sounding pitch class
 // counts its weight for a chord that holds it and against one that does not;
 // a chord tone that never sounds costs (a left-out fifth less than the
-// others); and the root in the bass settles which of the chords with the
-// same tones sounds (Ab C Eb over F is Fm7, not Ab6), the lowest chord note
-// where no bass plays. An inversion is named by its root: C E G over E is C.
+// others, and a tone off the bar's scale a little more, so that a stab
+// without its third, E G over A, reads as the key's Am7 rather than A7, and
+// as E7 over E where the melody sings G#); and the root in
+// the bass settles which of the chords with the same tones sounds (Ab C Eb
+// over F is Fm7, not Ab6), the lowest chord note where no bass plays. An
+// inversion is named by its root: C E G over E is C.
 HeardChord bestReading (const Sounding& sounding)
 {
-    constexpr double missingFifth = 0.3, missingTone = 0.6, rootInBass = 0.75, rootLowest = 0.25;
+    constexpr double missingFifth = 0.3, missingTone = 0.6, offTheKey = 0.1, rootInBass = 0.75, rootLowest = 0.25;
     const int anchor = sounding.bass >= 0 ? sounding.bass : std::max (sounding.lowest, 0);
     HeardChord best;
     double bestScore = 0.0;
@@ -111,7 +116,8 @@ HeardChord bestReading (const Sounding& sounding)
                 if (weight > 0.0)
                     score += tone ? weight : -weight;
                 else if (tone)
-                    score -= (pc - root + 12) % 12 == perfectFifth ? missingFifth : missingTone;
+                    score -= ((pc - root + 12) % 12 == perfectFifth ? missingFifth : missingTone) +
+                             (sounding.key[(size_t) pc] ? 0.0 : offTheKey);
             }
             if (root == sounding.bass)
                 score += rootInBass;
@@ -135,6 +141,7 @@ std::optional<Sounding> soundingIn (const Song& song, double from, int bar)
     std::array<double, 12> bassLength {};
     std::array<int, 12> bassPitch {};
     bassPitch.fill (128);
+    Mask sung;
     int lowest = 128, notes = 0;
     for (const auto& note : song.notes)
     {
@@ -152,11 +159,28 @@ std::optional<Sounding> soundingIn (const Song& song, double from, int bar)
             bassLength[pc] += std::max (note.duration, 0.0);
             bassPitch[pc] = std::min (bassPitch[pc], note.pitch);
         }
+        else
+        {
+            sung.set (pc);
+        }
     }
     if (notes == 0)
         return std::nullopt;
 
     Sounding sounding;
+    // The key's scale, each note the melody sings off it taking the place
+    // of the key's notes a half step away (G# for G under E major in A minor).
+    for (const int step : detail::scaleOf (song.minor))
+        sounding.key.set ((size_t) ((std::clamp (song.root, 0, 11) + step) % 12));
+    const auto key = sounding.key;
+    for (size_t pc = 0; pc < 12; ++pc)
+        if (sung[pc] && ! key[pc])
+        {
+            for (const size_t neighbour : { (pc + 1) % 12, (pc + 11) % 12 })
+                if (! sung[neighbour])
+                    sounding.key.reset (neighbour);
+            sounding.key.set (pc);
+        }
     const int most = *std::max_element (count.begin(), count.end());
     for (size_t pc = 0; pc < count.size(); ++pc)
         sounding.weight[pc] = (double) count[pc] / most;
@@ -167,8 +191,8 @@ std::optional<Sounding> soundingIn (const Song& song, double from, int bar)
         if (bassPitch[p] > 127)
             continue;
         const bool longer = sounding.bass < 0 || bassLength[p] > bassLength[(size_t) sounding.bass] + 1e-9;
-        const bool asLongAndLower = sounding.bass >= 0 && std::abs (bassLength[p] - bassLength[(size_t) sounding.bass]) <= 1e-9
-                                 && bassPitch[p] < bassPitch[(size_t) sounding.bass];
+        const bool asLongAndLower = sounding.bass >= 0 && std::abs (bassLength[p] - bassLength[(size_t) sounding.bass]) <= 1e-9 &&
+                                    bassPitch[p] < bassPitch[(size_t) sounding.bass];
         if (longer || asLongAndLower)
             sounding.bass = pc;
     }
@@ -221,8 +245,8 @@ std::vector<juce::String> chordNamesPlayed (const Song& song, double from, int b
             continue;
         }
         const auto& kind = *heard->kind;
-        names.push_back (detail::rootName (key, song.minor, heard->root)
-                         + (kind.ninthSuffix != nullptr ? juce::String (kind.ninthSuffix) : detail::chordSuffix (kind.quality, kind.colour)));
+        names.push_back (detail::rootName (key, song.minor, heard->root) +
+                         (kind.ninthSuffix != nullptr ? juce::String (kind.ninthSuffix) : detail::chordSuffix (kind.quality, kind.colour)));
     }
     return names;
 }

@@ -68,7 +68,8 @@ juce::MidiMessageSequence conductorTrack (const Song& song, double bpm)
 // The channel's bend range, in semitones (RPN 0), then the RPN closed.
 void addBendRange (juce::MidiMessageSequence& track, int channel)
 {
-    for (const auto& [controller, value] : { std::pair { 101, 0 }, { 100, 0 }, { 6, glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
+    for (const auto& [controller, value] :
+         { std::pair { 101, 0 }, { 100, 0 }, { 6, glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
         track.addEvent (at (juce::MidiMessage::controllerEvent (channel, controller, value), 0.0));
 }
 
@@ -84,23 +85,39 @@ juce::MidiMessageSequence layerTrack (const Song& written, int layer, bool glide
     const bool bent = glideBend && layer == bassLayer;
     const auto glides = bent ? bendGlides (written) : BentGlides {};
     const Song& song = bent ? glides.song : written;
-    if (bent)
+
+    // A velocity of 0 would read as a note-off, and out-of-range numbers
+    // would wrap into other keys.
+    const auto noteOn = [channel] (const Note& note)
     {
+        return at (juce::MidiMessage::noteOn (channel, std::clamp (note.pitch, 0, 127), (juce::uint8) std::clamp (note.velocity, 1, 127)),
+                   note.beat);
+    };
+    const auto noteOff = [channel] (const Note& note)
+    { return at (juce::MidiMessage::noteOff (channel, std::clamp (note.pitch, 0, 127), (juce::uint8) 0), note.beat + note.duration); };
+
+    if (! bent)
+    {
+        for (const auto& note : song.notes)
+            if (note.layer == layer)
+            {
+                track.addEvent (noteOn (note));
+                track.addEvent (noteOff (note));
+            }
+    }
+    else
+    {
+        // Where they fall on one tick: the bend range before everything, then
+        // a held note's end, the bend back to the centre, and the next note.
         addBendRange (track, channel);
+        for (const auto& note : song.notes)
+            if (note.layer == layer)
+                track.addEvent (noteOff (note));
         for (const auto& bend : glides.bends)
             track.addEvent (at (juce::MidiMessage::pitchWheel (channel, bend.value), bend.beat));
-    }
-
-    for (const auto& note : song.notes)
-    {
-        if (note.layer != layer)
-            continue;
-        // A velocity of 0 would read as a note-off, and out-of-range numbers
-        // would wrap into other keys.
-        const int pitch = std::clamp (note.pitch, 0, 127);
-        const auto velocity = (juce::uint8) std::clamp (note.velocity, 1, 127);
-        track.addEvent (at (juce::MidiMessage::noteOn (channel, pitch, velocity), note.beat));
-        track.addEvent (at (juce::MidiMessage::noteOff (channel, pitch, (juce::uint8) 0), note.beat + note.duration));
+        for (const auto& note : song.notes)
+            if (note.layer == layer)
+                track.addEvent (noteOn (note));
     }
 
     track.addEvent (at (juce::MidiMessage::endOfTrack(), song.beats));

@@ -121,6 +121,11 @@ public:
     void retune (int root, bool minor);
     void applyIntent (int intent);
     void importFile (const juce::File& file);
+    // The chords of every section of a kind (a SectionKind that takes
+    // chords); nothing gives it the idea's own again. The other sections
+    // keep every note; a new song keeps the choice.
+    void setSectionChords (int kind, const std::optional<tq::Chords>& chords);
+    std::optional<tq::Chords> sectionChords (int kind) const;
     tq::Song arrangement() const;
     tq::Song song() const;
     size_t undoSteps() const;
@@ -193,6 +198,7 @@ private:
     tq::Song asPlayed (const tq::Song& song) const;
     bool hasSong() const noexcept { return ! arrangedSong.sections.empty(); }
     tq::Settings songSettings (const tq::Song& material) const noexcept;
+    tq::Song songSource() const; // under stateLock
 
     //==============================================================================
     SharedSwitches& switches;

@@ -31,7 +31,9 @@ void Document::createArrangement()
     if (hasSong())
         remember();
 
-    const auto& source = ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
+    // The chords chosen for the kinds of section stay with the new song.
+    auto source = ideas[(size_t) std::clamp (selected.load(), 0, numIdeas - 1)];
+    source.sectionChords = arrangedSong.sectionChords;
     arrangedSong = tq::arrange (source, currentRhythm, songSettings (source));
     scope = tq::songScope;
     sectionIndex = 0;
@@ -57,13 +59,44 @@ void Document::regenerateCurrent()
     }
 
     remember();
-    const auto s = songSettings (arrangedSong);
-    const auto fresh =
-        tq::composeInGenre (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, arrangedSong.recipe, 0, s);
-    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, s, locks); // the locked layers stay as they are
+    const auto fresh = songSource();
+    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, songSettings (arrangedSong), locks); // the locked layers stay as they are
     scope = tq::sectionScope;
     switches.loop = true;
     restartPlayback();
+}
+
+// The idea the song's sections are written from again: the song's seed
+// composed afresh, in the genre and recipe the song was grown in.
+tq::Song Document::songSource() const
+{
+    const auto s = songSettings (arrangedSong);
+    return tq::composeInGenre (currentRhythm, arrangedSong.root, arrangedSong.minor, arrangedSong.seed, arrangedSong.recipe, 0, s);
+}
+
+void Document::setSectionChords (int kind, const std::optional<tq::Chords>& chords)
+{
+    Edit edit (*this);
+    const juce::ScopedLock lock (stateLock);
+    if (! hasSong() || ! tq::takesChords (kind) || arrangedSong.sectionChords[(size_t) kind] == chords)
+    {
+        edit.cancel();
+        return;
+    }
+    remember();
+    // Sections given back to the idea's chords play the idea the song grew
+    // from, while it is still one of the eight.
+    const auto grownFrom = std::find_if (ideas.begin(), ideas.end(), [this] (const tq::Song& idea)
+                                         { return idea.seed == arrangedSong.seed && idea.genre == arrangedSong.genre; });
+    const auto source = grownFrom != ideas.end() ? *grownFrom : songSource();
+    tq::setSectionChords (arrangedSong, kind, chords, source, currentRhythm, songSettings (arrangedSong));
+    restartPlayback();
+}
+
+std::optional<tq::Chords> Document::sectionChords (int kind) const
+{
+    const juce::ScopedLock lock (stateLock);
+    return tq::takesChords (kind) ? arrangedSong.sectionChords[(size_t) kind] : std::nullopt;
 }
 
 void Document::lockCurrent (bool locked)

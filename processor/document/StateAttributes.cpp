@@ -309,6 +309,16 @@ StateAttributes::Table StateAttributes::all() noexcept
                     out.integer (d.settings.genre);
             },
             [] (Document& d, const AttributeIn& in, LoadProgress&) { d.settings.genre = knownGenre (in.integer (ideas.genre)); }),
+        // The chords chosen for kinds of the song's sections, read into the song.
+        attribute (
+            "sectionChords", Step::afterArrangement,
+            [] (const Document& d, AttributeOut& out)
+            {
+                if (const auto text = sectionChordsText (d.arrangedSong.sectionChords); d.hasSong() && text.isNotEmpty())
+                    out.text (text);
+            },
+            [] (Document& d, const AttributeIn& in, LoadProgress&)
+            { d.arrangedSong.sectionChords = d.hasSong() ? readSectionChords (in.text()) : tq::SectionChords {}; }),
         attribute (
             "glideBend", Step::beforeIdeas,
             [] (const Document& d, AttributeOut& out)

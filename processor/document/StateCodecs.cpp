@@ -54,6 +54,33 @@ tq::Progression readProgression (const juce::String& written)
     return own ? tq::Progression { tq::Progression::own, *chords } : tq::chosenProgression (*chords);
 }
 
+juce::String sectionChordsText (const tq::SectionChords& chosen)
+{
+    juce::StringArray entries;
+    for (int kind = 0; kind < tq::sectionKindCount; ++kind)
+        if (const auto& chords = chosen[(size_t) kind]; chords && tq::takesChords (kind))
+            entries.add (tq::sectionKindWord (kind) + "=" + progressionText ({ tq::Progression::named, *chords }));
+    return entries.joinIntoString (";");
+}
+
+tq::SectionChords readSectionChords (const juce::String& text)
+{
+    tq::SectionChords chosen {};
+    // A handful of kinds: a text far longer holds no such list.
+    if (text.length() > tq::sectionKindCount * (longestProgressionText + 16))
+        return chosen;
+    for (const auto& entry : juce::StringArray::fromTokens (text, ";", ""))
+    {
+        const auto kind = tq::sectionKindFromWord (entry.upToFirstOccurrenceOf ("=", false, false));
+        const auto chords = entry.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (! kind || ! entry.containsChar ('=') || chords.length() > longestProgressionText || chords.containsChar ('/'))
+            continue;
+        if (const auto read = tq::parseChords (chords))
+            chosen[(size_t) *kind] = *read;
+    }
+    return chosen;
+}
+
 juce::String keysText (const tq::Harmony& found)
 {
     juce::StringArray entries;

@@ -23,6 +23,13 @@ namespace tq::state
 juce::String progressionText (const tq::Progression& progression);
 tq::Progression readProgression (const juce::String& text);
 
+// The chords chosen for kinds of song section as "kind=chords" entries
+// parted by semicolons ("coro=6-7-1-1;puente=4-5-bVII-1"), the kind by its
+// word (verso, precoro, coro, puente), the chords as a chosen progression's.
+// An entry that cannot be read is left out; the others are kept.
+juce::String sectionChordsText (const tq::SectionChords& chosen);
+tq::SectionChords readSectionChords (const juce::String& text);
+
 // A sample's keys as "root,minor,confidence" entries parted by semicolons, the
 // found key first, then the runners-up. None when any entry is unreadable.
 juce::String keysText (const tq::Harmony& found);

@@ -160,7 +160,7 @@ void Player::sendBendRange (const PlaybackData* data, juce::MidiBuffer& midi)
 }
 
 // Adds the scheduled notes to the output in time order, sample by sample:
-// first the notes that end there; then, where the range ends, a note-off for
+// first the notes that end there; then the bass's bends; then, where the range ends, a note-off for
 // every note still sounding and (when the loop wraps) all-notes-off on the
 // layers' channels; then the notes that start, each after a note-off of its
 // own key if that still sounds. So every note-on has its note-off before the
@@ -209,6 +209,17 @@ void Player::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps)
                 midi.addEvent (juce::MidiMessage::noteOff (message.getChannel(), key), offset);
             }
         }
+        // The bends, after the notes that end here (a note released rings
+        // out at its pitch) and before those that start.
+        for (auto e = group; e != next; ++e)
+        {
+            const auto message = (*e).getMessage();
+            if (message.isPitchWheel())
+            {
+                bassBent = message.getPitchWheelValue() != tq::bendCentre;
+                midi.addEvent (message, offset);
+            }
+        }
         if (rangeEnd == offset)
             endRange();
         for (auto e = group; e != next; ++e)
@@ -239,16 +250,6 @@ void Player::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps)
                     ++numSoundingNotes;
                 sounds = true;
                 midi.addEvent (juce::MidiMessage::noteOn (message.getChannel(), key, message.getVelocity()), offset);
-            }
-        }
-        // The bends move the notes now sounding.
-        for (auto e = group; e != next; ++e)
-        {
-            const auto message = (*e).getMessage();
-            if (message.isPitchWheel())
-            {
-                bassBent = message.getPitchWheelValue() != tq::bendCentre;
-                midi.addEvent (message, offset);
             }
         }
         group = next;

@@ -128,6 +128,8 @@ public:
     void createArrangement() { document.createArrangement(); }
     void regenerateCurrent() { document.regenerateCurrent(); }
     void lockCurrent (bool locked) { document.lockCurrent (locked); }
+    void setSectionChords (int kind, const std::optional<tq::Chords>& chords) { document.setSectionChords (kind, chords); }
+    std::optional<tq::Chords> sectionChords (int kind) const { return document.sectionChords (kind); }
     bool undoArrangement() { return document.undoArrangement(); }
     void setScope (int newScope) { document.setScope (newScope); }
     void selectSection (int index) { document.selectSection (index); }

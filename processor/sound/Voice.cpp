@@ -144,7 +144,9 @@ double wheelSemitones (int wheel) noexcept
 
 void Voice::pitchWheelMoved (int wheel)
 {
-    if (channel != bassChannel)
+    // A released note rings out at its pitch: the bend going back to the
+    // centre where a bent note ends does not slide its tail.
+    if (channel != bassChannel || ! isKeyDown())
         return;
     // The pitch sounding now goes on from where it is and slides to the new bend.
     const double bend = wheelSemitones (wheel);

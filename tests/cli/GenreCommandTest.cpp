@@ -36,25 +36,32 @@ TEST (GenreCommand, AGenreWritesItsEightIdeasAndClasicoIsTheDefault)
         EXPECT_EQ (a, b) << name << ": the classic composer, byte for byte";
     }
 
-    // By its word and by its Spanish name, in any case.
-    for (const auto& [given, name] : { std::pair<const char*, const char*> { "dembow", "Dembow" },
-                                       { "RAP", "Rap melodico" },
-                                       { "Pop latino", "Pop latino" },
-                                       { "boombap", "Boom bap" } })
+    // By its word and by its Spanish name, in any case: each idea named by
+    // its genre and recipe.
+    for (const auto& [given, name, word] : { std::tuple<const char*, const char*, const char*> { "dembow", "Dembow", "DEMBOW" },
+                                             { "RAP", "Rap melodico", "RAP" },
+                                             { "Pop latino", "Pop latino", "POP" },
+                                             { "boombap", "Boom bap", "BOOMBAP" } })
     {
         SCOPED_TRACE (given);
         const auto run = ideasIn (juce::String ("genre-") + given, { "--genre", given });
         ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto lines = juce::StringArray::fromLines (run.output);
         for (int i = 1; i <= 8; ++i)
         {
-            EXPECT_TRUE (run.output.contains (juce::String (name) + " " + juce::String (i))) << run.output;
+            const auto line = lines[i];
+            EXPECT_TRUE (line.startsWith ("  " + juce::String (i) + ". ")) << line;
+            EXPECT_TRUE (line.containsIgnoreCase (juce::String (name) + " " + juce::String (i))
+                         || line.containsIgnoreCase (juce::String (word) + " " + juce::String (i)))
+                << line;
             EXPECT_TRUE (scratch.file (juce::String ("genre-") + given).getChildFile ("idea-" + juce::String (i) + ".mid").existsAsFile());
         }
+        EXPECT_FALSE (run.output.contains ("Urbano nocturno")) << "no classic direction";
     }
 
     const auto song = runTool ({ "song", "--genre", "trap", "--idea", "3", "--out", scratch.file ("song").getFullPathName() });
     ASSERT_EQ (song.exitCode, 0) << song.output;
-    EXPECT_TRUE (song.output.contains ("idea 3, Trap 3")) << song.output;
+    EXPECT_TRUE (song.output.containsIgnoreCase ("idea 3, Trap 3")) << song.output;
 }
 
 // The bass track (the fifth layer track) says its bend range only with --glide-bend.

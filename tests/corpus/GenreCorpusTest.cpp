@@ -83,6 +83,26 @@ TEST_P (GenreCorpus, HearsNoGenreTheLoopIsNotIn)
     }
 }
 
+// The hats' swing heard on real kit sounds: the boom-bap loops swing their
+// sixteenths (by 0.58 to 0.64 as played), the dembow, trap, rock, drum and bass
+// and ballad loops play them straight. House and funk swing a little (0.52 to
+// 0.55) and are left out.
+TEST_P (GenreCorpus, HearsHowTheHatsSwing)
+{
+    const auto* truth = truthOf (GetParam());
+    ASSERT_NE (truth, nullptr);
+    const auto feel = tq::grooveFeel (tq::importRhythm (folder->file ("loops").getChildFile (truth->name + ".wav"), truth->bpm));
+    std::cout << "[ feel     ] " << truth->name << ": triplets " << feel.tripletShare << ", sixteenths " << feel.sixteenthShare
+              << ", eighths " << feel.eighthShare << ", swing " << feel.swing << ", rolls " << feel.rollShare << "\n";
+    EXPECT_FALSE (feel.inTriplets()) << "no loop of the corpus plays triplet hats";
+    if (feel.sixteenthShare < 0.2 || truth->genre == "house" || truth->genre == "funk")
+        return;
+    if (truth->genre == "boom-bap")
+        EXPECT_GE (feel.swing, 0.57);
+    else
+        EXPECT_LE (feel.swing, 0.53);
+}
+
 std::string caseName (const ::testing::TestParamInfo<std::string>& info)
 {
     auto name = info.param;

@@ -75,6 +75,12 @@ TEST_P (TempoCorpus, DetectsTheTempoAndTheBars)
     {
         EXPECT_NEAR (detected.leadIn, truth->leadIn, 0.005);
     }
+
+    // Imported at its tempo the loop is heard from its first bar: past its
+    // lead-in, and from its first sample when it has none.
+    const auto rhythm = tq::importRhythm (file, truth->bpm);
+    EXPECT_NEAR (rhythm.leadIn, truth->leadIn, 0.005);
+    EXPECT_LT (rhythm.hits.front().beat, 0.02);
 }
 
 std::string caseName (const ::testing::TestParamInfo<std::string>& info)

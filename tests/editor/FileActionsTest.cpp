@@ -83,6 +83,30 @@ TEST_F (Files, ADroppedLoopIsAnalysedAndTheIdeasAreRecomposedInTheSameKey)
     EXPECT_TRUE (styleList().isVisible());
 }
 
+TEST_F (Files, ALoopWithALeadInSaysHowLongItsSilenceWas)
+{
+    // The same groove, once cut at its first stroke and once after 0.251 s
+    // of silence: the header's second line says what was left out.
+    const double eighth = 60.0 / 92.0 / 2.0;
+    const auto plain = writeDrumLoop (scratch.file ("plain.wav"));
+    const auto late = scratch.file ("late.wav");
+    writeWav (late, drumAudio (0.251 + 16 * eighth, 48000.0, strokeGrid (0.251 + 16 * eighth, eighth, 2, 0.251)), 48000.0);
+    tempo().setValue (92.0, juce::sendNotificationSync);
+    const juce::Rectangle<int> secondLine { 304, 79, 370, 14 };
+
+    editor->filesDropped ({ plain.getFullPathName() }, 400, 300);
+    pumpMessages (50);
+    const auto before = editor->createComponentSnapshot (editor->getLocalBounds());
+    editor->filesDropped ({ late.getFullPathName() }, 400, 300);
+    pumpMessages (50);
+    const auto after = editor->createComponentSnapshot (editor->getLocalBounds());
+
+    EXPECT_NEAR (processor.rhythm().leadIn, 0.251, 0.001);
+    EXPECT_LT (processor.rhythm().hits.front().beat, 0.01);
+    EXPECT_GT (differingPixels (before, after, secondLine), 40);
+    keepPicture (after, "lead-in");
+}
+
 TEST_F (Files, AFailedImportSaysWhyAndKeepsTheIdeas)
 {
     const auto silent = scratch.file ("silence.wav");

@@ -1,8 +1,10 @@
 // The genre in the window: the GENERO list of the ideas tab, chosen with a
 // click in its menu, and the idea buttons that name the genre's ideas.
 
+#include "LoopCorpus.h"
 #include "WindowFixture.h"
 #include "support/SaveNeeds.h"
+#include "support/SavedState.h"
 
 #include <functional>
 
@@ -54,7 +56,7 @@ TEST_F (GenreWindow, AGenreClickedInTheListWritesItsEightIdeasWithOneNotice)
         EXPECT_EQ (idea.genre, tq::dembowGenre);
         EXPECT_EQ (idea.recipe, i);
         auto& b = ideaAt (i + 1);
-        EXPECT_TRUE (b.getButtonText().startsWith ("Dembow")) << b.getButtonText();
+        EXPECT_TRUE (b.getButtonText().containsIgnoreCase ("dembow " + juce::String (i + 1))) << b.getButtonText();
         EXPECT_TRUE (tq::genreIdeaName (idea).startsWith (b.getButtonText())) << b.getButtonText();
         EXPECT_EQ (b.getTooltip(), tq::genreIdeaName (idea));
     }
@@ -123,6 +125,24 @@ TEST_F (GenreOfferWindow, AGenreHeardInTheLoopIsOfferedAndOneClickWritesItsIdeas
     EXPECT_EQ (offer(), nullptr);
 }
 
+// The composer's own ear on a dembow loop played from real kit samples.
+TEST_F (GenreOfferWindow, ADembowLoopFromTheCorpusIsOfferedDembow)
+{
+    tqcorpus::writeCorpus (scratch.file ("loops"));
+    const auto loop = scratch.file ("loops").getChildFile ("dembow-96-1bar.wav");
+    ASSERT_TRUE (loop.existsAsFile());
+    tempo().setValue (96.0, juce::sendNotificationSync);
+    editor->filesDropped ({ loop.getFullPathName() }, 450, 300);
+    auto* shown = waitForOffer();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getButtonText(), "Suena a dembow: USAR DEMBOW");
+    EXPECT_TRUE (shown->getTooltip().containsIgnoreCase ("dembow")) << shown->getTooltip();
+    pumpMessages (50);
+    keepPicture (picture(), "genre-offer-dembow");
+    EXPECT_EQ (notices ([&] { click (*shown); }), 1);
+    EXPECT_EQ (processor.idea (0).genre, tq::dembowGenre);
+}
+
 TEST_F (GenreOfferWindow, NothingIsOfferedWhenTheEarIsNotSureOrHearsTheClassicComposer)
 {
     for (const tq::HeardGenre& heard : { tq::HeardGenre { tq::trapGenre, 0.3, "poco claro" }, tq::HeardGenre {} })
@@ -138,6 +158,30 @@ TEST_F (GenreOfferWindow, NothingIsOfferedWhenTheEarIsNotSureOrHearsTheClassicCo
     EXPECT_EQ (offer()->getButtonText(), "Suena a boom bap: USAR BOOM BAP");
     ASSERT_TRUE (pickFromMenu (genreList(), "Boom bap"));
     EXPECT_EQ (offer(), nullptr);
+}
+
+// GLIDE PB in the export tab: one click, one change for the host, and what
+// plays and is written sends the 808's glides as bend.
+TEST_F (GenreWindow, GlidePbInTheExportTabSendsTheGlidesAsBendWithOneNotice)
+{
+    editor->showTab (2);
+    pumpMessages (30);
+    auto& toggle = button ("GLIDE PB");
+    EXPECT_TRUE (toggle.isShowing());
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (notices ([&] { click (toggle); }), 1);
+    EXPECT_TRUE (processor.glideBend.load());
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_TRUE (status().contains ("pitch bend")) << status();
+    pumpMessages (50);
+    keepPicture (picture(), "glide-bend");
+    EXPECT_TRUE (documentOf (processor)->getBoolAttribute ("glideBend"));
+
+    EXPECT_EQ (notices ([&] { click (toggle); }), 1);
+    EXPECT_FALSE (processor.glideBend.load());
+    EXPECT_FALSE (documentOf (processor)->hasAttribute ("glideBend"));
+    editor->showTab (0);
+    EXPECT_FALSE (toggle.isVisible());
 }
 
 TEST_F (GenreWindow, ARestoredProjectShowsItsGenre)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
 
@@ -146,6 +148,54 @@ TEST (PlayedChordNames, TheMarkersNameWhatEachIdeaPlays)
         expected.erase (std::unique (expected.begin(), expected.end()), expected.end());
         EXPECT_EQ (markerNames (idea), expected);
     }
+}
+
+TEST (PlayedChordNames, TheNameAgreesWithTheIdeasOwnChord)
+{
+    // Every named progression and a few of chosen colours, in every style,
+    // both voicings and several keys: the chord read back from the notes has
+    // the chosen root, quality and colour (the style's own colour reads as
+    // the triad or seventh the style plays).
+    std::vector<std::pair<tq::Chords, bool>> progressions;
+    for (const bool minor : { true, false })
+        for (const auto& chords : tq::namedProgressions (minor))
+            progressions.emplace_back (chords, minor);
+    for (const auto* text : { "ii7-V7-Imaj7-vi7", "Imaj7-IV6-Iadd9-V7", "i7-iv7-ii7b5-V7", "Isus4-I-IVadd9-V" })
+        progressions.emplace_back (*tq::parseChords (text, text[0] == 'i'), text[0] == 'i');
+
+    int bars = 0, agreeing = 0;
+    for (const auto& [chords, minor] : progressions)
+        for (const int style : { 1, 2, 3, 4 })
+            for (const int voicing : { tq::rootPositionVoicing, tq::ledVoicing })
+                for (const int root : { 0, 3, 6, 9 })
+                {
+                    tq::Settings s;
+                    s.style = style;
+                    s.flow = 1;
+                    s.voicing = voicing;
+                    s.progression = tq::chosenProgression (chords);
+                    const auto idea = tq::compose (tqtest::demoRhythm(), root, minor, 77, 0, s);
+                    const auto played = tq::chordsPlayed (idea, 0.0, 4);
+                    const auto names = tq::chordNamesPlayed (idea, 0.0, 4);
+                    for (size_t bar = 0; bar < 4; ++bar)
+                    {
+                        const auto chosen = tq::validChord (chords[bar], minor);
+                        ASSERT_TRUE (played[bar].has_value());
+                        const auto& heard = *played[bar];
+                        const bool styleColour = chosen.colour == tq::ChordColour::style;
+                        const bool agrees = heard.degree == chosen.degree && heard.accidental == chosen.accidental &&
+                                            heard.quality == tq::soundingQuality (chosen, minor) &&
+                                            (styleColour ? heard.colour != tq::ChordColour::sixth && heard.colour != tq::ChordColour::add9
+                                                         : heard.colour == chosen.colour);
+                        ++bars;
+                        agreeing += agrees ? 1 : 0;
+                        EXPECT_TRUE (agrees) << tq::progressionName (chords, minor) << " style " << style << " voicing " << voicing
+                                             << " key " << root << " bar " << bar + 1 << ": " << names[bar] << " for "
+                                             << tq::chordName (root, minor, chosen);
+                        EXPECT_EQ (names[bar], tq::chordName (root, minor, heard));
+                    }
+                }
+    std::cout << "bars named: " << bars << ", agreeing with the idea's chord: " << agreeing << "\n";
 }
 
 } // namespace

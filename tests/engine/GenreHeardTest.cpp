@@ -103,6 +103,7 @@ std::vector<GenreCase> genreCases()
         { "DembowPatternAt140", loop (140.0, { kick ({ 0, 1, 2, 3 }), snare (dembowSnare), hats (0.5) }), tq::classicGenre },
         { "Demonstration", tqtest::demoRhythm(), tq::classicGenre },
         { "NoStrokes", tq::Rhythm {}, tq::classicGenre },
+        { "TempoNotANumber", loop (std::nan (""), { kick ({ 0, 1, 2, 3 }), snare (dembowSnare), hats (0.5) }), tq::classicGenre },
     };
 }
 

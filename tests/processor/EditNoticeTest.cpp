@@ -51,6 +51,8 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
         { "the section regenerated", [] (TQProcessor& p) { p.regenerateCurrent(); }, 1 },
         { "an intent on the section (regenerates it)", [] (TQProcessor& p) { p.applyIntent (1); }, 1 },
         { "the section locked", [] (TQProcessor& p) { p.lockCurrent (true); }, 1 },
+        { "chords for the choruses", [] (TQProcessor& p) { p.setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 1 },
+        { "the same chords again", [] (TQProcessor& p) { p.setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 0 },
         { "regenerating the locked section (refused)", [] (TQProcessor& p) { p.regenerateCurrent(); }, 0 },
         { "an undo", [] (TQProcessor& p) { EXPECT_TRUE (p.undoArrangement()); }, 1 },
         { "a refused import inside an action of the window",

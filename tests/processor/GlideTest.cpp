@@ -150,7 +150,7 @@ TEST (Glide, MidiFilesCarryTheGlideAsWrittenOrAsBend)
                                                             "0 Note_on_c 36 100", "1440 Pitch_bend_c 8789", "1470 Pitch_bend_c 9387",
                                                             "1500 Pitch_bend_c 9984", "1530 Pitch_bend_c 10581", "1560 Pitch_bend_c 11179",
                                                             "1590 Pitch_bend_c 11776", "1620 Pitch_bend_c 12373", "1650 Pitch_bend_c 12971",
-                                                            "3840 Pitch_bend_c 8192", "3840 Note_off_c 36 0" }));
+                                                            "3840 Note_off_c 36 0", "3840 Pitch_bend_c 8192" }));
     }
 }
 

@@ -98,6 +98,8 @@ TEST (LeadIn, TheLoopIsTakenFromItsFirstStroke)
         EXPECT_LT (std::abs (late.audio->getSample (0, 0)), 1.0e-4f);
         EXPECT_TRUE (late.description.contains ("silencio inicial: " + juce::String (c.leadIn, 3) + " s")) << late.description;
         EXPECT_FALSE (plain.description.contains ("silencio"));
+        EXPECT_NEAR (late.leadIn, c.leadIn, 0.001);
+        EXPECT_EQ (plain.leadIn, 0.0);
     }
 }
 

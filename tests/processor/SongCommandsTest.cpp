@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "support/NoteCompare.h"
+#include "support/SongSections.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,48 @@ TEST (SongCommands, AnImportedMidiLoopBecomesTheRhythm)
     const auto rhythm = p.rhythm();
     EXPECT_TRUE (rhythm.imported);
     EXPECT_FALSE (rhythm.hits.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// The chords chosen for the choruses: a song edit, undone like any other, saved with the project and read back by another
+// processor, and kept by a new song of the same idea.
+TEST (SongCommands, ChordsOfAKindOfSectionAreAnEditThatIsSavedAndUndone)
+{
+    TQProcessor p;
+    p.createArrangement();
+    const auto before = p.arrangement();
+    const tq::Chords chords { 5, 6, 0, 0 };
+    p.setSectionChords (tq::chorusSection, chords);
+    EXPECT_EQ (p.sectionChords (tq::chorusSection), chords);
+    EXPECT_EQ (p.undoSteps(), 1u);
+    const auto chosen = p.arrangement();
+    EXPECT_FALSE (tqtest::sameNotes (chosen.notes, before.notes));
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    TQProcessor other;
+    ASSERT_TRUE (other.loadState (state.getData(), (int) state.getSize()));
+    EXPECT_EQ (other.sectionChords (tq::chorusSection), chords);
+    EXPECT_TRUE (tqtest::sameNotes (other.arrangement().notes, chosen.notes));
+
+    p.createArrangement(); // a new song of the same idea keeps the choice
+    EXPECT_EQ (p.sectionChords (tq::chorusSection), chords);
+    EXPECT_TRUE (tqtest::sameNotes (p.arrangement().notes, chosen.notes));
+
+    EXPECT_TRUE (p.undoArrangement());
+    EXPECT_TRUE (p.undoArrangement());
+    EXPECT_FALSE (p.sectionChords (tq::chorusSection).has_value());
+    EXPECT_TRUE (tqtest::sameNotes (p.arrangement().notes, before.notes));
+
+    // Choosing what is already chosen, or for a kind that takes none, is no edit.
+    const auto steps = p.undoSteps();
+    p.setSectionChords (tq::chorusSection, std::nullopt);
+    p.setSectionChords (tq::introSection, chords);
+    EXPECT_EQ (p.undoSteps(), steps);
 }
 
 } // namespace

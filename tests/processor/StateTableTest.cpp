@@ -146,6 +146,15 @@ std::vector<Case> cases()
                   text << flag (locked);
               return text;
           } },
+        { "sectionChords", "precoro=4-4-6-7;coro=6-7-1-1", true, withSong,
+          [] (TQProcessor& p)
+          {
+              juce::String text;
+              for (int kind = 0; kind < tq::sectionKindCount; ++kind)
+                  if (const auto chords = p.sectionChords (kind))
+                      text << kind << ":" << tq::progressionName (*chords, true) << " ";
+              return text;
+          } },
         { "ideaShapes", "3,2,1", true, nothingElse,
           [] (TQProcessor& p)
           {

@@ -133,7 +133,9 @@ void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<
             p.generate (i % 12, i % 3 != 0, true);
             break;
         case 2:
-            p.setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6 });
+            // Every genre by turns: their 808s glide, some of them as bend.
+            p.setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6, {}, 0, i % tq::numGenres });
+            p.setGlideBend (i % 4 == 2);
             break;
         default:
             (void) p.idea (i % 8);

@@ -7,6 +7,7 @@
 #include "Harmony.h"
 #include "HostCheck.h"
 #include "Options.h"
+#include "SectionChords.h"
 #include "PluginProcessor.h"
 
 #include <functional>
@@ -92,6 +93,7 @@ struct MusicOptions
     int root = 0;
     bool minor = true;
     Shaping shaping;
+    tq::SectionChords sectionChords {}; // song: the chords chosen for kinds of section
 };
 
 constexpr int mostTakesOrSteps = 999;
@@ -269,6 +271,9 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
 
     if (const auto error = readChoices (a, s, true); error.isNotEmpty())
         return error;
+    if (const auto given = a.value ("--section-chords"); given.isNotEmpty())
+        if (const auto error = tq::cli::readSectionChords (given, music.root, music.minor, music.sectionChords); error.isNotEmpty())
+            return error;
     return readShaping (a, music.shaping);
 }
 
@@ -326,7 +331,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
 
 // Runs `body` on a processor prepared from the options, with the output
 // folder made; reports what stops it on stderr.
-int withSession (const Arguments& a, const std::function<int (TQProcessor&, const juce::File&)>& body)
+int withSession (const Arguments& a, const std::function<int (TQProcessor&, const juce::File&, const MusicOptions&)>& body)
 {
     MusicOptions music;
     if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
@@ -338,7 +343,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     const auto out = outputFolder (a);
     if (out == juce::File())
         return fail ("No se pudo crear la carpeta " + a.value ("--out"));
-    return body (p, out);
+    return body (p, out, music);
 }
 
 int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
@@ -371,11 +376,18 @@ int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
     return 0;
 }
 
-// Arranges idea `ideaNumber` (1...8) and writes the song as MIDI and as stems.
-int songOf (TQProcessor& p, const juce::File& out, int ideaNumber)
+// Arranges idea `ideaNumber` (1...8), gives the kinds of section their
+// chosen chords, and writes the song as MIDI and as stems.
+int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::SectionChords& sectionChords)
 {
     p.select (ideaNumber - 1);
     p.createArrangement();
+    for (int kind = 0; kind < tq::sectionKindCount; ++kind)
+        if (const auto& chords = sectionChords[(size_t) kind])
+        {
+            p.setSectionChords (kind, *chords);
+            std::cout << tq::sectionKindWord (kind) << ": " << tq::progressionName (*chords, p.arrangement().minor) << "\n";
+        }
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
     if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
@@ -398,7 +410,7 @@ namespace tq::cli
 
 int ideasCommand (const Arguments& a)
 {
-    return withSession (a, [&a] (TQProcessor& p, const juce::File& out) { return ideasOf (a, p, out); });
+    return withSession (a, [&a] (TQProcessor& p, const juce::File& out, const MusicOptions&) { return ideasOf (a, p, out); });
 }
 
 int songCommand (const Arguments& a)
@@ -407,7 +419,8 @@ int songCommand (const Arguments& a)
     if (ideaNumber < 1 || ideaNumber > TQProcessor::numIdeas)
         return fail ("Elige la idea con --idea 1 a 8", 2);
 
-    return withSession (a, [&] (TQProcessor& p, const juce::File& out) { return songOf (p, out, ideaNumber); });
+    return withSession (a, [&] (TQProcessor& p, const juce::File& out, const MusicOptions& music)
+                        { return songOf (p, out, ideaNumber, music.sectionChords); });
 }
 
 namespace

@@ -58,6 +58,9 @@ const std::vector<Option>& options()
           "tu muestra melodica (MIDI o audio): su tonalidad y sus acordes de los\n"
           "cuatro primeros compases (--key y --chords mandan si tambien se dan)" },
         { "--idea", true, music, "--idea N", "la idea que se moldea (ideas) o que crece (song): 1 a 8" },
+        { "--section-chords", true, songBit, "--section-chords L",
+          "(song) acordes por tipo de seccion: coro=VI-VII-i-i,verso=i-iv-i-v\n"
+          "(verso, precoro, coro, puente; los acordes como en --chords)" },
         { "--keep", true, music, "--keep CAPAS", "capas fijas: motif, chords, answer, bass, guide (o Motivo, Acordes ...)" },
         { "--take", true, music, "--take K", "toma K de las demas capas (0: la del compositor)" },
         { "--evolve", true, music, "--evolve S", "S pasos de evolucion: unas pocas notas cambian en cada uno" },

@@ -168,8 +168,9 @@ Heard hear (const Rhythm& rhythm)
 {
     Heard heard;
     heard.bpm = rhythm.sourceBpm;
-    heard.feel = grooveFeel (rhythm);
-    const auto roles = rolesOf (detail::loopStrokes (rhythm));
+    const auto strokes = detail::loopStrokes (rhythm);
+    heard.feel = detail::grooveFeelOf (strokes);
+    const auto roles = rolesOf (strokes);
     heard.dembow = dembowPattern (roles);
 
     measureBackbeat (roles.snares, heard);
@@ -235,7 +236,7 @@ std::vector<Score> scores (const Heard& h)
 juce::String classicEvidence (const Heard& h, bool anyStrokes)
 {
     if (! anyStrokes)
-        return "sin golpes que escuchar: ritmo de demostracion";
+        return isPlayableBpm (h.bpm) ? "sin golpes que escuchar: ritmo de demostracion" : "sin tempo valido: sin genero";
     juce::String pattern = h.backbeat >= 0.75 ? "caja en 2 y 4" : h.halfTime >= 0.75 ? "caja en el 3" : "sin patron de caja claro";
     return bpmText (h.bpm) + pattern + ": sin genero urbano claro";
 }
@@ -245,7 +246,8 @@ juce::String classicEvidence (const Heard& h, bool anyStrokes)
 HeardGenre hearGenre (const Rhythm& rhythm)
 {
     HeardGenre heardGenre;
-    const bool anyStrokes = ! rhythm.hits.empty() || rhythm.audio != nullptr;
+    // A tempo out of the playable range (a damaged project's) says nothing of a genre.
+    const bool anyStrokes = (! rhythm.hits.empty() || rhythm.audio != nullptr) && isPlayableBpm (rhythm.sourceBpm);
     const auto heard = hear (rhythm);
     double best = 0.0;
     if (anyStrokes)

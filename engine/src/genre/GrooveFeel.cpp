@@ -46,9 +46,8 @@ double median (std::vector<double> values)
 }
 
 // Where the loop's grid strokes fall, in time order.
-std::vector<double> lightStrokes (const Rhythm& rhythm)
+std::vector<double> lightStrokes (const std::vector<Accent>& strokes)
 {
-    const auto strokes = detail::loopStrokes (rhythm);
     float loudest = 0.0f;
     for (const auto& stroke : strokes)
         loudest = std::max (loudest, stroke.strength);
@@ -56,6 +55,7 @@ std::vector<double> lightStrokes (const Rhythm& rhythm)
     for (const auto& stroke : strokes)
         if (stroke.low <= kickLow || stroke.strength < lightStrength * loudest)
             beats.push_back (stroke.beat);
+    std::sort (beats.begin(), beats.end());
     return beats;
 }
 
@@ -81,10 +81,10 @@ double rollShareOf (const std::vector<double>& beats)
 
 } // namespace
 
-GrooveFeel grooveFeel (const Rhythm& rhythm)
+GrooveFeel detail::grooveFeelOf (const std::vector<Accent>& strokes)
 {
     GrooveFeel feel;
-    const auto beats = lightStrokes (rhythm);
+    const auto beats = lightStrokes (strokes);
 
     // The strokes off the beat, by where they sit in it.
     std::vector<double> phases;
@@ -128,6 +128,11 @@ GrooveFeel grooveFeel (const Rhythm& rhythm)
     feel.swing = ! sixteenthSwing.empty() ? median (sixteenthSwing) : median (eighthSwing);
     feel.rollShare = rollShareOf (beats);
     return feel;
+}
+
+GrooveFeel grooveFeel (const Rhythm& rhythm)
+{
+    return detail::grooveFeelOf (detail::loopStrokes (rhythm));
 }
 
 } // namespace tq

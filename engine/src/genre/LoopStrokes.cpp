@@ -10,9 +10,13 @@ namespace
 
 constexpr double fourBars = 16.0;
 
+} // namespace
+
 // The kept audio starts at the loop's first bar, as the import found it.
-std::vector<Accent> heardAgain (const Rhythm& rhythm)
+std::vector<Accent> hearAudioStrokes (const Rhythm& rhythm)
 {
+    if (rhythm.audio == nullptr || rhythm.audio->getNumSamples() <= 0 || rhythm.sampleRate <= 0.0 || rhythm.sourceBpm <= 0.0)
+        return {};
     const auto& audio = *rhythm.audio;
     StrokeListener listener (rhythm.sampleRate, audio.getNumSamples());
     listener.listen (audio, audio.getNumSamples());
@@ -33,12 +37,12 @@ std::vector<Accent> heardAgain (const Rhythm& rhythm)
     return tiled;
 }
 
-} // namespace
-
 std::vector<Accent> loopStrokes (const Rhythm& rhythm)
 {
-    if (rhythm.audio != nullptr && rhythm.audio->getNumSamples() > 0 && rhythm.sampleRate > 0.0 && rhythm.sourceBpm > 0.0)
-        if (auto heard = heardAgain (rhythm); ! heard.empty())
+    if (rhythm.audioStrokes != nullptr && ! rhythm.audioStrokes->empty())
+        return *rhythm.audioStrokes;
+    if (rhythm.audioStrokes == nullptr)
+        if (auto heard = hearAudioStrokes (rhythm); ! heard.empty())
             return heard;
 
     if (! rhythm.hits.empty())
