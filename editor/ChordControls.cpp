@@ -219,13 +219,13 @@ void ChordControls::setProgression (const tq::Progression& progression)
     link.refresh();
 }
 
-void ChordControls::showIn (int tab)
+void ChordControls::showIn (Tab tab)
 {
-    progressionBox.setVisible (tab == 0);
-    voicingBox.setVisible (tab == 0);
+    progressionBox.setVisible (tab == Tab::ideas);
+    voicingBox.setVisible (tab == Tab::ideas);
     const bool ownChords = progressionBox.getSelectedId() == progressionBox.getNumItems(); // "Propia" is the last
     for (auto& box : barChordBoxes)
-        box.setVisible (tab == 0 && ownChords);
+        box.setVisible (tab == Tab::ideas && ownChords);
 }
 
 void ChordControls::layOut()

@@ -6,6 +6,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,15 +21,21 @@ namespace tq::ui
 // of the mode, as the ACORDES list of the IDEAS tab shows them.
 void addNamedProgressions (juce::ComboBox& box, bool minor, int firstId);
 
-class ChordControls final
+class ChordControls final : public WindowPart
 {
 public:
     ChordControls (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown == Tab::ideas)
+            paint (g);
+    }
     void layOut();
     // The bar choices show only for a progression of the user's own.
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     // Beside the progression choice, what plays where the bar choices would be.
     void paint (juce::Graphics& g);
 

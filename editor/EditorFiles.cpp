@@ -62,7 +62,7 @@ bool TQEditor::load (const juce::File& file)
         processor.importFile (file);
         processor.generate (before.root, before.minor, false);
         status = "Drums analizados a " + juce::String (processor.bpm.load()) + " BPM. Compara motivos y direcciones.";
-        tab = 0;
+        tab = Tab::ideas;
         refresh();
         tempoOffer.listenTo (file, processor.bpm.load());
         genreOffer.ear = genreEar;
@@ -85,10 +85,10 @@ void TQEditor::importAgainAt (const juce::File& file, double bpm)
 
     // The import takes the processor's tempo; the field shows it without its
     // handler, as the import itself already stops and restarts the playhead.
-    processor.bpm = bpm;
+    processor.playerControls().holdTempo (bpm);
     if (! load (file))
     {
-        processor.bpm = before;
+        processor.playerControls().holdTempo (before);
         edit.cancel(); // nothing changed after all
     }
     header.showTempo();

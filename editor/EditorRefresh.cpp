@@ -4,10 +4,15 @@
 
 #include "PluginEditor.h"
 
+void TQEditor::showTab (Tab shown)
+{
+    tab = shown;
+    refresh();
+}
+
 void TQEditor::showTab (int index)
 {
-    tab = juce::jlimit (0, 2, index);
-    refresh();
+    showTab ((Tab) juce::jlimit (0, numTabs - 1, index));
 }
 
 void TQEditor::refresh()

@@ -83,18 +83,8 @@ tq::ui::ChooseFile TQEditor::fileChooser()
 
 void TQEditor::addPartsToCanvas()
 {
-    header.addTo (canvas);
-    harmonyOffer.addTo (canvas);
-    tempoOffer.addTo (canvas);
-    genreOffer.addTo (canvas);
-    ideas.addTo (canvas);
-    chords.addTo (canvas);
-    shaping.addTo (canvas);
-    intentAndKey.addTo (canvas);
-    layers.addTo (canvas);
-    undo.addTo (canvas);
-    song.addTo (canvas);
-    exports.addTo (canvas);
+    for (auto* part : parts)
+        part->addTo (canvas);
 
     // The canvas repaints 15 times a second for the cursor; the controls on it
     // keep their last picture until they change themselves.
@@ -106,9 +96,9 @@ void TQEditor::addPartsToCanvas()
 void TQEditor::wireParts()
 {
     header.onImport = [this] { chooseImport(); };
-    header.onTab = [this] (int index) { showTab (index); };
+    header.onTab = [this] (Tab shown) { showTab (shown); };
     header.onTempoSet = [this] (double bpm) { tempoOffer.tempoTyped (bpm); };
-    ideas.onTab = [this] (int index) { showTab (index); };
+    ideas.onTab = [this] (Tab shown) { showTab (shown); };
     exports.onProjectOpened = [this] { showRestoredState(); };
     tempoOffer.onTake = [this] (const juce::File& file, double bpm) { importAgainAt (file, bpm); };
     // The tempo is offered first: the genre is heard again at the loop's own tempo.
@@ -123,31 +113,14 @@ void TQEditor::resized()
     canvas.setBounds (0, 0, designWidth, designHeight);
     canvas.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
 
-    harmonyOffer.layOut();
-    header.layOut();
-    tempoOffer.layOut();
-    genreOffer.layOut();
-    ideas.layOut();
-    intentAndKey.layOut();
-    layers.layOut (tab);
-    chords.layOut();
-    shaping.layOut();
-    song.layOut();
-    undo.layOut();
-    if (tab == 2)
-        exports.layOut();
+    for (auto* part : parts)
+        part->layOut (tab);
 }
 
 void TQEditor::applyVisibility()
 {
-    ideas.showIn (tab);
-    chords.showIn (tab);
-    song.showIn (tab);
-    undo.showIn (tab);
-    shaping.showIn (tab);
-    intentAndKey.showIn (tab);
-    layers.showIn (tab);
-    exports.showIn (tab);
+    for (auto* part : parts)
+        part->showIn (tab);
 }
 
 //==============================================================================
@@ -167,28 +140,8 @@ void TQEditor::draw (juce::Graphics& g)
     g.setColour (text);
     g.setFont (tq::ui::boldFont (20.0f));
     g.drawText ("MOTIF LOOM PRO " TQ_VERSION_TEXT, 70, 14, 520, 32, juce::Justification::centredLeft, true);
-    harmonyOffer.paint (g);
-    header.paint (g);
-
-    if (tab == 0)
-    {
-        ideas.paint (g);
-        shaping.paint (g);
-    }
-
-    if (tab == 0 || tab == 1)
-    {
-        intentAndKey.paint (g);
-        roll.paint (g, tab == 1);
-        if (tab == 0)
-            chords.paint (g);
-        else
-            song.paint (g);
-    }
-    else
-    {
-        exports.paint (g);
-    }
+    for (auto* part : parts)
+        part->paintIn (g, tab);
 
     g.setColour (dimText);
     g.setFont (tq::ui::plainFont (12.0f));

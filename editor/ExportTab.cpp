@@ -187,12 +187,12 @@ void ExportTab::showProgress()
     stemsButton.setEnabled (! exporting);
 }
 
-void ExportTab::showIn (int tab)
+void ExportTab::showIn (Tab tab)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &exportLayerBox, &includeDrumsToggle, &glideBendToggle, &saveMidiButton,
                                                                          &dragButton, &saveWavButton, &stemsButton, &saveProjectButton,
                                                                          &openProjectButton, &progressBar })
-        c->setVisible (tab == 2);
+        c->setVisible (tab == Tab::exports);
     glideBendToggle.setToggleState (processor.glideBend.load(), juce::dontSendNotification);
 }
 

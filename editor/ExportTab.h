@@ -8,6 +8,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,14 +20,25 @@ namespace tq::ui
 
 // The processor and the engine do the work; the tab chooses files and
 // reports the result in the status line.
-class ExportTab final
+class ExportTab final : public WindowPart
 {
 public:
     ExportTab (TQProcessor& processor, WindowLink link, ChooseFile choose);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    // Laid out only while its tab shows.
+    void layOut (Tab shown) override
+    {
+        if (shown == Tab::exports)
+            layOut();
+    }
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown == Tab::exports)
+            paint (g);
+    }
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     void paint (juce::Graphics& g);
 
     // The export's progress or result, and its buttons while one runs.

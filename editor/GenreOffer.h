@@ -7,6 +7,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,14 +21,15 @@ namespace tq::ui
 // tab, where the tempo offer goes (a loop read at the wrong tempo is heard on
 // the wrong grid, so the tempo is offered first; importing it again at its
 // tempo hears the genre again).
-class GenreOffer final
+class GenreOffer final : public WindowPart
 {
 public:
     GenreOffer (TQProcessor& processor, WindowLink link);
     ~GenreOffer();
 
     // Puts the offer on the design surface, hidden until a genre is heard.
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
     void layOut();
 
     // Listens to the rhythm of a loop just imported for the genre it sounds like.

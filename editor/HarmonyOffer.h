@@ -8,6 +8,7 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,12 +22,14 @@ namespace tq::ui
 // the key heard, "USAR SUS ACORDES" takes its first four bars' chords. An
 // offer shows only while taking it would change something. What was heard
 // is written left of them.
-class HarmonyOffer final
+class HarmonyOffer final : public WindowPart
 {
 public:
     HarmonyOffer (TQProcessor& processor, WindowLink link, ChooseFile choose);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab) override { paint (g); }
     void layOut();
     void paint (juce::Graphics& g);
 

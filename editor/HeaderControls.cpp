@@ -7,7 +7,7 @@ namespace tq::ui
 
 namespace
 {
-constexpr std::array<const char*, 3> tabLabels { "1  IDEAS", "2  CANCION", "3  EXPORTAR" };
+constexpr std::array<const char*, numTabs> tabLabels { "1  IDEAS", "2  CANCION", "3  EXPORTAR" };
 } // namespace
 
 HeaderControls::HeaderControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
@@ -22,7 +22,7 @@ void HeaderControls::addTo (juce::Component& surface)
     {
         tabButtons[(size_t) t].setButtonText (tabLabels[(size_t) t]);
         surface.addAndMakeVisible (tabButtons[(size_t) t]);
-        tabButtons[(size_t) t].onClick = [this, t] { onTab (t); };
+        tabButtons[(size_t) t].onClick = [this, t] { onTab ((Tab) t); };
     }
 
     bpmSlider.setRange (tq::lowestBpm, tq::highestBpm, 1.0);
@@ -41,17 +41,14 @@ void HeaderControls::attachHandlers()
     bpmSlider.onValueChange = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.bpm = bpmSlider.getValue();
-        processor.requestRestart();
+        processor.playerControls().setTempo (bpmSlider.getValue());
         link.say ("Usa el BPM original para que el WAV conserve su tono.");
         onTempoSet (bpmSlider.getValue());
     };
     syncToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.playing = false;
-        processor.sync = syncToggle.getToggleState();
-        processor.requestRestart();
+        processor.playerControls().followHost (syncToggle.getToggleState());
         link.refresh();
     };
     playButton.onClick = [this]
@@ -61,7 +58,7 @@ void HeaderControls::attachHandlers()
             link.say ("Seguir host esta activo: utiliza Play en tu DAW.");
             return;
         }
-        processor.playing = ! processor.playing.load();
+        processor.playerControls().togglePlaying();
     };
     analyseButton.onClick = [this]
     {
@@ -69,18 +66,18 @@ void HeaderControls::attachHandlers()
         processor.generate (view.root, view.minor, false);
         link.say (processor.rhythm().imported ? "8 motivos nuevos guiados por tu WAV. La cancion anterior se conserva."
                                               : "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.");
-        onTab (0);
+        onTab (Tab::ideas);
     };
     importButton.onClick = [this] { onImport(); };
 }
 
-void HeaderControls::show (int tab)
+void HeaderControls::show (Tab tab)
 {
     syncToggle.setToggleState (processor.sync.load(), juce::dontSendNotification);
     playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion."
                                                  : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
-        tabButtons[(size_t) t].setToggleState (t == tab, juce::dontSendNotification);
+        tabButtons[(size_t) t].setToggleState ((Tab) t == tab, juce::dontSendNotification);
 }
 
 void HeaderControls::showTempo()

@@ -7,6 +7,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,25 +18,27 @@
 namespace tq::ui
 {
 
-class HeaderControls final
+class HeaderControls final : public WindowPart
 {
 public:
     HeaderControls (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab) override { paint (g); }
     void layOut();
     // The lines beside the import about the drums in use.
     void paint (juce::Graphics& g);
 
     // Mirrors the host switch, marks the tab shown.
-    void show (int tab);
+    void show (Tab tab);
     // The processor's tempo in the field, without the field's handler.
     void showTempo();
     // The play button says what a click would do now.
     void showPlaying();
 
     std::function<void()> onImport;            // IMPORTAR DRUMS: choose the drums
-    std::function<void (int tab)> onTab;       // a tab button, or ANALIZAR back to the ideas
+    std::function<void (Tab tab)> onTab;       // a tab button, or ANALIZAR back to the ideas
     std::function<void (double bpm)> onTempoSet; // the user set the field
 
 private:

@@ -97,19 +97,19 @@ void IdeasTab::attachHandlers()
         if (showing)
             return;
         const TQProcessor::Edit edit (processor);
-        processor.preset = soundBox.getSelectedId() - 1;
+        processor.playerControls().setSound (soundBox.getSelectedId() - 1);
     };
 
     createSongButton.onClick = [this]
     {
         processor.createArrangement();
         link.say ("Estructura de 60 compases creada. El WAV guia se repite con cambios de nivel.");
-        onTab (1);
+        onTab (Tab::song);
     };
     keyboardToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.keyboard = keyboardToggle.getToggleState();
+        processor.playerControls().setKeyboard (keyboardToggle.getToggleState());
         link.refresh();
     };
 }
@@ -144,14 +144,14 @@ bool IdeasTab::keyboardMoved() const
     return processor.selected.load() != shownIdea || processor.keyShift.load() != shownShift;
 }
 
-void IdeasTab::showIn (int tab)
+void IdeasTab::showIn (Tab tab)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &genreBox, &styleBox, &flowBox, &densityBox, &soundBox,
                                                                         &createSongButton, &keyboardToggle })
-        c->setVisible (tab == 0);
-    keyShiftLabel.setVisible (tab == 0 && processor.keyboard.load());
+        c->setVisible (tab == Tab::ideas);
+    keyShiftLabel.setVisible (tab == Tab::ideas && processor.keyboard.load());
     for (auto& b : ideaButtons)
-        b.setVisible (tab == 0);
+        b.setVisible (tab == Tab::ideas);
 }
 
 void IdeasTab::layOut()

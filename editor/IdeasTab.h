@@ -8,6 +8,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,14 +19,20 @@
 namespace tq::ui
 {
 
-class IdeasTab final
+class IdeasTab final : public WindowPart
 {
 public:
     IdeasTab (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown == Tab::ideas)
+            paint (g);
+    }
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     // The captions over the lists and under the ideas.
     void paint (juce::Graphics& g);
 
@@ -32,7 +40,7 @@ public:
     // The keyboard chose another idea or transposition since the last show().
     bool keyboardMoved() const;
 
-    std::function<void (int tab)> onTab; // CREAR CANCION goes on to the song
+    std::function<void (Tab tab)> onTab; // CREAR CANCION goes on to the song
 
 private:
     void attachHandlers();

@@ -73,12 +73,12 @@ void IntentAndKeyRow::show (const tq::Settings& settings, const tq::Song& view)
     modeBox.setSelectedId (view.minor ? 1 : 2, juce::dontSendNotification);
 }
 
-void IntentAndKeyRow::showIn (int tab)
+void IntentAndKeyRow::showIn (Tab tab)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &intentBox, &applyButton, &rootBox, &modeBox })
-        c->setVisible (tab != 2);
+        c->setVisible (tab != Tab::exports);
     for (auto& b : keyButtons)
-        b.setVisible (tab != 2);
+        b.setVisible (tab != Tab::exports);
 }
 
 void IntentAndKeyRow::layOut()

@@ -7,6 +7,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,14 +17,20 @@
 namespace tq::ui
 {
 
-class IntentAndKeyRow final
+class IntentAndKeyRow final : public WindowPart
 {
 public:
     IntentAndKeyRow (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown != Tab::exports)
+            paint (g);
+    }
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     // Over the quick keys: where the keys come from.
     void paint (juce::Graphics& g);
 

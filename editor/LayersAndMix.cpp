@@ -39,23 +39,22 @@ void LayersAndMix::attachHandlers()
         layerToggles[(size_t) k].onClick = [this, k]
         {
             const TQProcessor::Edit edit (processor);
-            processor.layers[(size_t) k] = layerToggles[(size_t) k].getToggleState();
-            processor.flushRequested = true;
+            processor.playerControls().setLayer (k, layerToggles[(size_t) k].getToggleState());
         };
     gainSlider.onValueChange = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.gain = (float) gainSlider.getValue();
+        processor.playerControls().setGain ((float) gainSlider.getValue());
     };
     drumsToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.drums = drumsToggle.getToggleState();
+        processor.playerControls().setDrums (drumsToggle.getToggleState());
     };
     ambienceToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.effects = ambienceToggle.getToggleState();
+        processor.playerControls().setAmbience (ambienceToggle.getToggleState());
     };
 }
 
@@ -73,15 +72,15 @@ void LayersAndMix::showGain()
 }
 
 // The ambience switch shows in every tab: the export tab has no layer row.
-void LayersAndMix::showIn (int tab)
+void LayersAndMix::showIn (Tab tab)
 {
-    drumsToggle.setVisible (tab != 2);
-    gainSlider.setVisible (tab != 2);
+    drumsToggle.setVisible (tab != Tab::exports);
+    gainSlider.setVisible (tab != Tab::exports);
     for (auto& toggle : layerToggles)
-        toggle.setVisible (tab != 2);
+        toggle.setVisible (tab != Tab::exports);
 }
 
-void LayersAndMix::layOut (int tab)
+void LayersAndMix::layOut (Tab tab)
 {
     for (int k = 0; k < (int) layerToggles.size(); ++k)
         layerToggles[(size_t) k].setBounds (20 + 108 * k, 314, 86, 28);
@@ -89,7 +88,7 @@ void LayersAndMix::layOut (int tab)
     gainSlider.setBounds (810, 314, 70, 28);
     // The export tab shares the row under its lists with the ambience switch,
     // which moves there from its place beside the drums switch.
-    ambienceToggle.setBounds (tab == 2 ? juce::Rectangle<int> (530, 216, 130, 32) : juce::Rectangle<int> (700, 314, 106, 28));
+    ambienceToggle.setBounds (tab == Tab::exports ? juce::Rectangle<int> (530, 216, 130, 32) : juce::Rectangle<int> (700, 314, 106, 28));
 }
 
 } // namespace tq::ui

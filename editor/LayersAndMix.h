@@ -5,6 +5,8 @@
 // WAV export holds.
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,14 +15,14 @@
 namespace tq::ui
 {
 
-class LayersAndMix final
+class LayersAndMix final : public WindowPart
 {
 public:
     explicit LayersAndMix (TQProcessor& processor);
 
-    void addTo (juce::Component& surface);
-    void layOut (int tab);
-    void showIn (int tab);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab tab) override;
+    void showIn (Tab tab) override;
 
     void show();
     // The processor's level on the slider, without the slider's handler.

@@ -4,6 +4,7 @@
 // on, the drum hits, the chord names over the bars and the playback cursor.
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -14,13 +15,18 @@ namespace tq::ui
 // with the rest of the window's drawing: the same pixels at every scale of
 // the window, and one repaint of the canvas is all the 15 Hz cursor needs.
 // Nothing is cached: every repaint reads the processor afresh.
-class NoteRoll final
+class NoteRoll final : public WindowPart
 {
 public:
     explicit NoteRoll (TQProcessor& owner) : processor (owner) {}
 
     // The chosen idea, or in the song tab the chosen section of the song.
     void paint (juce::Graphics& g, bool songTab);
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown != Tab::exports)
+            paint (g, shown == Tab::song);
+    }
 
 private:
     void paintChordNames (juce::Graphics& g, const tq::Song& shown, float left, float width, float top);

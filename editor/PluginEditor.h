@@ -18,9 +18,11 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -62,7 +64,8 @@ public:
     // Mirrors the processor into every control, shows the current tab's
     // controls, lays them out and repaints.
     void refresh();
-    void showTab (int index);
+    void showTab (Tab shown);
+    void showTab (int index); // 0...2, by the tab buttons' order (tests and tools)
 
     void resized() override;
 
@@ -118,7 +121,7 @@ private:
     TQProcessor& processor;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     juce::LookAndFeel_V4 lookAndFeel;
-    int tab = 0;
+    Tab tab = Tab::ideas;
     juce::String status { "Importa tus drums a sus BPM originales. AUTO ofrece tres direcciones y rap." };
     std::unique_ptr<juce::FileChooser> chooser;
 
@@ -138,6 +141,11 @@ private:
     tq::ui::GenreOffer genreOffer { processor, link() };
     tq::ui::HarmonyOffer harmonyOffer { processor, link(), fileChooser() };
     juce::TooltipWindow tooltips { this };
+
+    // Every part, in the order they are put on the surface and drawn: the
+    // window adds, lays out, shows and draws them by this one list.
+    const std::array<tq::ui::WindowPart*, 13> parts { &harmonyOffer, &header, &tempoOffer, &genreOffer, &ideas,  &shaping, &intentAndKey,
+                                                      &roll,         &chords, &song,       &layers,     &undo,   &exports };
 
     // The processor's count of accepted state loads that this window has shown.
     int shownStateLoads = 0;

@@ -91,12 +91,12 @@ void ShapingControls::show()
     evolveButton.setEnabled (! everythingLocked);
 }
 
-void ShapingControls::showIn (int tab)
+void ShapingControls::showIn (Tab tab)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &takeButton, &evolveButton, &humanSlider })
-        c->setVisible (tab == 0);
+        c->setVisible (tab == Tab::ideas);
     for (auto& lock : lockButtons)
-        lock.setVisible (tab == 0);
+        lock.setVisible (tab == Tab::ideas);
 }
 
 void ShapingControls::layOut()

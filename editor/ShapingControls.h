@@ -8,6 +8,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,14 +19,20 @@
 namespace tq::ui
 {
 
-class ShapingControls final
+class ShapingControls final : public WindowPart
 {
 public:
     ShapingControls (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown == Tab::ideas)
+            paint (g);
+    }
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     // Under the idea buttons: the chosen idea's take and steps, and the HUMANO label.
     void paint (juce::Graphics& g);
 

@@ -84,7 +84,7 @@ void SongTab::attachHandlers()
     loopToggle.onClick = [this]
     {
         const TQProcessor::Edit edit (processor);
-        processor.loop = loopToggle.getToggleState();
+        processor.playerControls().setLoop (loopToggle.getToggleState());
     };
 }
 
@@ -167,14 +167,14 @@ void SongTab::chooseSectionChords()
     link.refresh();
 }
 
-void SongTab::showIn (int tab)
+void SongTab::showIn (Tab tab)
 {
-    scopeBox.setVisible (tab != 0);
-    sectionBox.setVisible (tab != 0);
+    scopeBox.setVisible (tab != Tab::ideas);
+    sectionBox.setVisible (tab != Tab::ideas);
     for (juce::Component* c : std::initializer_list<juce::Component*> { &lockToggle, &regenerateButton, &loopToggle, &sectionChordsBox })
-        c->setVisible (tab == 1);
+        c->setVisible (tab == Tab::song);
     for (auto& b : sectionButtons)
-        b.setVisible (tab == 1);
+        b.setVisible (tab == Tab::song);
 }
 
 void SongTab::layOut()

@@ -9,6 +9,8 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,14 +20,20 @@
 namespace tq::ui
 {
 
-class SongTab final
+class SongTab final : public WindowPart
 {
 public:
     SongTab (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
+    void paintIn (juce::Graphics& g, Tab shown) override
+    {
+        if (shown == Tab::song)
+            paint (g);
+    }
     void layOut();
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     // The song's length under the roll, or how to make one.
     void paint (juce::Graphics& g);
 

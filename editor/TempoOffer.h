@@ -6,6 +6,7 @@
 #include "LatestAnswer.h"
 
 #include "Engine.h"
+#include "WindowPart.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,13 +18,14 @@ namespace tq::ui
 
 // Detection runs off the message thread after each import, and only the
 // answer for the latest import is shown: a button in the tab row, in every tab.
-class TempoOffer final
+class TempoOffer final : public WindowPart
 {
 public:
     TempoOffer() = default;
 
     // Puts the offer on the design surface, hidden until a tempo is heard.
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
     void layOut();
 
     // Listens to a file just imported at `importedAt` for the tempo it was played at.

@@ -15,7 +15,7 @@ void UndoButton::addTo (juce::Component& surface)
 
 void UndoButton::undo()
 {
-    if (tab == 0)
+    if (tab == Tab::ideas)
         link.say (processor.undoIdeaShape() ? "Idea devuelta a como estaba antes de la ultima toma o evolucion."
                                             : "No hay tomas ni evoluciones de ideas para deshacer.");
     else
@@ -23,15 +23,15 @@ void UndoButton::undo()
     link.refresh();
 }
 
-void UndoButton::showIn (int shownTab)
+void UndoButton::showIn (Tab shownTab)
 {
     tab = shownTab;
-    button.setVisible (tab != 2);
+    button.setVisible (tab != Tab::exports);
 }
 
 void UndoButton::layOut()
 {
-    button.setBounds (tab == 0 ? juce::Rectangle<int> (790, 162, 90, 30) : juce::Rectangle<int> (702, 162, 98, 30));
+    button.setBounds (tab == Tab::ideas ? juce::Rectangle<int> (790, 162, 90, 30) : juce::Rectangle<int> (702, 162, 98, 30));
 }
 
 } // namespace tq::ui

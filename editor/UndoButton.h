@@ -7,20 +7,23 @@
 #include "WindowLink.h"
 
 #include "PluginProcessor.h"
+#include "WindowPart.h"
+#include "WindowTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tq::ui
 {
 
-class UndoButton final
+class UndoButton final : public WindowPart
 {
 public:
     UndoButton (TQProcessor& processor, WindowLink link);
 
-    void addTo (juce::Component& surface);
+    void addTo (juce::Component& surface) override;
+    void layOut (Tab) override { layOut(); }
     // Hidden in the export tab; otherwise it undoes what the tab shown changes.
-    void showIn (int tab);
+    void showIn (Tab tab) override;
     void layOut();
 
 private:
@@ -28,7 +31,7 @@ private:
 
     TQProcessor& processor;
     WindowLink link;
-    int tab = 0; // the tab shown, as showIn() was last told
+    Tab tab = Tab::ideas; // the tab shown, as showIn() was last told
 
     juce::TextButton button { "DESHACER" };
 

@@ -6,6 +6,7 @@
 #include "PlaybackData.h"
 #include "PlayedNotes.h"
 #include "Player.h"
+#include "PlayerControls.h"
 #include "SharedSwitches.h"
 #include "SnapshotHandOff.h"
 
@@ -35,6 +36,7 @@ class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, pr
     // Declared first: the public views below refer into the document.
     SnapshotHandOff<::PlaybackData> handOff;
     Document document { *this, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
+    PlayerControls controls { *this };
 
 public:
     // What the audio thread plays, and what one offline render needs.
@@ -69,6 +71,11 @@ public:
 
     // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
     juce::String hostTempoNote() const;
+
+    // The window's commands to the player: tempo, play and stop, following
+    // the host, the layers, gain, sound, drums, ambience, loop and keyboard
+    // (message thread; see PlayerControls.h).
+    PlayerControls& playerControls() noexcept { return controls; }
 
     //==============================================================================
     // A change of the saved state made by the user, told to the host once when
