@@ -64,7 +64,7 @@ void BM_SetMusicalSettingsCommand (benchmark::State& state)
     TQProcessor processor;
     const tq::Settings s;
     for (auto _ : state)
-        processor.setMusicalSettings (s);
+        processor.document().setMusicalSettings (s);
 }
 
 BENCHMARK (BM_ComposeDemo)->Unit (benchmark::kMicrosecond);

@@ -15,9 +15,9 @@ struct OpenWindow
 {
     OpenWindow()
     {
-        processor.select (2);
-        processor.createArrangement();
-        processor.selectSection (3);
+        processor.document().select (2);
+        processor.document().createArrangement();
+        processor.document().selectSection (3);
         editor.reset (dynamic_cast<TQEditor*> (processor.createEditorIfNeeded()));
     }
 
@@ -43,7 +43,7 @@ struct PlayingSong : OpenWindow
     {
         for (auto& layer : processor.layers)
             layer = true;
-        processor.setScope (2);
+        processor.document().setScope (2);
         processor.playing = true;
         processor.position = 100.0;
         editor->showTab (1);

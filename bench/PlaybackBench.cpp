@@ -60,7 +60,7 @@ void importDrums (TQProcessor& processor)
         writer->writeFromAudioSampleBuffer (loop, 0, loop.getNumSamples());
     }
     processor.bpm = 120.0;
-    processor.importFile (file);
+    processor.document().importFile (file);
     file.deleteFile();
 }
 
@@ -94,7 +94,7 @@ void BM_GlidingIdeaAllLayers (benchmark::State& state)
     if (! tqtest::loadGlidingIdea (s.processor))
         state.SkipWithError ("no gliding idea");
     importDrums (s.processor);
-    s.processor.setGlideBend (state.range (0) != 0);
+    s.processor.document().setGlideBend (state.range (0) != 0);
     for (auto& layer : s.processor.layers)
         layer = true;
     s.processor.effects = true;

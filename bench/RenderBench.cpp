@@ -32,8 +32,8 @@ TQProcessor::RenderSpec wholeSong (TQProcessor& p)
     p.bpm = 140.0;
     for (auto& layer : p.layers)
         layer = true;
-    p.createArrangement();
-    return p.snapshot (true, -1);
+    p.document().createArrangement();
+    return p.document().snapshot (true, -1);
 }
 
 void BM_RenderWholeSong (benchmark::State& state)

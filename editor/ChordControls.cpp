@@ -127,7 +127,7 @@ void ChordControls::show (const tq::Progression& progression, bool minor)
         id = found == named.end() ? ownId (minor) : firstNamedId + (int) (found - named.begin());
     }
     progressionBox.setSelectedId (id, juce::dontSendNotification);
-    voicingBox.setSelectedId (processor.musicalSettings().voicing + 1, juce::dontSendNotification);
+    voicingBox.setSelectedId (processor.document().musicalSettings().voicing + 1, juce::dontSendNotification);
 
     // The bar choices show the chords the selected idea plays, ready to be
     // changed one at a time: an item of the list, or the numeral written
@@ -150,8 +150,8 @@ void ChordControls::show (const tq::Progression& progression, bool minor)
 
 tq::Chords ChordControls::chordsOfSelectedIdea() const
 {
-    const auto settings = processor.musicalSettings();
-    const auto idea = processor.idea (processor.selected.load());
+    const auto settings = processor.document().musicalSettings();
+    const auto idea = processor.document().idea (processor.document().selected.load());
     return tq::progressionChords (settings.progression, idea.direction, settings.intent);
 }
 
@@ -197,9 +197,9 @@ void ChordControls::attachHandlers()
     {
         if (showing)
             return;
-        auto settings = processor.musicalSettings();
+        auto settings = processor.document().musicalSettings();
         settings.voicing = juce::jlimit (0, tq::numVoicings - 1, voicingBox.getSelectedId() - 1);
-        processor.setMusicalSettings (settings);
+        processor.document().setMusicalSettings (settings);
         link.say (settings.voicing == tq::ledVoicing
                       ? juce::String ("Voicing conducido: cada acorde en la inversion mas cercana al anterior. La cancion existente se conserva.")
                       : juce::String ("Voicing desde la fundamental. La cancion existente se conserva."));
@@ -209,10 +209,10 @@ void ChordControls::attachHandlers()
 
 void ChordControls::setProgression (const tq::Progression& progression)
 {
-    auto settings = processor.musicalSettings();
+    auto settings = processor.document().musicalSettings();
     settings.progression = progression;
-    processor.setMusicalSettings (settings);
-    const bool minor = processor.song().minor;
+    processor.document().setMusicalSettings (settings);
+    const bool minor = processor.document().song().minor;
     link.say (progression.isAutomatic()
                   ? juce::String ("Acordes automaticos: cada direccion elige los suyos. La cancion existente se conserva.")
                   : "Acordes " + tq::progressionName (progression.chords, minor) + " en las ocho ideas. La cancion existente se conserva.");
@@ -238,7 +238,7 @@ void ChordControls::layOut()
 
 void ChordControls::paint (juce::Graphics& g)
 {
-    const auto v = processor.idea (processor.selected.load());
+    const auto v = processor.document().idea (processor.document().selected.load());
     caption (g, "ACORDES", 188, 497, 56);
     if (! barChordBoxes[0].isVisible())
     {

@@ -55,18 +55,18 @@ bool TQEditor::load (const juce::File& file)
 {
     tempoOffer.withdraw();
     genreOffer.withdraw();
-    const auto before = processor.idea (processor.selected.load());
+    const auto before = processor.document().idea (processor.document().selected.load());
     try
     {
         const TQProcessor::Edit edit (processor);
-        processor.importFile (file);
-        processor.generate (before.root, before.minor, false);
+        processor.document().importFile (file);
+        processor.document().generate (before.root, before.minor, false);
         status = "Drums analizados a " + juce::String (processor.bpm.load()) + " BPM. Compara motivos y direcciones.";
         tab = Tab::ideas;
         refresh();
         tempoOffer.listenTo (file, processor.bpm.load());
         genreOffer.ear = genreEar;
-        genreOffer.listenTo (processor.rhythm());
+        genreOffer.listenTo (processor.document().rhythm());
         return true;
     }
     catch (const std::exception& e)

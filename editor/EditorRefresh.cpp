@@ -17,8 +17,8 @@ void TQEditor::showTab (int index)
 
 void TQEditor::refresh()
 {
-    const auto settings = processor.musicalSettings();
-    const auto view = processor.song();
+    const auto settings = processor.document().musicalSettings();
+    const auto view = processor.document().song();
     intentAndKey.show (settings, view);
     ideas.show (settings);
     chords.show (settings.progression, view.minor);
@@ -53,7 +53,7 @@ void TQEditor::timerCallback()
 // back with the next change.
 void TQEditor::followRestoredState()
 {
-    if (processor.stateLoadCount.load() != shownStateLoads)
+    if (processor.document().stateLoadCount.load() != shownStateLoads)
         showRestoredState();
 }
 
@@ -63,7 +63,7 @@ void TQEditor::followRestoredState()
 // control is refreshed.
 void TQEditor::showRestoredState()
 {
-    shownStateLoads = processor.stateLoadCount.load();
+    shownStateLoads = processor.document().stateLoadCount.load();
     noteRestoredState();
     tempoOffer.withdraw();
     genreOffer.withdraw();
@@ -78,7 +78,7 @@ void TQEditor::showRestoredState()
 // a newer or unknown version (what this version does not read is kept too).
 void TQEditor::noteRestoredState()
 {
-    const auto found = processor.loadFindings();
+    const auto found = processor.document().loadFindings();
     juce::StringArray notes;
     if (found.missingLoop.isNotEmpty())
         notes.add ("WAV ausente: " + juce::File (found.missingLoop).getFileName() +
@@ -88,7 +88,7 @@ void TQEditor::noteRestoredState()
                    "): se cargo lo que esta version conoce y se conserva el resto al guardar.");
     else if (found.unknownVersion)
         notes.add ("Version de proyecto desconocida: se cargo lo que se pudo leer y se conserva el resto al guardar.");
-    if (const auto sample = processor.sample();
+    if (const auto sample = processor.document().sample();
         sample.has_value() && ! (juce::File::isAbsolutePath (sample->path) && juce::File (sample->path).existsAsFile()))
         notes.add ("Muestra ausente: " + sample->path.fromLastOccurrenceOf ("/", false, false) +
                    ". Se conservan su ruta, su tonalidad y sus acordes.");

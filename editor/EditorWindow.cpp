@@ -54,7 +54,7 @@ TQEditor::TQEditor (TQProcessor& owner) : AudioProcessorEditor (owner), processo
 
     // A state the host restored before the window opened is already what the
     // controls read below.
-    shownStateLoads = processor.stateLoadCount.load();
+    shownStateLoads = processor.document().stateLoadCount.load();
     if (shownStateLoads > 0)
         noteRestoredState();
     harmonyOffer.followProject();

@@ -55,7 +55,7 @@ void ExportTab::addTo (juce::Component& surface)
     glideBendToggle.onClick = [this]
     {
         const bool on = glideBendToggle.getToggleState();
-        processor.setGlideBend (on);
+        processor.document().setGlideBend (on);
         link.say (on ? "GLIDE PB: los glides del 808 salen como pitch bend (+-12 semitonos) en la salida MIDI y en los MIDI."
                      : "Glides del 808 como notas que se solapan: un instrumento con glide legato los desliza.");
         link.repaint();
@@ -103,7 +103,7 @@ void ExportTab::chooseExport (Kind kind)
 
     // MIDI writes what was in view when the dialog opened; the WAV render
     // takes the processor's state when the user confirms.
-    auto view = processor.song();
+    auto view = processor.document().song();
     const double tempo = processor.heardTempo();
     const bool glideBend = processor.glideBend.load();
     const auto hostTempo = processor.hostTempoNote();
@@ -168,7 +168,7 @@ juce::File ExportTab::writeDragFile()
     if (folder == juce::File())
         return {};
     const auto file = folder.getChildFile ("TQ-Motif-" + juce::String (juce::Time::currentTimeMillis()) + ".mid");
-    return tq::exportMidi (processor.song(), processor.heardTempo(), file, chosenLayer(), processor.glideBend.load()) ? file : juce::File();
+    return tq::exportMidi (processor.document().song(), processor.heardTempo(), file, chosenLayer(), processor.glideBend.load()) ? file : juce::File();
 }
 
 //==============================================================================

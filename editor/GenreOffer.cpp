@@ -56,7 +56,7 @@ void GenreOffer::listenTo (const tq::Rhythm& rhythm)
 void GenreOffer::heard (const tq::HeardGenre& found)
 {
     if (found.genre <= tq::classicGenre || found.genre >= tq::numGenres || found.confidence < offeredConfidence ||
-        found.genre == processor.musicalSettings().genre || (mayShow != nullptr && ! mayShow()))
+        found.genre == processor.document().musicalSettings().genre || (mayShow != nullptr && ! mayShow()))
         return;
 
     offeredGenre = found.genre;
@@ -70,9 +70,9 @@ void GenreOffer::take()
 {
     const int genre = offeredGenre;
     withdraw();
-    auto s = processor.musicalSettings();
+    auto s = processor.document().musicalSettings();
     s.genre = genre;
-    processor.setMusicalSettings (s);
+    processor.document().setMusicalSettings (s);
     link.say ("Ocho ideas de " + tq::genreName (genre) + ", el genero al que suena tu loop. La cancion existente se conserva.");
     link.refresh();
 }

@@ -118,7 +118,7 @@ void HarmonyOffer::analysed (const juce::File& file, const Analysis& answer)
         return;
     }
 
-    processor.takeSample (file.getFullPathName(), *found);
+    processor.document().takeSample (file.getFullPathName(), *found);
     heard = found;
     heardFrom = file.getFileName();
     // Notes played before the sample came give way to it.
@@ -136,7 +136,7 @@ void HarmonyOffer::followProject()
     analysis.forget();
     heard.reset();
     heardFrom = {};
-    if (const auto sample = processor.sample())
+    if (const auto sample = processor.document().sample())
     {
         heard = sample->harmony;
         const bool absolute = juce::File::isAbsolutePath (sample->path);
@@ -169,7 +169,7 @@ juce::String HarmonyOffer::heardSummary() const
 //==============================================================================
 void HarmonyOffer::show()
 {
-    const auto view = processor.song();
+    const auto view = processor.document().song();
     const bool found = heard.has_value() && heard->key.confidence > 0.0;
     const bool otherKey = found && (heard->key.root != view.root || heard->key.minor != view.minor);
     keyOfferButton.setVisible (otherKey);
@@ -191,7 +191,7 @@ void HarmonyOffer::show()
     }
 
     const auto chords = found ? tq::chordsInKey (*heard, view.root, view.minor) : std::nullopt;
-    const auto current = processor.musicalSettings().progression;
+    const auto current = processor.document().musicalSettings().progression;
     const bool otherChords = chords.has_value() && (current.isAutomatic() || current.chords != *chords);
     chordsOfferButton.setVisible (otherChords);
     if (otherChords)
@@ -206,7 +206,7 @@ void HarmonyOffer::useHeardKey()
     if (! heard.has_value())
         return;
     const auto key = heard->key;
-    processor.generate (key.root, key.minor, false);
+    processor.document().generate (key.root, key.minor, false);
     link.say ("Tonalidad " + tq::keyName (key.root, key.minor) + " de " + (heardFrom.isEmpty() ? juce::String ("tus notas") : heardFrom) +
               ": 8 motivos nuevos en ella. La cancion existente se conserva.");
     link.refresh();
@@ -216,7 +216,7 @@ void HarmonyOffer::useHeardChords()
 {
     if (! heard.has_value())
         return;
-    const auto view = processor.song();
+    const auto view = processor.document().song();
     const auto chords = tq::chordsInKey (*heard, view.root, view.minor);
     if (! chords.has_value())
         return;

@@ -67,9 +67,9 @@ void HeaderControls::attachHandlers()
     };
     analyseButton.onClick = [this]
     {
-        const auto view = processor.song();
-        processor.generate (view.root, view.minor, false);
-        link.say (processor.rhythm().imported ? "8 motivos nuevos guiados por tu WAV. La cancion anterior se conserva."
+        const auto view = processor.document().song();
+        processor.document().generate (view.root, view.minor, false);
+        link.say (processor.document().rhythm().imported ? "8 motivos nuevos guiados por tu WAV. La cancion anterior se conserva."
                                               : "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.");
         onTab (Tab::ideas);
     };
@@ -108,7 +108,7 @@ void HeaderControls::layOut()
 
 void HeaderControls::paint (juce::Graphics& g)
 {
-    const auto r = processor.rhythm();
+    const auto r = processor.document().rhythm();
     if (r.imported)
     {
         caption (g, juce::File (r.source).getFileName(), 304, 60, 370);

@@ -66,7 +66,7 @@ void IdeasTab::attachHandlers()
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
         ideaButtons[(size_t) i].onClick = [this, i]
         {
-            processor.select (i);
+            processor.document().select (i);
             link.say ("Idea seleccionada. Compara con tus drums o crea su estructura.");
             link.refresh();
         };
@@ -75,11 +75,11 @@ void IdeasTab::attachHandlers()
     {
         if (showing)
             return;
-        auto s = processor.musicalSettings();
+        auto s = processor.document().musicalSettings();
         s.style = styleBox.getSelectedId() - 1;
         s.flow = flowBox.getSelectedId() - 1;
         s.density = densityBox.getSelectedId() - 1;
-        processor.setMusicalSettings (s);
+        processor.document().setMusicalSettings (s);
         link.say ("Ideas actualizadas. La cancion existente se conserva.");
         link.refresh();
     };
@@ -87,9 +87,9 @@ void IdeasTab::attachHandlers()
     {
         if (showing)
             return;
-        auto s = processor.musicalSettings();
+        auto s = processor.document().musicalSettings();
         s.genre = genreBox.getSelectedId() - 1;
-        processor.setMusicalSettings (s);
+        processor.document().setMusicalSettings (s);
         link.say (s.genre == tq::classicGenre ? juce::String ("Ideas clasicas: cuatro direcciones. La cancion existente se conserva.")
                                               : "Ocho ideas de " + tq::genreName (s.genre) + ". La cancion existente se conserva.");
         link.refresh();
@@ -108,7 +108,7 @@ void IdeasTab::attachHandlers()
 
     createSongButton.onClick = [this]
     {
-        processor.createArrangement();
+        processor.document().createArrangement();
         link.say ("Estructura de 60 compases creada. El WAV guia se repite con cambios de nivel.");
         onTab (Tab::song);
     };
@@ -129,13 +129,13 @@ void IdeasTab::show (const tq::Settings& settings)
     densityBox.setSelectedId (settings.density + 1, juce::dontSendNotification);
     soundBox.setSelectedId (processor.preset.load() + 1, juce::dontSendNotification);
 
-    const int chosenIdea = processor.selected.load();
+    const int chosenIdea = processor.document().selected.load();
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
     {
         auto& button = ideaButtons[(size_t) i];
-        const auto idea = processor.idea (i);
+        const auto idea = processor.document().idea (i);
         const bool genreIdea = idea.genre != tq::classicGenre;
-        button.setButtonText (genreIdea ? genreIdeaLabel (idea) : ideaLabel (i, idea.direction, processor.follows (i)));
+        button.setButtonText (genreIdea ? genreIdeaLabel (idea) : ideaLabel (i, idea.direction, processor.document().follows (i)));
         button.setTooltip (genreIdea ? tq::genreIdeaName (idea) : juce::String());
         button.setToggleState (i == chosenIdea, juce::dontSendNotification);
     }
@@ -147,7 +147,7 @@ void IdeasTab::show (const tq::Settings& settings)
 
 bool IdeasTab::keyboardMoved() const
 {
-    return processor.selected.load() != shownIdea || processor.keyShift.load() != shownShift;
+    return processor.document().selected.load() != shownIdea || processor.keyShift.load() != shownShift;
 }
 
 void IdeasTab::showIn (Tab tab)
@@ -178,9 +178,9 @@ void IdeasTab::paint (juce::Graphics& g)
 {
     caption (g, "GENERO / DIRECCION / GROOVE / DENSIDAD / SONIDO", 20, 143, 860);
     // A genre idea is named in full under the ideas; the classic ones by the key to their codes.
-    const auto chosen = processor.idea (processor.selected.load());
+    const auto chosen = processor.document().idea (processor.document().selected.load());
     caption (g,
-             chosen.genre != tq::classicGenre ? "Idea " + juce::String (processor.selected.load() + 1) + ": " + tq::genreIdeaName (chosen)
+             chosen.genre != tq::classicGenre ? "Idea " + juce::String (processor.document().selected.load() + 1) + ": " + tq::genreIdeaName (chosen)
                                               : juce::String ("NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos"),
              20, 244, 340);
 }

@@ -43,7 +43,7 @@ void IntentAndKeyRow::attachHandlers()
     for (size_t k = 0; k < keyButtons.size(); ++k)
         keyButtons[k].onClick = [this, root = quickKeyRoots[k]]
         {
-            processor.retune (root, true);
+            processor.document().retune (root, true);
             link.say ("Tonalidad creativa aplicada a ideas y cancion; no detectada en la bateria.");
             link.refresh();
         };
@@ -52,7 +52,7 @@ void IntentAndKeyRow::attachHandlers()
     {
         if (showing)
             return;
-        processor.retune (rootBox.getSelectedId() - 1, modeBox.getSelectedId() == 1);
+        processor.document().retune (rootBox.getSelectedId() - 1, modeBox.getSelectedId() == 1);
         link.say ("Tonalidad aplicada a ideas y cancion. Comprueba instrumentos afinados y registro de voz.");
         link.refresh();
     };
@@ -61,8 +61,8 @@ void IntentAndKeyRow::attachHandlers()
 
     applyButton.onClick = [this]
     {
-        processor.applyIntent (intentBox.getSelectedId() - 1);
-        link.say (processor.scope.load() == tq::ideaScope ? "Motivo variado. Escucha las propuestas."
+        processor.document().applyIntent (intentBox.getSelectedId() - 1);
+        link.say (processor.document().scope.load() == tq::ideaScope ? "Motivo variado. Escucha las propuestas."
                                                           : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.");
         link.refresh();
     };

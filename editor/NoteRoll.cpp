@@ -46,13 +46,13 @@ void NoteRoll::paint (juce::Graphics& g, bool songTab)
     // idea everywhere else.
     tq::Song shown;
     double offset = 0.0;
-    const auto song = songTab ? processor.arrangement() : tq::Song(); // only the song tab shows it
+    const auto song = songTab ? processor.document().arrangement() : tq::Song(); // only the song tab shows it
     const bool playing = processor.playsNow();
     const double position = processor.position.load();
     if (songTab && ! song.sections.empty())
     {
-        int i = processor.sectionIndex.load();
-        if (playing && processor.scope.load() == tq::songScope)
+        int i = processor.document().sectionIndex.load();
+        if (playing && processor.document().scope.load() == tq::songScope)
             for (int k = 0; k < (int) song.sections.size(); ++k)
             {
                 const auto& s = song.sections[(size_t) k];
@@ -65,7 +65,7 @@ void NoteRoll::paint (juce::Graphics& g, bool songTab)
     }
     else
     {
-        shown = processor.idea (processor.selected.load());
+        shown = processor.document().idea (processor.document().selected.load());
     }
     const double length = shown.beats;
 
@@ -79,7 +79,7 @@ void NoteRoll::paint (juce::Graphics& g, bool songTab)
     if (length > 0.0)
     {
         g.setColour (layerColours[(size_t) tq::bassLayer].withAlpha (0.45f));
-        const auto r = processor.rhythm();
+        const auto r = processor.document().rhythm();
         for (const auto& h : r.hits)
             for (double k = 0.0; k < length; k += 16.0)
             {

@@ -45,24 +45,24 @@ void ShapingControls::attachHandlers()
             if (showing)
                 return;
             const bool locked = lockButtons[(size_t) layer].getToggleState();
-            processor.lockLayer (layer, locked);
+            processor.document().lockLayer (layer, locked);
             link.say (tq::layerName (layer) + (locked ? juce::String (" fija: OTRA TOMA y EVOLUCIONAR conservan sus notas.")
                                                       : juce::String (" libre: OTRA TOMA y EVOLUCIONAR pueden cambiarla.")));
             link.refresh();
         };
     takeButton.onClick = [this]
     {
-        processor.takeAgain();
-        const int idea = processor.selected.load();
-        link.say ("Idea " + juce::String (idea + 1) + ": toma " + juce::String (processor.ideaShape (idea).take) +
+        processor.document().takeAgain();
+        const int idea = processor.document().selected.load();
+        link.say ("Idea " + juce::String (idea + 1) + ": toma " + juce::String (processor.document().ideaShape (idea).take) +
                   " de las capas sin fijar. DESHACER vuelve a la anterior.");
         link.refresh();
     };
     evolveButton.onClick = [this]
     {
-        processor.evolveIdea();
-        const int idea = processor.selected.load();
-        link.say ("Idea " + juce::String (idea + 1) + ": paso " + juce::String (processor.ideaShape (idea).steps) +
+        processor.document().evolveIdea();
+        const int idea = processor.document().selected.load();
+        link.say ("Idea " + juce::String (idea + 1) + ": paso " + juce::String (processor.document().ideaShape (idea).steps) +
                   " de evolucion. DESHACER vuelve atras.");
         link.refresh();
     };
@@ -73,7 +73,7 @@ void ShapingControls::attachHandlers()
         if (showing)
             return;
         const int amount = juce::roundToInt (humanSlider.getValue());
-        processor.setHumanFeel (amount);
+        processor.document().setHumanFeel (amount);
         link.say (amount == 0 ? juce::String ("HUMANO 0: cada nota en la reticula, como la escribio el compositor.")
                               : "HUMANO " + juce::String (amount) + ": lo que suena, sale por MIDI y se exporta lleva mano humana.");
     };
@@ -82,10 +82,10 @@ void ShapingControls::attachHandlers()
 void ShapingControls::show()
 {
     const juce::ScopedValueSetter<bool> quiet (showing, true);
-    const auto locks = processor.layerLocks();
+    const auto locks = processor.document().layerLocks();
     for (int layer = 0; layer < tq::numLayers; ++layer)
         lockButtons[(size_t) layer].setToggleState (locks[(size_t) layer], juce::dontSendNotification);
-    humanSlider.setValue (processor.humanFeel(), juce::dontSendNotification);
+    humanSlider.setValue (processor.document().humanFeel(), juce::dontSendNotification);
     const bool everythingLocked = std::all_of (locks.begin(), locks.end(), [] (bool l) { return l; });
     takeButton.setEnabled (! everythingLocked);
     evolveButton.setEnabled (! everythingLocked);
@@ -110,8 +110,8 @@ void ShapingControls::layOut()
 
 void ShapingControls::paint (juce::Graphics& g)
 {
-    const int idea = processor.selected.load();
-    const auto shape = processor.ideaShape (idea);
+    const int idea = processor.document().selected.load();
+    const auto shape = processor.document().ideaShape (idea);
     g.setColour (tq::palette::dimText);
     g.setFont (juce::FontOptions (11.0f));
     if (shape.take > 0 || shape.steps > 0)

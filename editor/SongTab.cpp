@@ -44,39 +44,39 @@ void SongTab::attachHandlers()
     for (int j = 0; j < (int) sectionButtons.size(); ++j)
         sectionButtons[(size_t) j].onClick = [this, j]
         {
-            processor.selectSection (j);
+            processor.document().selectSection (j);
             link.refresh();
         };
     scopeBox.onChange = [this]
     {
         if (showing)
             return;
-        processor.setScope (scopeBox.getSelectedId() - 1);
+        processor.document().setScope (scopeBox.getSelectedId() - 1);
         link.refresh();
     };
     sectionBox.onChange = [this]
     {
         if (showing)
             return;
-        processor.selectSection (sectionBox.getSelectedId() - 1);
+        processor.document().selectSection (sectionBox.getSelectedId() - 1);
         link.refresh();
     };
     regenerateButton.onClick = [this]
     {
-        const auto song = processor.arrangement();
-        const int index = processor.sectionIndex.load();
+        const auto song = processor.document().arrangement();
+        const int index = processor.document().sectionIndex.load();
         if (! song.sections.empty() && juce::isPositiveAndBelow (index, (int) song.sections.size()) && song.sections[(size_t) index].locked)
         {
             link.say ("Seccion bloqueada: desmarca Bloquear para cambiarla.");
             return;
         }
-        processor.regenerateCurrent();
+        processor.document().regenerateCurrent();
         link.say ("Seccion regenerada. Las demas se conservan; puedes deshacer.");
         link.refresh();
     };
     lockToggle.onClick = [this]
     {
-        processor.lockCurrent (lockToggle.getToggleState());
+        processor.document().lockCurrent (lockToggle.getToggleState());
         link.refresh();
     };
     sectionChordsBox.onChange = [this]
@@ -94,11 +94,11 @@ void SongTab::attachHandlers()
 void SongTab::show()
 {
     const juce::ScopedValueSetter<bool> quiet (showing, true);
-    scopeBox.setSelectedId (processor.scope.load() + 1, juce::dontSendNotification);
+    scopeBox.setSelectedId (processor.document().scope.load() + 1, juce::dontSendNotification);
 
-    const auto song = processor.arrangement();
+    const auto song = processor.document().arrangement();
     const auto numSections = (int) song.sections.size();
-    const int current = processor.sectionIndex.load();
+    const int current = processor.document().sectionIndex.load();
     sectionBox.clear (juce::dontSendNotification);
     for (int i = 0; i < numSections; ++i)
     {
@@ -153,8 +153,8 @@ void SongTab::showSectionChords (const tq::Song& song, int current)
 
 void SongTab::chooseSectionChords()
 {
-    const auto song = processor.arrangement();
-    const int current = processor.sectionIndex.load();
+    const auto song = processor.document().arrangement();
+    const int current = processor.document().sectionIndex.load();
     if (! juce::isPositiveAndBelow (current, (int) song.sections.size()))
         return;
     const int kind = song.sections[(size_t) current].kind;
@@ -163,7 +163,7 @@ void SongTab::chooseSectionChords()
     if (! tq::takesChords (kind) || id < asTheIdeaId || id >= firstNamedId + (int) named.size())
         return;
     const auto chords = id == asTheIdeaId ? std::nullopt : std::optional<tq::Chords> (named[(size_t) (id - firstNamedId)]);
-    processor.setSectionChords (kind, chords);
+    processor.document().setSectionChords (kind, chords);
     const juce::String which = kindsInText[(size_t) kind];
     link.say (chords ? "Acordes " + tq::progressionName (*chords, song.minor) + " en " + which + ". Las demas secciones se conservan; puedes deshacer."
                      : "Acordes de la idea en " + which + ". Las demas secciones se conservan; puedes deshacer.");
@@ -194,7 +194,7 @@ void SongTab::layOut()
 
 void SongTab::paint (juce::Graphics& g)
 {
-    const auto song = processor.arrangement();
+    const auto song = processor.document().arrangement();
     if (song.sections.empty())
         caption (g, "Crea primero una cancion desde IDEAS.", 20, 495, 860);
     else

@@ -16,10 +16,10 @@ void UndoButton::addTo (juce::Component& surface)
 void UndoButton::undo()
 {
     if (tab == Tab::ideas)
-        link.say (processor.undoIdeaShape() ? "Idea devuelta a como estaba antes de la ultima toma o evolucion."
+        link.say (processor.document().undoIdeaShape() ? "Idea devuelta a como estaba antes de la ultima toma o evolucion."
                                             : "No hay tomas ni evoluciones de ideas para deshacer.");
     else
-        link.say (processor.undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.");
+        link.say (processor.document().undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.");
     link.refresh();
 }
 

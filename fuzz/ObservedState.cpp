@@ -45,17 +45,17 @@ ObservedState observe (const TQProcessor& processor)
 {
     ObservedState state;
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        state.ideas[(size_t) i] = processor.idea (i);
-    state.arrangement = processor.arrangement();
-    state.rhythm = processor.rhythm();
-    state.settings = processor.musicalSettings();
-    state.seed = processor.ideaSeed();
-    state.variation = processor.ideaVariation();
-    state.selected = processor.selected;
-    state.scope = processor.scope;
-    state.sectionIndex = processor.sectionIndex;
+        state.ideas[(size_t) i] = processor.document().idea (i);
+    state.arrangement = processor.document().arrangement();
+    state.rhythm = processor.document().rhythm();
+    state.settings = processor.document().musicalSettings();
+    state.seed = processor.document().ideaSeed();
+    state.variation = processor.document().ideaVariation();
+    state.selected = processor.document().selected;
+    state.scope = processor.document().scope;
+    state.sectionIndex = processor.document().sectionIndex;
     state.preset = processor.preset;
-    state.loads = processor.stateLoadCount;
+    state.loads = processor.document().stateLoadCount;
     state.bpm = processor.bpm;
     state.gain = processor.gain;
     for (size_t layer = 0; layer < state.layers.size(); ++layer)
@@ -65,8 +65,8 @@ ObservedState observe (const TQProcessor& processor)
     state.drums = processor.drums;
     state.effects = processor.effects;
     state.playing = processor.playing;
-    state.undoSteps = processor.undoSteps();
-    state.findings = processor.loadFindings();
+    state.undoSteps = processor.document().undoSteps();
+    state.findings = processor.document().loadFindings();
     return state;
 }
 

@@ -83,33 +83,33 @@ int main (int argc, char** argv)
     save (stateOf (fresh), "fresh.vloom");
 
     TQProcessor edited;
-    edited.generate (9, false, true);
-    edited.setMusicalSettings ({ 3, 2, 0, 5 });
-    edited.select (6);
+    edited.document().generate (9, false, true);
+    edited.document().setMusicalSettings ({ 3, 2, 0, 5 });
+    edited.document().select (6);
     edited.bpm = 87.5;
     edited.layers[4] = true;
     save (wrapped (*documentOf (edited)), "edited.vloom");
 
     TQProcessor song;
-    song.createArrangement();
-    song.selectSection (3);
-    song.lockCurrent (true);
-    song.regenerateCurrent();
+    song.document().createArrangement();
+    song.document().selectSection (3);
+    song.document().lockCurrent (true);
+    song.document().regenerateCurrent();
     save (wrapped (*documentOf (song)), "song.vloom");
 
     // Drums that load again from their file with the state.
     const auto wav = folder.getChildFile ("drums.wav");
     tqtest::writeWav (wav, tqtest::drumAudio (2.0, 8000.0, tqtest::strokeGrid (2.0, 0.25), 1), 8000.0);
     TQProcessor audioDrums;
-    audioDrums.importFile (wav);
-    audioDrums.generate (2, true, false);
+    audioDrums.document().importFile (wav);
+    audioDrums.document().generate (2, true, false);
     save (wrapped (*documentOf (audioDrums)), "wav-drums.vloom");
 
     const auto mid = folder.getChildFile ("drums.mid");
     tqtest::writeMidi (mid, { tqtest::noteTrack ({ { 0.0, 36 }, { 1.0, 38 }, { 2.0, 36 }, { 2.5, 36 }, { 3.0, 38 } }) });
     TQProcessor midiDrums;
-    midiDrums.importFile (mid);
-    midiDrums.createArrangement();
+    midiDrums.document().importFile (mid);
+    midiDrums.document().createArrangement();
     save (wrapped (*documentOf (midiDrums)), "midi-drums.vloom");
 
     // Drums whose file is gone.

@@ -32,17 +32,17 @@ void Document::composeFirstIdeas()
 }
 
 //==============================================================================
-Document::Edit::Edit (Document& owner) noexcept : document (owner), exceptionsAtStart (std::uncaught_exceptions())
+void Document::openEdit() noexcept
 {
-    ++document.openEdits;
+    ++openEdits;
 }
 
-Document::Edit::~Edit()
+void Document::closeEdit (bool changed)
 {
-    if (! cancelled && std::uncaught_exceptions() <= exceptionsAtStart)
-        document.editChanged = true;
-    if (--document.openEdits == 0 && std::exchange (document.editChanged, false))
-        document.tellHost();
+    if (changed)
+        editChanged = true;
+    if (--openEdits == 0 && std::exchange (editChanged, false))
+        tellHost();
 }
 
 //==============================================================================

@@ -6,7 +6,7 @@
 
 TQProcessor::TQProcessor() : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    document.composeFirstIdeas();
+    musicalDocument.composeFirstIdeas();
     startKeyboardTimer();
 }
 

@@ -25,7 +25,7 @@
 // - the shared switches, which it inherits (SharedSwitches.h says who writes
 //   and reads each);
 // - the document (message thread): the musical state under its lock, its
-//   commands and the state format; the commands below hand over to it;
+//   commands and the state format; it hands out the commands and views;
 // - the snapshot hand-off, through which each new document reaches the
 //   audio thread without a lock;
 // - the player (audio thread): what plays, block by block;
@@ -33,23 +33,24 @@
 // - the played notes' ring, from the player to the key finder.
 class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, private juce::Timer
 {
-    // Declared first: the public views below refer into the document.
+    // Declared first: the document's views are read from the first block on.
     SnapshotHandOff<::PlaybackData> handOff;
-    Document document { *this, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
+    Document musicalDocument { *this, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
     PlayerControls controls { *this };
 
 public:
     // What the audio thread plays, and what one offline render needs.
     using PlaybackData = ::PlaybackData;
     using RenderSpec = ::RenderSpec;
-    using Sample = Document::Sample;
-    using LoadFindings = Document::LoadFindings;
+    using Sample = DocumentCommands::Sample;
+    using LoadFindings = DocumentCommands::LoadFindings;
+    using IdeaShape = DocumentCommands::IdeaShape;
 
     static constexpr int numIdeas = PlaybackData::numIdeas;
     static constexpr int numVoices = Player::numVoices;
-    static constexpr size_t maxUndoSteps = Document::maxUndoSteps;
+    static constexpr size_t maxUndoSteps = DocumentCommands::maxUndoSteps;
     // The version the saved documents carry.
-    static constexpr int stateVersion = Document::stateVersion;
+    static constexpr int stateVersion = DocumentCommands::stateVersion;
 
     // The keyboard's control keys.
     static constexpr int firstIdeaKey = Player::firstIdeaKey;   // C1 chooses the first idea, G1 the eighth
@@ -60,14 +61,13 @@ public:
     ~TQProcessor() override;
 
     //==============================================================================
-    // The document's views that change under its lock and are read anywhere:
-    // the chosen idea, the scope, the chosen section, and the count of
-    // accepted state loads (so that an open window can tell when the host
-    // replaced the state under it).
-    std::atomic<int>& selected = document.selected;
-    std::atomic<int>& scope = document.scope;
-    std::atomic<int>& sectionIndex = document.sectionIndex;
-    std::atomic<int>& stateLoadCount = document.stateLoadCount;
+    // The document's commands and views (message thread; see
+    // DocumentCommands.h): the ideas, their shaping, the song, the import,
+    // the user's sample and what a load found. Its views that change under
+    // its lock (the chosen idea, the scope, the chosen section, the count of
+    // accepted state loads) are read anywhere.
+    DocumentCommands& document() noexcept { return musicalDocument; }
+    const DocumentCommands& document() const noexcept { return musicalDocument; }
 
     // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
     juce::String hostTempoNote() const;
@@ -77,88 +77,19 @@ public:
     // (message thread; see PlayerControls.h).
     PlayerControls& playerControls() noexcept { return controls; }
 
-    //==============================================================================
     // A change of the saved state made by the user, told to the host once when
-    // the outermost one ends (see Document::Edit).
+    // the outermost one ends (see DocumentCommands::Edit).
     class Edit final
     {
     public:
-        explicit Edit (TQProcessor& owner) noexcept : edit (owner.document) {}
+        explicit Edit (TQProcessor& owner) noexcept : edit (owner.document()) {}
         void cancel() noexcept { edit.cancel(); }
 
     private:
-        Document::Edit edit;
+        DocumentCommands::Edit edit;
     };
 
     //==============================================================================
-    // Idea commands and views (message thread).
-    void generate (int root, bool minor, bool variation) { document.generate (root, minor, variation); }
-    void setMusicalSettings (tq::Settings newSettings) { document.setMusicalSettings (newSettings); }
-    tq::Settings musicalSettings() const { return document.musicalSettings(); }
-    void select (int index) { document.select (index); }
-    bool follows (int index) const { return document.follows (index); }
-    tq::Song idea (int index) const { return document.idea (index); }
-    tq::Rhythm rhythm() const { return document.rhythm(); }
-
-    // The range that plays, as start and length in beats of the active song,
-    // and its length alone.
-    std::pair<double, double> playbackRange() const { return document.playbackRange(); }
-    double playbackBeats() const { return document.playbackBeats(); }
-
-    // The seed base and variation counter of the eight ideas.
-    int ideaSeed() const { return document.ideaSeed(); }
-    int ideaVariation() const { return document.ideaVariation(); }
-
-    //==============================================================================
-    // Song and import commands (message thread).
-    // Shaping the chosen idea (the IDEAS tab's locks, OTRA TOMA, EVOLUCIONAR,
-    // DESHACER) and the human hand (HUMANO).
-    using IdeaShape = Document::IdeaShape;
-    void lockLayer (int layer, bool locked) { document.lockLayer (layer, locked); }
-    tq::LayerLocks layerLocks() const { return document.layerLocks(); }
-    void takeAgain() { document.takeAgain(); }
-    void evolveIdea() { document.evolveIdea(); }
-    bool undoIdeaShape() { return document.undoIdeaShape(); }
-    size_t ideaShapeUndoSteps() const { return document.ideaShapeUndoSteps(); }
-    IdeaShape ideaShape (int index) const { return document.ideaShape (index); }
-    void setHumanFeel (int amount) { document.setHumanFeel (amount); }
-    int humanFeel() const { return document.humanFeel(); }
-    void setGlideBend (bool on) { document.setGlideBend (on); }
-
-    void createArrangement() { document.createArrangement(); }
-    void regenerateCurrent() { document.regenerateCurrent(); }
-    void lockCurrent (bool locked) { document.lockCurrent (locked); }
-    void setSectionChords (int kind, const std::optional<tq::Chords>& chords) { document.setSectionChords (kind, chords); }
-    std::optional<tq::Chords> sectionChords (int kind) const { return document.sectionChords (kind); }
-    bool undoArrangement() { return document.undoArrangement(); }
-    void setScope (int newScope) { document.setScope (newScope); }
-    void selectSection (int index) { document.selectSection (index); }
-    void retune (int root, bool minor) { document.retune (root, minor); }
-    void applyIntent (int intent) { document.applyIntent (intent); }
-
-    // Analyses the drum file outside the lock, then makes it the current
-    // rhythm. Throws the import's error (with its message for the user) and
-    // changes nothing when the file cannot be used.
-    void importFile (const juce::File& file) { document.importFile (file); }
-
-    tq::Song arrangement() const { return document.arrangement(); }
-    tq::Song song() const { return document.song(); } // the current view, cut from the active song
-    size_t undoSteps() const { return document.undoSteps(); }
-
-    // Takes the ideas the keyboard chose while playing into the saved state
-    // and tells the host, as a click would (message thread; a timer calls it
-    // too, so that it happens without the window).
-    void takeKeyboardChoices() { document.takeKeyboardChoices(); }
-
-    //==============================================================================
-    // The user's own melodic sample or riff, taken for its key and chords
-    // (message thread). The file is read once, by the window's analysis: the
-    // state keeps its path and what was found, so a project shows the same
-    // findings when it reopens, whether or not the file is still there.
-    // Taking one tells the host once.
-    void takeSample (const juce::String& path, const tq::Harmony& found) { document.takeSample (path, found); }
-    std::optional<Sample> sample() const { return document.sample(); }
-
     // What the key finder heard in the notes played or routed into the
     // instrument over the last eight bars (message thread): nothing until
     // enough notes came. The count grows with each new finding.
@@ -172,10 +103,6 @@ public:
 
     //==============================================================================
     // Offline render and export.
-
-    // The current view as a render request: all switched-on layers for a
-    // negative `layer`, only that layer for 0...4, none above.
-    RenderSpec snapshot (bool withDrums, int layer) const { return document.snapshot (withDrums, layer); }
 
     // Renders a request into a 24-bit 48 kHz stereo WAV with two seconds of
     // tail, exactly as playback sounds (at half level); see Exports::render.
@@ -234,16 +161,12 @@ public:
 
     // The whole state as one wrapped "VLOOM" document; project files carry the
     // same bytes.
-    void getStateInformation (juce::MemoryBlock& destData) override { document.save (destData); }
-    void setStateInformation (const void* data, int sizeInBytes) override { document.load (data, sizeInBytes); }
+    void getStateInformation (juce::MemoryBlock& destData) override { musicalDocument.save (destData); }
+    void setStateInformation (const void* data, int sizeInBytes) override { musicalDocument.load (data, sizeInBytes); }
 
     // The same load, reporting whether the data was a document it could use
     // (false leaves the state untouched).
-    bool loadState (const void* data, int sizeInBytes) { return document.load (data, sizeInBytes); }
-
-    // What the last accepted load found beyond what it could use (see
-    // Document::LoadFindings).
-    LoadFindings loadFindings() const { return document.loadFindings(); }
+    bool loadState (const void* data, int sizeInBytes) { return musicalDocument.load (data, sizeInBytes); }
 
 private:
     // Tests reach the exports' status lock (to hold an export's last step

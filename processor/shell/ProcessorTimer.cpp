@@ -43,9 +43,9 @@ void TQProcessor::timerCallback()
     {
         seenChoices = choices;
         seenShift = shift;
-        document.takeKeyboardChoices();
+        musicalDocument.takeKeyboardChoices();
     }
-    document.followTempoForHumanFeel();
+    musicalDocument.followTempoForHumanFeel();
     listenToPlayedNotes();
 }
 

@@ -35,7 +35,7 @@ public:
         return bars;
     }
 
-    std::vector<int> chordsOfIdea (int index) { return tq::chordsHeard (processor.idea (index), 0.0, 4); }
+    std::vector<int> chordsOfIdea (int index) { return tq::chordsHeard (processor.document().idea (index), 0.0, 4); }
 
     juce::Image picture() { return editor->createComponentSnapshot (editor->getLocalBounds()); }
 
@@ -54,7 +54,7 @@ TEST_F (ChordsWindow, ChoosingAProgressionRecomposesTheIdeasAndNamesTheChordsOve
     EXPECT_TRUE (itemsOf (progressionList()).contains ("Propia"));
 
     const auto before = picture();
-    const auto motifBefore = beatsOf (layerNotes (processor.idea (0), tq::motifLayer));
+    const auto motifBefore = beatsOf (layerNotes (processor.document().idea (0), tq::motifLayer));
     SaveNeeds needs;
     processor.AudioProcessor::addListener (&needs);
     choose (progressionList(), "VI-iv-i-v");
@@ -63,7 +63,7 @@ TEST_F (ChordsWindow, ChoosingAProgressionRecomposesTheIdeasAndNamesTheChordsOve
 
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
         EXPECT_EQ (chordsOfIdea (i), (std::vector<int> { 5, 3, 0, 4 })) << "idea " << i + 1;
-    EXPECT_EQ (beatsOf (layerNotes (processor.idea (0), tq::motifLayer)), motifBefore);
+    EXPECT_EQ (beatsOf (layerNotes (processor.document().idea (0), tq::motifLayer)), motifBefore);
     EXPECT_TRUE (status().contains ("VI-iv-i-v")) << status();
 
     pumpMessages (50);
@@ -74,7 +74,7 @@ TEST_F (ChordsWindow, ChoosingAProgressionRecomposesTheIdeasAndNamesTheChordsOve
     // Back to automatic: the ideas are today's again.
     choose (progressionList(), "Automatica");
     EXPECT_EQ (chordsOfIdea (0), (std::vector<int> { 0, 5, 2, 6 }));
-    EXPECT_TRUE (processor.musicalSettings().progression.isAutomatic());
+    EXPECT_TRUE (processor.document().musicalSettings().progression.isAutomatic());
 }
 
 TEST_F (ChordsWindow, AProgressionOfTheUsersOwnIsWrittenBarByBar)
@@ -88,7 +88,7 @@ TEST_F (ChordsWindow, AProgressionOfTheUsersOwnIsWrittenBarByBar)
     EXPECT_EQ (bars[0]->getText(), "i");
     EXPECT_EQ (bars[1]->getText(), "VI");
     EXPECT_EQ (bars[3]->getText(), "VII");
-    EXPECT_EQ (processor.musicalSettings().progression.kind, tq::Progression::own);
+    EXPECT_EQ (processor.document().musicalSettings().progression.kind, tq::Progression::own);
 
     SaveNeeds needs;
     processor.AudioProcessor::addListener (&needs);
@@ -147,12 +147,12 @@ TEST_F (ChordsWindow, ABorrowedChordAndAColourAreChosenInABarList)
     EXPECT_EQ (barLists()[2]->getText(), "V");
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        const auto idea = processor.idea (i);
+        const auto idea = processor.document().idea (i);
         EXPECT_TRUE (classesInBar (idea, 2, tq::chordLayer).count (11)) << "idea " << i + 1;
         EXPECT_FALSE (classesInBar (idea, 2).count (10)) << "idea " << i + 1 << " sounds Bb over G major";
     }
     EXPECT_TRUE (status().contains ("i-VI-V-VII")) << status();
-    const auto played = tq::chordsPlayed (processor.idea (0), 0.0, 4);
+    const auto played = tq::chordsPlayed (processor.document().idea (0), 0.0, 4);
     ASSERT_TRUE (played[2].has_value());
     EXPECT_EQ (tq::chordName (0, true, *played[2]), "G7"); // the name over the roll
     pumpMessages (50);
@@ -161,7 +161,7 @@ TEST_F (ChordsWindow, ABorrowedChordAndAColourAreChosenInABarList)
     // A colour on bar 4: VII becomes VII7 (Bb7), its numeral written in the list.
     choose (*barLists()[3], "Color: 7");
     EXPECT_EQ (barLists()[3]->getText(), "VII7");
-    EXPECT_EQ (classesInBar (processor.idea (0), 3, tq::chordLayer), (std::set<int> { 10, 2, 5, 8 }));
+    EXPECT_EQ (classesInBar (processor.document().idea (0), 3, tq::chordLayer), (std::set<int> { 10, 2, 5, 8 }));
     // A new chord keeps the bar's colour; the composer's colour takes it off.
     choose (*barLists()[3], "bII");
     EXPECT_EQ (barLists()[3]->getText(), "bII7");
@@ -175,21 +175,21 @@ TEST_F (ChordsWindow, ABorrowedChordAndAColourAreChosenInABarList)
     processor.getStateInformation (state);
     TQProcessor reopened;
     reopened.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (tq::progressionName (reopened.musicalSettings().progression.chords, true), "i-VI-V-bII");
+    EXPECT_EQ (tq::progressionName (reopened.document().musicalSettings().progression.chords, true), "i-VI-V-bII");
 }
 
 TEST_F (ChordsWindow, TheVoicingChoiceLeadsTheChordsWithOneNotice)
 {
     EXPECT_EQ (voicingList().getText(), "Fundamental");
     choose (progressionList(), "i-VI-VII-V");
-    const auto fromRoot = processor.idea (0);
+    const auto fromRoot = processor.document().idea (0);
     SaveNeeds needs;
     processor.AudioProcessor::addListener (&needs);
     choose (voicingList(), "Conducida");
     processor.AudioProcessor::removeListener (&needs);
     EXPECT_EQ (needs.count.load(), 1);
-    EXPECT_EQ (processor.musicalSettings().voicing, tq::ledVoicing);
-    const auto led = processor.idea (0);
+    EXPECT_EQ (processor.document().musicalSettings().voicing, tq::ledVoicing);
+    const auto led = processor.document().idea (0);
     for (int bar = 0; bar < 4; ++bar)
         EXPECT_EQ (classesInBar (led, bar, tq::chordLayer), classesInBar (fromRoot, bar, tq::chordLayer)) << "bar " << bar + 1;
     EXPECT_NE (tqtest::layerNotes (led, tq::chordLayer).front().pitch + tqtest::layerNotes (led, tq::chordLayer).back().pitch,
@@ -205,16 +205,16 @@ TEST_F (ChordsWindow, TheVoicingChoiceLeadsTheChordsWithOneNotice)
 
 TEST_F (ChordsWindow, ARestoredProjectShowsItsChords)
 {
-    auto s = processor.musicalSettings();
+    auto s = processor.document().musicalSettings();
     s.progression = { tq::Progression::own, { 2, 2, 5, 6 } };
-    processor.setMusicalSettings (s);
+    processor.document().setMusicalSettings (s);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
     // The project reopened: a state restored, then the window opened.
     editor.reset();
     s.progression = {};
-    processor.setMusicalSettings (s);
+    processor.document().setMusicalSettings (s);
     processor.setStateInformation (state.getData(), (int) state.getSize());
     open();
     EXPECT_EQ (progressionList().getText(), "Propia");
@@ -224,7 +224,7 @@ TEST_F (ChordsWindow, ARestoredProjectShowsItsChords)
     // Chords from outside the key, and a colour, come back as they were chosen.
     editor.reset();
     s.progression = { tq::Progression::own, *tq::parseChords ("i-bII-V7-i") };
-    processor.setMusicalSettings (s);
+    processor.document().setMusicalSettings (s);
     open();
     EXPECT_EQ (barLists()[1]->getText(), "bII");
     EXPECT_EQ (barLists()[2]->getText(), "V7");

@@ -163,7 +163,7 @@ TEST_F (Drawing, DrumTicksOnlyForAnImportedLoop)
     ScratchFolder scratch;
     tempo().setValue (92.0, juce::sendNotificationSync);
     editor->filesDropped ({ writeDrumLoop (scratch.file ("Loop.wav")).getFullPathName() }, 0, 0);
-    ASSERT_TRUE (processor.rhythm().imported);
+    ASSERT_TRUE (processor.document().rhythm().imported);
     const auto image = render();
     EXPECT_TRUE (tickAt (image));
     const auto tick = image.getPixelAt (74, 464);
@@ -177,13 +177,13 @@ TEST_F (Drawing, ASwitchedOffLayerLeavesTheRollAtTheNextRepaint)
     const auto before = render();
     EXPECT_GT (layerPixels (before, motif), 50);
     EXPECT_GT (layerPixels (before, chords), 50);
-    const auto seed = processor.ideaSeed();
+    const auto seed = processor.document().ideaSeed();
 
     click (button ("Motivo"));
     const auto after = render();
     EXPECT_EQ (layerPixels (after, motif), 0);
     EXPECT_GT (layerPixels (after, chords), 50);
-    EXPECT_EQ (processor.ideaSeed(), seed) << "nothing recomposed";
+    EXPECT_EQ (processor.document().ideaSeed(), seed) << "nothing recomposed";
 }
 
 TEST_F (Drawing, TheCursorShowsOnlyWhilePlaying)
@@ -203,7 +203,7 @@ TEST_F (Drawing, TheCursorShowsOnlyWhilePlaying)
 TEST_F (Drawing, WhileTheWholeSongPlaysTheRollFollowsTheSection)
 {
     createSong();
-    const auto song = processor.arrangement();
+    const auto song = processor.document().arrangement();
     const auto& third = song.sections[3];
 
     click (button ("CORO 1"));
@@ -212,8 +212,8 @@ TEST_F (Drawing, WhileTheWholeSongPlaysTheRollFollowsTheSection)
     choose (scopeList(), "Cancion completa");
     click (button ("INTRO")); // back to the first section, then the whole song again
     choose (scopeList(), "Cancion completa");
-    ASSERT_EQ (processor.scope.load(), 2);
-    ASSERT_EQ (processor.sectionIndex.load(), 0);
+    ASSERT_EQ (processor.document().scope.load(), 2);
+    ASSERT_EQ (processor.document().sectionIndex.load(), 0);
     processor.position = third.start + 1.0;
     processor.playing = true;
     const auto playing = render();
@@ -294,7 +294,7 @@ TEST_F (Drawing, ScreenshotsWithAnImportedLoopAndASong)
     ScratchFolder scratch;
     tempo().setValue (92.0, juce::sendNotificationSync);
     editor->filesDropped ({ writeDrumLoop (scratch.file ("Loop-92.wav")).getFullPathName() }, 0, 0);
-    ASSERT_TRUE (processor.rhythm().imported);
+    ASSERT_TRUE (processor.document().rhythm().imported);
     createSong();
     click (button ("CORO 1"));
 

@@ -68,17 +68,17 @@ TEST_F (Files, ADroppedLoopIsAnalysedAndTheIdeasAreRecomposedInTheSameKey)
     click (button ("F menor"));
     click (button ("3  EXPORTAR"));
     tempo().setValue (92.0, juce::sendNotificationSync);
-    const int seed = processor.ideaSeed();
+    const int seed = processor.document().ideaSeed();
 
     const auto loop = writeDrumLoop (scratch.file ("Loop92.wav"));
     editor->filesDropped ({ loop.getFullPathName() }, 400, 300);
 
     EXPECT_EQ (status(), "Drums analizados a 92 BPM. Compara motivos y direcciones.");
-    EXPECT_TRUE (processor.rhythm().imported);
-    EXPECT_EQ (processor.rhythm().source, loop.getFullPathName());
-    EXPECT_EQ (processor.ideaSeed(), seed + 101);
-    EXPECT_EQ (processor.idea (0).root, 5);
-    EXPECT_TRUE (processor.idea (0).minor);
+    EXPECT_TRUE (processor.document().rhythm().imported);
+    EXPECT_EQ (processor.document().rhythm().source, loop.getFullPathName());
+    EXPECT_EQ (processor.document().ideaSeed(), seed + 101);
+    EXPECT_EQ (processor.document().idea (0).root, 5);
+    EXPECT_TRUE (processor.document().idea (0).minor);
     EXPECT_TRUE (button ("1  IDEAS").getToggleState());
     EXPECT_TRUE (styleList().isVisible());
 }
@@ -101,8 +101,8 @@ TEST_F (Files, ALoopWithALeadInSaysHowLongItsSilenceWas)
     pumpMessages (50);
     const auto after = editor->createComponentSnapshot (editor->getLocalBounds());
 
-    EXPECT_NEAR (processor.rhythm().leadIn, 0.251, 0.001);
-    EXPECT_LT (processor.rhythm().hits.front().beat, 0.01);
+    EXPECT_NEAR (processor.document().rhythm().leadIn, 0.251, 0.001);
+    EXPECT_LT (processor.document().rhythm().hits.front().beat, 0.01);
     EXPECT_GT (differingPixels (before, after, secondLine), 40);
     keepPicture (after, "lead-in");
 }
@@ -114,17 +114,17 @@ TEST_F (Files, AFailedImportSaysWhyAndKeepsTheIdeas)
     const auto tooShort = scratch.file ("blip.wav");
     writeWav (tooShort, drumAudio (0.01, 48000.0, {}), 48000.0);
     click (button ("2  CANCION"));
-    const auto ideaBefore = processor.idea (0);
-    const int seed = processor.ideaSeed();
+    const auto ideaBefore = processor.document().idea (0);
+    const int seed = processor.document().ideaSeed();
 
     for (const auto& [file, message] : { std::pair { silent, "Importacion: WAV silencioso" },
                                          std::pair { tooShort, "Importacion: Usa WAV de bateria entre 0.02 y 120 segundos" } })
     {
         editor->filesDropped ({ file.getFullPathName() }, 0, 0);
         EXPECT_EQ (status(), message);
-        EXPECT_FALSE (processor.rhythm().imported);
-        EXPECT_EQ (processor.ideaSeed(), seed);
-        EXPECT_EQ (processor.idea (0).notes.size(), ideaBefore.notes.size());
+        EXPECT_FALSE (processor.document().rhythm().imported);
+        EXPECT_EQ (processor.document().ideaSeed(), seed);
+        EXPECT_EQ (processor.document().idea (0).notes.size(), ideaBefore.notes.size());
         EXPECT_TRUE (button ("2  CANCION").getToggleState());
     }
 }
@@ -135,11 +135,11 @@ TEST_F (Files, TheImportChooserLoadsAnExistingFileOnly)
     auto& asked = ask ("IMPORTAR DRUMS");
     asked.answer (scratch.file ("missing.wav"));
     asked.answer (juce::File());
-    EXPECT_FALSE (processor.rhythm().imported);
+    EXPECT_FALSE (processor.document().rhythm().imported);
     EXPECT_EQ (status(), statusBefore);
 
     asked.answer (writeDrumLoop (scratch.file ("Loop92.wav")));
-    EXPECT_TRUE (processor.rhythm().imported);
+    EXPECT_TRUE (processor.document().rhythm().imported);
     EXPECT_TRUE (status().startsWith ("Drums analizados a "));
 }
 
@@ -347,8 +347,8 @@ TEST_F (Files, AFailedSaveLeavesThePreviousProjectByteForByte)
 TEST_F (Files, AnOpenedProjectRestoresTheStateAndTheSlidersSilently)
 {
     TQProcessor other;
-    other.select (4);
-    other.createArrangement();
+    other.document().select (4);
+    other.document().createArrangement();
     other.bpm = 88.0;
     other.gain = 0.35f;
     juce::MemoryBlock project;
@@ -360,8 +360,8 @@ TEST_F (Files, AnOpenedProjectRestoresTheStateAndTheSlidersSilently)
     ask ("ABRIR PROYECTO").answer (file);
 
     EXPECT_EQ (status(), "Proyecto abierto; comprueba que el WAV siga disponible.");
-    EXPECT_EQ (processor.selected.load(), 4);
-    EXPECT_EQ (processor.arrangement().sections.size(), 10u);
+    EXPECT_EQ (processor.document().selected.load(), 4);
+    EXPECT_EQ (processor.document().arrangement().sections.size(), 10u);
     EXPECT_DOUBLE_EQ (tempo().getValue(), 88.0);
     EXPECT_NEAR (gain().getValue(), 0.35, 1e-6);
     EXPECT_TRUE (button ("3  EXPORTAR").getToggleState()); // the tab stays

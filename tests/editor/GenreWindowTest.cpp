@@ -47,12 +47,12 @@ TEST_F (GenreWindow, AGenreClickedInTheListWritesItsEightIdeasWithOneNotice)
     EXPECT_EQ (classicLabels.front(), "1 NOC S");
 
     EXPECT_EQ (notices ([&] { ASSERT_TRUE (pickFromMenu (genreList(), "Dembow")); }), 1);
-    EXPECT_EQ (processor.musicalSettings().genre, tq::dembowGenre);
+    EXPECT_EQ (processor.document().musicalSettings().genre, tq::dembowGenre);
     EXPECT_EQ (genreList().getText(), "Dembow");
     EXPECT_TRUE (status().contains ("Dembow")) << status();
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        const auto idea = processor.idea (i);
+        const auto idea = processor.document().idea (i);
         EXPECT_EQ (idea.genre, tq::dembowGenre);
         EXPECT_EQ (idea.recipe, i);
         auto& b = ideaAt (i + 1);
@@ -64,15 +64,15 @@ TEST_F (GenreWindow, AGenreClickedInTheListWritesItsEightIdeasWithOneNotice)
     // Another idea, another take of it: still the genre's, its recipe kept.
     click (ideaAt (6));
     EXPECT_EQ (notices ([&] { click (button ("OTRA TOMA")); }), 1);
-    EXPECT_EQ (processor.idea (5).genre, tq::dembowGenre);
-    EXPECT_EQ (processor.idea (5).recipe, 5);
+    EXPECT_EQ (processor.document().idea (5).genre, tq::dembowGenre);
+    EXPECT_EQ (processor.document().idea (5).recipe, 5);
     pumpMessages (50);
     keepPicture (picture(), "genre-ideas"); // the README's picture of a genre's ideas
 
     // Back to the classic composer: its four directions and labels again.
     EXPECT_EQ (notices ([&] { ASSERT_TRUE (pickFromMenu (genreList(), "Clasico")); }), 1);
     EXPECT_EQ (ideaLabels(), classicLabels);
-    EXPECT_EQ (processor.idea (0).genre, tq::classicGenre);
+    EXPECT_EQ (processor.document().idea (0).genre, tq::classicGenre);
 }
 
 // The genre offer beside the tabs, in the tempo offer's place.
@@ -108,13 +108,13 @@ TEST_F (GenreOfferWindow, AGenreHeardInTheLoopIsOfferedAndOneClickWritesItsIdeas
     ASSERT_NE (shown, nullptr);
     EXPECT_EQ (shown->getButtonText(), "Suena a dembow: USAR DEMBOW");
     EXPECT_EQ (shown->getTooltip(), "Bombo en cada tiempo y caja en el 3-3-2 del dembow");
-    EXPECT_EQ (processor.musicalSettings().genre, tq::classicGenre) << "only offered";
+    EXPECT_EQ (processor.document().musicalSettings().genre, tq::classicGenre) << "only offered";
     pumpMessages (50);
     keepPicture (picture(), "genre-offer");
 
     EXPECT_EQ (notices ([&] { click (*shown); }), 1);
-    EXPECT_EQ (processor.musicalSettings().genre, tq::dembowGenre);
-    EXPECT_EQ (processor.idea (0).genre, tq::dembowGenre);
+    EXPECT_EQ (processor.document().musicalSettings().genre, tq::dembowGenre);
+    EXPECT_EQ (processor.document().idea (0).genre, tq::dembowGenre);
     EXPECT_EQ (genreList().getText(), "Dembow");
     EXPECT_EQ (offer(), nullptr);
     EXPECT_TRUE (status().contains ("Dembow")) << status();
@@ -140,7 +140,7 @@ TEST_F (GenreOfferWindow, ADembowLoopFromTheCorpusIsOfferedDembow)
     pumpMessages (50);
     keepPicture (picture(), "genre-offer-dembow");
     EXPECT_EQ (notices ([&] { click (*shown); }), 1);
-    EXPECT_EQ (processor.idea (0).genre, tq::dembowGenre);
+    EXPECT_EQ (processor.document().idea (0).genre, tq::dembowGenre);
 }
 
 TEST_F (GenreOfferWindow, NothingIsOfferedWhenTheEarIsNotSureOrHearsTheClassicComposer)
@@ -186,9 +186,9 @@ TEST_F (GenreWindow, GlidePbInTheExportTabSendsTheGlidesAsBendWithOneNotice)
 
 TEST_F (GenreWindow, ARestoredProjectShowsItsGenre)
 {
-    auto s = processor.musicalSettings();
+    auto s = processor.document().musicalSettings();
     s.genre = tq::latinPopGenre;
-    processor.setMusicalSettings (s);
+    processor.document().setMusicalSettings (s);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
@@ -197,7 +197,7 @@ TEST_F (GenreWindow, ARestoredProjectShowsItsGenre)
     std::unique_ptr<TQEditor> window (dynamic_cast<TQEditor*> (other.createEditorIfNeeded()));
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (tqtest::list (*window, "Clasico").getText(), "Pop latino");
-    const auto name = tq::genreIdeaName (other.idea (0));
+    const auto name = tq::genreIdeaName (other.document().idea (0));
     EXPECT_NO_THROW (tqtest::button (*window, name.containsChar (':') ? name.upToFirstOccurrenceOf (":", false, false).trim() : name));
 }
 

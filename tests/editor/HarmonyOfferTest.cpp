@@ -79,7 +79,7 @@ TEST_F (HarmonyOffer, AMidiRiffDroppedOnTheWindowIsASampleAndEachOfferTakesOneCl
     processor.AudioProcessor::removeListener (&needs);
     EXPECT_EQ (needs.count.load(), 1) << "taking the sample is one change of the project";
     EXPECT_TRUE (status().startsWith ("Muestra riff-la-menor.mid: La menor (confianza ")) << status();
-    EXPECT_FALSE (processor.rhythm().imported) << "the riff is not taken for drums";
+    EXPECT_FALSE (processor.document().rhythm().imported) << "the riff is not taken for drums";
 
     ASSERT_NE (keyOffer(), nullptr);
     EXPECT_EQ (keyOffer()->getButtonText(), "USAR La menor");
@@ -90,22 +90,22 @@ TEST_F (HarmonyOffer, AMidiRiffDroppedOnTheWindowIsASampleAndEachOfferTakesOneCl
     // In C minor the riff's roots A, D and E are not all notes of the key.
     EXPECT_EQ (chordsOffer(), nullptr);
 
-    const int seed = processor.ideaSeed();
+    const int seed = processor.document().ideaSeed();
     EXPECT_EQ (clickCounted (*keyOffer()), 1);
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        EXPECT_EQ (processor.idea (i).root, 9);
-        EXPECT_TRUE (processor.idea (i).minor);
+        EXPECT_EQ (processor.document().idea (i).root, 9);
+        EXPECT_TRUE (processor.document().idea (i).minor);
     }
-    EXPECT_NE (processor.ideaSeed(), seed) << "the ideas are composed anew in the key, not transposed";
+    EXPECT_NE (processor.document().ideaSeed(), seed) << "the ideas are composed anew in the key, not transposed";
     EXPECT_EQ (keyOffer(), nullptr) << "nothing left to offer for the key";
 
     ASSERT_NE (chordsOffer(), nullptr);
     EXPECT_TRUE (chordsOffer()->getTooltip().contains ("Am Dm E Am = i-iv-V-i en La menor")) << chordsOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*chordsOffer()), 1);
-    EXPECT_EQ (processor.musicalSettings().progression.chords, (tq::Chords { 0, 3, tq::Chord { 4, 0, tq::ChordQuality::major }, 0 }));
+    EXPECT_EQ (processor.document().musicalSettings().progression.chords, (tq::Chords { 0, 3, tq::Chord { 4, 0, tq::ChordQuality::major }, 0 }));
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        EXPECT_EQ (tq::chordsHeard (processor.idea (i), 0.0, 4), (std::vector<int> { 0, 3, 4, 0 })) << "idea " << i + 1;
+        EXPECT_EQ (tq::chordsHeard (processor.document().idea (i), 0.0, 4), (std::vector<int> { 0, 3, 4, 0 })) << "idea " << i + 1;
     EXPECT_EQ (chordsOffer(), nullptr);
 
     const auto shot = picture();
@@ -125,7 +125,7 @@ TEST_F (HarmonyOffer, AnAudioSampleOnTheSampleButtonWithItsDrumsIsHeardInItsKey)
     const auto at = centreOf (button ("IMPORTAR MUESTRA"));
     editor->filesDropped ({ file.getFullPathName() }, at.x, at.y);
     ASSERT_TRUE (waitForAnswer());
-    EXPECT_FALSE (processor.rhythm().imported);
+    EXPECT_FALSE (processor.document().rhythm().imported);
     ASSERT_NE (keyOffer(), nullptr);
     EXPECT_EQ (keyOffer()->getButtonText(), "USAR Do mayor");
     // Before the key is taken, the chords read as C minor's are offered only
@@ -184,7 +184,7 @@ TEST_F (HarmonyOffer, AReopenedProjectShowsItsSampleAndKeepsAMissingOnesFindings
         found.chords.push_back ({ bar, 0.0, std::array { 7, 4, 0, 2 }[(size_t) (bar - 1) % 4], bar % 4 == 2,
                                   std::array { 0, 5, 3, 4 }[(size_t) (bar - 1) % 4] });
     TQProcessor author;
-    author.takeSample ("/ninguna/parte/teclado-sol.wav", found);
+    author.document().takeSample ("/ninguna/parte/teclado-sol.wav", found);
     auto doc = documentOf (author);
 
     editor.reset();
@@ -199,7 +199,7 @@ TEST_F (HarmonyOffer, AReopenedProjectShowsItsSampleAndKeepsAMissingOnesFindings
     // It names the four bars it takes, not the whole sample.
     EXPECT_TRUE (chordsOffer()->getTooltip().contains (": G Em C D = I-vi-IV-V en Sol mayor.")) << chordsOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*chordsOffer()), 1);
-    EXPECT_EQ (processor.musicalSettings().progression.chords, (tq::Chords { 0, 5, 3, 4 }));
+    EXPECT_EQ (processor.document().musicalSettings().progression.chords, (tq::Chords { 0, 5, 3, 4 }));
     // The path is saved again, as it was.
     EXPECT_EQ (documentOf (processor)->getStringAttribute ("sample"), "/ninguna/parte/teclado-sol.wav");
 
@@ -239,7 +239,7 @@ TEST_F (HarmonyOffer, NotesPlayedIntoTheInstrumentAreOfferedTheirKey)
     EXPECT_EQ (keyOffer()->getButtonText(), "USAR La menor");
     EXPECT_TRUE (keyOffer()->getTooltip().startsWith ("Notas tocadas (ultimos 8 compases): La menor")) << keyOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*keyOffer()), 1);
-    EXPECT_EQ (processor.idea (0).root, 9);
+    EXPECT_EQ (processor.document().idea (0).root, 9);
     EXPECT_TRUE (status().startsWith ("Tonalidad La menor de tus notas")) << status();
 }
 
@@ -258,7 +258,7 @@ TEST_F (HarmonyOffer, ClosingTheWindowWhileASampleIsHeardDropsTheAnswer)
     editor->filesDropped ({ file.getFullPathName() }, at.x, at.y);
     editor.reset(); // waits for the analysis; its answer finds no window
     tqtest::pumpMessages (200);
-    EXPECT_FALSE (processor.sample().has_value());
+    EXPECT_FALSE (processor.document().sample().has_value());
     EXPECT_EQ (tqtest::saved (processor), before);
 
     // A window opened again shows nothing of it, and a new sample is heard.

@@ -201,7 +201,7 @@ TEST_F (Session, AKeyChoosesAnIdeaAndTheWindowMarksIt)
     EXPECT_TRUE (ideaButton (5).getToggleState());
     for (int i = 1; i <= TQProcessor::numIdeas; ++i)
         EXPECT_EQ (ideaButton (i).getToggleState(), i == 5) << "idea " << i;
-    EXPECT_EQ (processor.selected.load(), 4);
+    EXPECT_EQ (processor.document().selected.load(), 4);
     EXPECT_EQ (processor.keyShift.load(), 5);
     auto* shift = findComponent<juce::Label> (*editor, [] (juce::Label& l) { return l.getText().startsWith ("Transporte del teclado"); });
     ASSERT_NE (shift, nullptr);

@@ -53,28 +53,28 @@ std::vector<std::tuple<double, int, int>> layerOf (const tq::Song& idea, int lay
 TEST_F (ShapingWindow, ALockThenOtraTomaKeepsTheLayerAndEvolucionarAndDeshacerStepThroughTheIdea)
 {
     click (ideaButton (3));
-    const auto original = processor.idea (2);
+    const auto original = processor.document().idea (2);
     std::vector<tq::Song> others;
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        others.push_back (processor.idea (i));
+        others.push_back (processor.document().idea (i));
     const auto before = picture();
 
     EXPECT_EQ (notices ([&] { click (lock (tq::motifLayer)); }), 1);
-    EXPECT_TRUE (processor.layerLocks()[(size_t) tq::motifLayer]);
+    EXPECT_TRUE (processor.document().layerLocks()[(size_t) tq::motifLayer]);
     EXPECT_TRUE (lock (tq::motifLayer).getToggleState());
 
     EXPECT_EQ (notices ([&] { click (button ("OTRA TOMA")); }), 1);
-    EXPECT_EQ (processor.ideaShape (2).take, 1);
-    const auto taken = processor.idea (2);
+    EXPECT_EQ (processor.document().ideaShape (2).take, 1);
+    const auto taken = processor.document().idea (2);
     EXPECT_EQ (layerOf (taken, tq::motifLayer), layerOf (original, tq::motifLayer));
     EXPECT_NE (layerOf (taken, tq::bassLayer), layerOf (original, tq::bassLayer));
     EXPECT_TRUE (status().contains ("toma 1")) << status();
     for (int i : { 0, 1, 3, 7 })
-        EXPECT_EQ (layerOf (processor.idea (i), tq::bassLayer), layerOf (others[(size_t) i], tq::bassLayer)) << "idea " << i + 1;
+        EXPECT_EQ (layerOf (processor.document().idea (i), tq::bassLayer), layerOf (others[(size_t) i], tq::bassLayer)) << "idea " << i + 1;
 
     EXPECT_EQ (notices ([&] { click (button ("EVOLUCIONAR")); }), 1);
-    EXPECT_EQ (processor.ideaShape (2).steps, 1);
-    EXPECT_EQ (layerOf (processor.idea (2), tq::motifLayer), layerOf (original, tq::motifLayer)) << "the locked motif";
+    EXPECT_EQ (processor.document().ideaShape (2).steps, 1);
+    EXPECT_EQ (layerOf (processor.document().idea (2), tq::motifLayer), layerOf (original, tq::motifLayer)) << "the locked motif";
     pumpMessages (50);
     const auto shaped = picture();
     keepPicture (shaped, "shaping"); // the README's picture of the locks and the shaping buttons
@@ -82,10 +82,10 @@ TEST_F (ShapingWindow, ALockThenOtraTomaKeepsTheLayerAndEvolucionarAndDeshacerSt
 
     // DESHACER steps back through the step and the take.
     EXPECT_EQ (notices ([&] { click (button ("DESHACER")); }), 1);
-    EXPECT_EQ (layerOf (processor.idea (2), tq::bassLayer), layerOf (taken, tq::bassLayer));
+    EXPECT_EQ (layerOf (processor.document().idea (2), tq::bassLayer), layerOf (taken, tq::bassLayer));
     click (button ("DESHACER"));
-    EXPECT_EQ (layerOf (processor.idea (2), tq::bassLayer), layerOf (original, tq::bassLayer));
-    EXPECT_EQ (processor.ideaShape (2).take, 0);
+    EXPECT_EQ (layerOf (processor.document().idea (2), tq::bassLayer), layerOf (original, tq::bassLayer));
+    EXPECT_EQ (processor.document().ideaShape (2).take, 0);
 
     // Every layer locked: nothing left to take or evolve.
     for (int layer = 1; layer < tq::numLayers; ++layer)
@@ -98,16 +98,16 @@ TEST_F (ShapingWindow, ADragOfHumanoIsOneChangeAndMovesWhatPlays)
 {
     auto& slider = humanSlider();
     EXPECT_EQ (slider.getValue(), 0.0);
-    const auto onGrid = processor.song();
+    const auto onGrid = processor.document().song();
     auto* top = editor->getTopLevelComponent();
     const auto track = slider.getLocalBounds().toFloat();
     const auto from = top->getLocalPoint (&slider, juce::Point<float> (track.getX() + 6.0f, track.getCentreY()));
     const auto to = top->getLocalPoint (&slider, juce::Point<float> (track.getX() + track.getWidth() * 0.45f, track.getCentreY()));
     EXPECT_EQ (notices ([&] { drag (*top, from, to); }), 1);
-    EXPECT_GT (processor.humanFeel(), 0);
-    EXPECT_EQ ((int) slider.getValue(), processor.humanFeel());
+    EXPECT_GT (processor.document().humanFeel(), 0);
+    EXPECT_EQ ((int) slider.getValue(), processor.document().humanFeel());
     EXPECT_TRUE (status().contains ("HUMANO")) << status();
-    const auto played = processor.song();
+    const auto played = processor.document().song();
     ASSERT_EQ (played.notes.size(), onGrid.notes.size());
     bool moved = false;
     for (size_t i = 0; i < played.notes.size(); ++i)

@@ -29,7 +29,7 @@ TEST_F (SongChordsWindow, AChorusGetsItsChordsFromTheListAndTheOtherSectionsStay
     ASSERT_TRUE (sectionChordsList().isEnabled());
     // The IDEAS tab's progressions, in the song's mode.
     EXPECT_TRUE (itemsOf (sectionChordsList()).contains ("i-iv-VI-VII"));
-    const auto before = processor.arrangement();
+    const auto before = processor.document().arrangement();
 
     SaveNeeds needs;
     processor.AudioProcessor::addListener (&needs);
@@ -38,9 +38,9 @@ TEST_F (SongChordsWindow, AChorusGetsItsChordsFromTheListAndTheOtherSectionsStay
     EXPECT_EQ (needs.count.load(), 1);
 
     const tq::Chords chosen { 0, 3, 5, 6 };
-    EXPECT_EQ (processor.sectionChords (tq::chorusSection), chosen);
+    EXPECT_EQ (processor.document().sectionChords (tq::chorusSection), chosen);
     EXPECT_TRUE (status().contains ("i-iv-VI-VII en los coros")) << status();
-    const auto song = processor.arrangement();
+    const auto song = processor.document().arrangement();
     for (size_t i = 0; i < song.sections.size(); ++i)
     {
         const auto& section = song.sections[i];
@@ -66,8 +66,8 @@ TEST_F (SongChordsWindow, AChorusGetsItsChordsFromTheListAndTheOtherSectionsStay
     pumpMessages (60);
     EXPECT_EQ (sectionChordsList().getText(), "i-iv-VI-VII");
     ASSERT_TRUE (pickFromMenu (sectionChordsList(), "Como la idea"));
-    EXPECT_FALSE (processor.sectionChords (tq::chorusSection).has_value());
-    EXPECT_TRUE (sameNotes (processor.arrangement().notes, before.notes));
+    EXPECT_FALSE (processor.document().sectionChords (tq::chorusSection).has_value());
+    EXPECT_TRUE (sameNotes (processor.document().arrangement().notes, before.notes));
 }
 
 } // namespace
@@ -83,11 +83,11 @@ TEST_F (SongChordsWindow, ATrapSongsChorusesGetTheirChords)
 {
     ASSERT_TRUE (pickFromMenu (list ("Clasico"), "Trap"));
     createSong();
-    ASSERT_EQ (processor.arrangement().genre, tq::trapGenre);
+    ASSERT_EQ (processor.document().arrangement().genre, tq::trapGenre);
     click (button ("2  CANCION"));
     click (button ("CORO 1"));
     pumpMessages (60);
-    const auto before = processor.arrangement();
+    const auto before = processor.document().arrangement();
 
     SaveNeeds needs;
     processor.AudioProcessor::addListener (&needs);
@@ -95,7 +95,7 @@ TEST_F (SongChordsWindow, ATrapSongsChorusesGetTheirChords)
     processor.AudioProcessor::removeListener (&needs);
     EXPECT_EQ (needs.count.load(), 1);
 
-    const auto song = processor.arrangement();
+    const auto song = processor.document().arrangement();
     for (size_t i = 0; i < song.sections.size(); ++i)
     {
         const auto& section = song.sections[i];

@@ -81,7 +81,7 @@ TEST_F (TempoOffer, ALoopImportedAtAWrongTempoIsOfferedItsOwnAndOneClickImportsI
         click (button ("F menor"));
         click (button ("2  CANCION"));
         dropAt (c.typed, loop (c.loop));
-        ASSERT_DOUBLE_EQ (processor.rhythm().sourceBpm, c.typed);
+        ASSERT_DOUBLE_EQ (processor.document().rhythm().sourceBpm, c.typed);
         EXPECT_EQ (status(), "Drums analizados a " + juce::String (c.typed) + " BPM. Compara motivos y direcciones.");
 
         ASSERT_TRUE (waitForOffer());
@@ -93,16 +93,16 @@ TEST_F (TempoOffer, ALoopImportedAtAWrongTempoIsOfferedItsOwnAndOneClickImportsI
             EXPECT_TRUE (offerShown()) << tabText;
         }
 
-        const int seed = processor.ideaSeed();
+        const int seed = processor.document().ideaSeed();
         click (button ("3  EXPORTAR"));
         click (*offer());
         EXPECT_DOUBLE_EQ (processor.bpm.load(), c.offered);
-        EXPECT_DOUBLE_EQ (processor.rhythm().sourceBpm, c.offered);
-        EXPECT_EQ (processor.rhythm().source, loop (c.loop).getFullPathName());
+        EXPECT_DOUBLE_EQ (processor.document().rhythm().sourceBpm, c.offered);
+        EXPECT_EQ (processor.document().rhythm().source, loop (c.loop).getFullPathName());
         EXPECT_EQ (status(), "Drums analizados a " + juce::String (c.offered) + " BPM. Compara motivos y direcciones.");
-        EXPECT_EQ (processor.ideaSeed(), seed + 101);
-        EXPECT_EQ (processor.idea (0).root, 5);
-        EXPECT_TRUE (processor.idea (0).minor);
+        EXPECT_EQ (processor.document().ideaSeed(), seed + 101);
+        EXPECT_EQ (processor.document().idea (0).root, 5);
+        EXPECT_TRUE (processor.document().idea (0).minor);
         EXPECT_TRUE (button ("1  IDEAS").getToggleState());
         EXPECT_DOUBLE_EQ (tempo().getValue(), std::round (c.offered));
         EXPECT_FALSE (offerShown());
@@ -188,7 +188,7 @@ TEST_F (TempoOffer, AnAnswerForAnOlderImportIsDropped)
     dropAt (124.0, loop ("house-124-1bar"));
     letDetectionFinish();
     EXPECT_FALSE (offerShown());
-    EXPECT_EQ (processor.rhythm().source, loop ("house-124-1bar").getFullPathName());
+    EXPECT_EQ (processor.document().rhythm().source, loop ("house-124-1bar").getFullPathName());
 }
 
 // A minute of the loop, so that its detection is still running when the
@@ -217,7 +217,7 @@ TEST_F (TempoOffer, ClosingTheWindowWhileDetectionRunsDropsItsAnswer)
     // Closed while the detection of a long file runs...
     const auto longLoop = minuteOf (loop ("funk-96-4bar"), scratch->file ("funk-96-minute.wav"));
     dropAt (140.0, longLoop);
-    ASSERT_TRUE (processor.rhythm().imported);
+    ASSERT_TRUE (processor.document().rhythm().imported);
     editor.reset();
     pumpMessages (300);
 

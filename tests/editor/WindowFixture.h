@@ -83,7 +83,7 @@ public:
     void createSong()
     {
         click (button ("CREAR CANCION"));
-        ASSERT_FALSE (processor.arrangement().sections.empty());
+        ASSERT_FALSE (processor.document().arrangement().sections.empty());
     }
 
     // The choosers the window asked for, in order, with the way to answer them.

@@ -14,12 +14,12 @@ TEST_F (Window, AStateRestoredByTheHostShowsAtTheNextTick)
 {
     // Another session's state: trap, answering, busy, in A major at 87 BPM.
     TQProcessor other;
-    auto s = other.musicalSettings();
+    auto s = other.document().musicalSettings();
     s.style = 3;
     s.flow = 2;
     s.density = 2;
-    other.setMusicalSettings (s);
-    other.retune (9, false);
+    other.document().setMusicalSettings (s);
+    other.document().retune (9, false);
     other.bpm = 87.0;
     other.gain = 0.2f;
     juce::MemoryBlock saved;
@@ -47,9 +47,9 @@ TEST_F (Window, AStateRestoredByTheHostShowsAtTheNextTick)
 
     // A later change in a list writes the restored choices, not stale ones.
     choose (list ("Espacio para voz"), "Equilibrada");
-    EXPECT_EQ (processor.musicalSettings().style, 3);
-    EXPECT_EQ (processor.musicalSettings().flow, 2);
-    EXPECT_EQ (processor.musicalSettings().density, 1);
+    EXPECT_EQ (processor.document().musicalSettings().style, 3);
+    EXPECT_EQ (processor.document().musicalSettings().flow, 2);
+    EXPECT_EQ (processor.document().musicalSettings().density, 1);
 
     // A document that is refused changes nothing, so nothing is refreshed.
     const auto refreshedTempo = tempo().getValue();
@@ -80,7 +80,7 @@ TEST_F (Window, ClosingAndReopeningStartsAgainAtTheIdeasTabAndLeavesTheProcessor
     juce::MemoryBlock after;
     processor.getStateInformation (after);
     EXPECT_EQ (before, after);
-    EXPECT_EQ (processor.sectionIndex.load(), 6);
+    EXPECT_EQ (processor.document().sectionIndex.load(), 6);
 }
 
 //==============================================================================

@@ -75,9 +75,9 @@ TEST_F (Window, ControlsSitAtTheirScaledPlaces)
 
         // A click lands on the scaled control.
         click (ideaButton (4));
-        EXPECT_EQ (processor.selected.load(), 3);
+        EXPECT_EQ (processor.document().selected.load(), 3);
         click (ideaButton (1));
-        EXPECT_EQ (processor.selected.load(), 0);
+        EXPECT_EQ (processor.document().selected.load(), 0);
     }
 }
 

@@ -138,11 +138,11 @@ TEST_F (Window, KeyControlsRetuneIdeasAndKeepWhatTheyDoNotChange)
     {
         SCOPED_TRACE (c.name);
         c.act (*this);
-        const auto view = processor.song();
+        const auto view = processor.document().song();
         EXPECT_EQ (view.root, c.root);
         EXPECT_EQ (view.minor, c.minor);
         for (int i = 0; i < 8; ++i)
-            EXPECT_EQ (processor.idea (i).root, c.root);
+            EXPECT_EQ (processor.document().idea (i).root, c.root);
         EXPECT_EQ (rootList().getText(), c.rootText);
         EXPECT_EQ (modeList().getText(), c.modeText);
         EXPECT_EQ (status(), c.status);
@@ -154,7 +154,7 @@ TEST_F (Window, ChoosingAnIdeaSelectsItAndLoopsIt)
     processor.loop = false;
     click (ideaButton (6));
 
-    EXPECT_EQ (processor.selected.load(), 5);
+    EXPECT_EQ (processor.document().selected.load(), 5);
     EXPECT_TRUE (processor.loop.load());
     EXPECT_TRUE (ideaButton (6).getToggleState());
     EXPECT_FALSE (ideaButton (1).getToggleState());
@@ -165,16 +165,16 @@ TEST_F (Window, ChoosingAnIdeaSelectsItAndLoopsIt)
 TEST_F (Window, SettingListsRecomposeWithTheirChoicesAndKeepTheIntent)
 {
     choose (list ("Desarrollar motivo"), "Mas oscura"); // read only when applied
-    EXPECT_EQ (processor.musicalSettings().intent, 0);
+    EXPECT_EQ (processor.document().musicalSettings().intent, 0);
     click (button ("APLICAR"));
-    EXPECT_EQ (processor.musicalSettings().intent, 2);
+    EXPECT_EQ (processor.document().musicalSettings().intent, 2);
     EXPECT_EQ (status(), "Motivo variado. Escucha las propuestas.");
 
     choose (styleList(), "Trap atmosferico");
     choose (list ("AUTO: seguir / responder"), "Responder en huecos");
     choose (list ("Espacio para voz"), "Activa");
 
-    const auto s = processor.musicalSettings();
+    const auto s = processor.document().musicalSettings();
     EXPECT_EQ (s.style, 3);
     EXPECT_EQ (s.flow, 2);
     EXPECT_EQ (s.density, 2);
@@ -183,7 +183,7 @@ TEST_F (Window, SettingListsRecomposeWithTheirChoicesAndKeepTheIntent)
     EXPECT_EQ (ideaLabels(), (std::vector<juce::String> { "1 TRAP R", "2 TRAP R", "3 TRAP R", "4 TRAP R", "5 TRAP R", "6 TRAP R",
                                                           "7 TRAP R", "8 TRAP R" }));
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (processor.idea (i).direction, 3);
+        EXPECT_EQ (processor.document().idea (i).direction, 3);
 
     // The intent list shows the processor's intent again after the refresh.
     EXPECT_EQ (list ("Desarrollar motivo").getText(), "Mas oscura");
@@ -247,11 +247,11 @@ TEST_F (Window, AnalyseRecomposesInTheKeyOfTheViewAndReturnsToIdeas)
 {
     click (button ("F menor"));
     click (button ("3  EXPORTAR"));
-    const int seedBefore = processor.ideaSeed();
+    const int seedBefore = processor.document().ideaSeed();
 
     click (button ("ANALIZAR / PROPONER"));
-    EXPECT_EQ (processor.ideaSeed(), seedBefore + 101);
-    EXPECT_EQ (processor.idea (0).root, 5);
+    EXPECT_EQ (processor.document().ideaSeed(), seedBefore + 101);
+    EXPECT_EQ (processor.document().idea (0).root, 5);
     EXPECT_TRUE (button ("1  IDEAS").getToggleState());
     EXPECT_TRUE (styleList().isVisible());
     EXPECT_EQ (status(), "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.");

@@ -72,7 +72,7 @@ TEST (HostKeyboard, AKeyChoosesTheIdeaAtTheHostsNextBarAndTheProjectKeepsIt)
 
     std::multiset<NoteOn> expected;
     for (int i : { 0, 2 })
-        for (const auto& note : own.idea (i).notes)
+        for (const auto& note : own.document().idea (i).notes)
             if (own.layers[(size_t) note.layer].load() && (note.beat < 4.0) == (i == 0))
                 expected.insert ({ (juce::int64) std::floor (note.beat * samplesPerBeat + 0.5), note.layer + 1, note.pitch });
     EXPECT_EQ (played, expected);

@@ -112,11 +112,11 @@ TEST (PluginBundle, StateTravelsBetweenHostedInstances)
 {
     // A project of the user's: other ideas, a song with a locked section.
     TQProcessor local;
-    local.generate (5, false, false);
-    local.select (3);
-    local.createArrangement();
-    local.selectSection (4);
-    local.lockCurrent (true);
+    local.document().generate (5, false, false);
+    local.document().select (3);
+    local.document().createArrangement();
+    local.document().selectSection (4);
+    local.document().lockCurrent (true);
     local.bpm = 101.0;
     juce::MemoryBlock project;
     local.getStateInformation (project);
@@ -141,10 +141,10 @@ TEST (PluginBundle, StateTravelsBetweenHostedInstances)
     TQProcessor reopened;
     const auto roundTrip = tq::host::pluginDocument (*second);
     ASSERT_TRUE (reopened.loadState (roundTrip.getData(), (int) roundTrip.getSize()));
-    EXPECT_EQ (reopened.arrangement().notes.size(), local.arrangement().notes.size());
-    EXPECT_TRUE (reopened.arrangement().sections[4].locked);
+    EXPECT_EQ (reopened.document().arrangement().notes.size(), local.document().arrangement().notes.size());
+    EXPECT_TRUE (reopened.document().arrangement().sections[4].locked);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (reopened.idea (i).notes.size(), local.idea (i).notes.size());
+        EXPECT_EQ (reopened.document().idea (i).notes.size(), local.document().idea (i).notes.size());
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F (Transport, EveryNoteEndsOnItsOwnKeyWhateverTheHostDoes)
           {
               t.play (4.6);
               TQProcessor other;
-              other.select (5);
+              other.document().select (5);
               t.restore (other, true);
               t.block (true);
               t.play (2.0);
@@ -286,9 +286,9 @@ TEST_F (Transport, ACountInIsQuietAndTheFirstNotesSoundOnceOnTime)
 TEST_F (Transport, TheSongScopeIsQuietUntilTheChosenSection)
 {
     TQProcessor own;
-    own.createArrangement();
-    own.selectSection (4);
-    const auto section = own.arrangement().sections[4];
+    own.document().createArrangement();
+    own.document().selectSection (4);
+    const auto section = own.document().arrangement().sections[4];
     restore (own, true);
     notes.rangeStart = section.start;
 
@@ -372,7 +372,7 @@ TEST_F (Transport, NoChangeWhilePlayingClicks)
           [] (Transport& t, tqtest::HostWindow*)
           {
               TQProcessor other;
-              other.select (5); // with its own sound: the notes fading out keep theirs
+              other.document().select (5); // with its own sound: the notes fading out keep theirs
               t.restore (other, true);
           } },
         { "a layer switched off in the window", false, true,
@@ -412,9 +412,9 @@ TEST_F (Transport, NoChangeWhilePlayingClicks)
         {
             // The whole song, in its first chorus.
             TQProcessor own;
-            own.createArrangement();
+            own.document().createArrangement();
             restore (own, true);
-            from = own.arrangement().sections[(size_t) chorus].start;
+            from = own.document().arrangement().sections[(size_t) chorus].start;
             transport.quarterNotes = from;
         }
         std::unique_ptr<tqtest::HostWindow> window;

@@ -23,9 +23,9 @@ std::vector<int> heard (const tq::Song& song)
 
 void choose (TQProcessor& p, tq::Progression progression)
 {
-    auto s = p.musicalSettings();
+    auto s = p.document().musicalSettings();
     s.progression = progression;
-    p.setMusicalSettings (s);
+    p.document().setMusicalSettings (s);
 }
 
 const tq::Progression popFour { tq::Progression::named, { 0, 4, 5, 3 } };
@@ -34,7 +34,7 @@ const tq::Progression ownChords { tq::Progression::own, { 5, 5, 3, 4 } };
 TEST (Chords, AChosenProgressionRecomposesAllEightIdeasOnceAndKeepsTheirCharacter)
 {
     TQProcessor p;
-    const auto before = p.idea (3);
+    const auto before = p.document().idea (3);
     tqtest::SaveNeeds needs;
     p.AudioProcessor::addListener (&needs);
     choose (p, popFour);
@@ -42,9 +42,9 @@ TEST (Chords, AChosenProgressionRecomposesAllEightIdeasOnceAndKeepsTheirCharacte
     EXPECT_EQ (needs.count.load(), 1);
 
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        EXPECT_EQ (heard (p.idea (i)), (std::vector<int> { 0, 4, 5, 3 })) << "idea " << i + 1;
+        EXPECT_EQ (heard (p.document().idea (i)), (std::vector<int> { 0, 4, 5, 3 })) << "idea " << i + 1;
     // The same seed: the motif keeps its rhythm, the idea its direction.
-    const auto after = p.idea (3);
+    const auto after = p.document().idea (3);
     EXPECT_EQ (tqtest::beatsOf (tqtest::layerNotes (after, tq::motifLayer)), tqtest::beatsOf (tqtest::layerNotes (before, tq::motifLayer)));
     EXPECT_EQ (after.direction, before.direction);
     EXPECT_EQ (after.seed, before.seed);
@@ -56,18 +56,18 @@ TEST (Chords, VariationsIntentsKeyChangesAndTheSongKeepTheChosenChords)
     choose (p, ownChords);
     const std::vector<int> chords { 5, 5, 3, 4 };
 
-    p.regenerateCurrent(); // "variar" on the ideas
-    EXPECT_EQ (heard (p.idea (0)), chords);
-    p.applyIntent (tq::intentDarker);
-    EXPECT_EQ (heard (p.idea (5)), chords);
-    p.retune (9, false);
-    EXPECT_EQ (heard (p.idea (2)), chords);
-    EXPECT_EQ (p.idea (2).root, 9);
+    p.document().regenerateCurrent(); // "variar" on the ideas
+    EXPECT_EQ (heard (p.document().idea (0)), chords);
+    p.document().applyIntent (tq::intentDarker);
+    EXPECT_EQ (heard (p.document().idea (5)), chords);
+    p.document().retune (9, false);
+    EXPECT_EQ (heard (p.document().idea (2)), chords);
+    EXPECT_EQ (p.document().idea (2).root, 9);
 
-    p.createArrangement();
-    p.selectSection (3);
-    p.regenerateCurrent();
-    const auto song = p.arrangement();
+    p.document().createArrangement();
+    p.document().selectSection (3);
+    p.document().regenerateCurrent();
+    const auto song = p.document().arrangement();
     for (const auto& section : song.sections)
     {
         const int colour = section.kind == tq::bridgeSection ? 2 : 0; // the bridge's chords from their thirds up
@@ -106,8 +106,8 @@ TEST (Chords, SavedOnlyWhenChosenAndRestoredAsChosen)
         const auto bytes = saved (p);
         TQProcessor q;
         ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
-        EXPECT_EQ (q.musicalSettings().progression.kind, c.progression.kind) << c.text;
-        EXPECT_EQ (q.musicalSettings().progression.chords, c.progression.chords) << c.text;
+        EXPECT_EQ (q.document().musicalSettings().progression.kind, c.progression.kind) << c.text;
+        EXPECT_EQ (q.document().musicalSettings().progression.chords, c.progression.chords) << c.text;
         EXPECT_EQ (saved (q), bytes) << c.text;
     }
 
@@ -124,17 +124,17 @@ TEST (Chords, TheLedVoicingIsSavedOnlyWhenChosenAndReopensToTheSameNotes)
     const auto chosenBytes = saved (p);
     EXPECT_FALSE (documentOf (p)->hasAttribute ("voicing"));
 
-    auto s = p.musicalSettings();
+    auto s = p.document().musicalSettings();
     s.voicing = tq::ledVoicing;
-    p.setMusicalSettings (s);
+    p.document().setMusicalSettings (s);
     EXPECT_EQ (documentOf (p)->getIntAttribute ("voicing", -1), tq::ledVoicing);
     const auto bytes = saved (p);
     TQProcessor q;
     ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
-    EXPECT_EQ (q.musicalSettings().voicing, tq::ledVoicing);
+    EXPECT_EQ (q.document().musicalSettings().voicing, tq::ledVoicing);
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        const auto a = p.idea (i), b = q.idea (i);
+        const auto a = p.document().idea (i), b = q.document().idea (i);
         ASSERT_EQ (a.notes.size(), b.notes.size());
         for (size_t n = 0; n < a.notes.size(); ++n)
             EXPECT_EQ (a.notes[n].pitch, b.notes[n].pitch) << "idea " << i + 1;
@@ -144,9 +144,9 @@ TEST (Chords, TheLedVoicingIsSavedOnlyWhenChosenAndReopensToTheSameNotes)
     auto xml = documentOf (p);
     xml->setAttribute ("voicing", -3);
     ASSERT_TRUE (load (q, *xml));
-    EXPECT_EQ (q.musicalSettings().voicing, tq::rootPositionVoicing);
+    EXPECT_EQ (q.document().musicalSettings().voicing, tq::rootPositionVoicing);
     s.voicing = tq::rootPositionVoicing;
-    p.setMusicalSettings (s);
+    p.document().setMusicalSettings (s);
     EXPECT_EQ (saved (p), chosenBytes);
     choose (p, {});
     EXPECT_EQ (saved (p), rootPositionBytes);
@@ -162,17 +162,17 @@ TEST (Chords, ADocumentWithoutOrWithUnreadableChordsLoadsAsAutomatic)
     {
         xml->setAttribute ("progression", unreadable);
         ASSERT_TRUE (load (p, *xml));
-        EXPECT_TRUE (p.musicalSettings().progression.isAutomatic()) << unreadable;
+        EXPECT_TRUE (p.document().musicalSettings().progression.isAutomatic()) << unreadable;
         EXPECT_FALSE (documentOf (p)->hasAttribute ("progression")) << unreadable; // not kept as an unknown attribute
     }
     xml->removeAttribute ("progression");
     ASSERT_TRUE (load (p, *xml));
-    EXPECT_TRUE (p.musicalSettings().progression.isAutomatic());
+    EXPECT_TRUE (p.document().musicalSettings().progression.isAutomatic());
 
     // Chords this version does not list are the user's own.
     xml->setAttribute ("progression", "2-2-3-3");
     ASSERT_TRUE (load (p, *xml));
-    EXPECT_EQ (p.musicalSettings().progression.kind, tq::Progression::own);
+    EXPECT_EQ (p.document().musicalSettings().progression.kind, tq::Progression::own);
 }
 
 TEST (Chords, AProjectWithoutItsIdeasIsRecomposedOnItsChords)
@@ -185,7 +185,7 @@ TEST (Chords, AProjectWithoutItsIdeasIsRecomposedOnItsChords)
     TQProcessor q;
     ASSERT_TRUE (load (q, *xml));
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        EXPECT_EQ (heard (q.idea (i)), (std::vector<int> { 0, 4, 5, 3 })) << i;
+        EXPECT_EQ (heard (q.document().idea (i)), (std::vector<int> { 0, 4, 5, 3 })) << i;
 }
 
 } // namespace

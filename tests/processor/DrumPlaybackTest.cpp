@@ -24,7 +24,7 @@ struct DrumSession
     explicit DrumSession (int channels)
     {
         p.bpm = 120.0;
-        p.importFile (writeLoop (folder, channels));
+        p.document().importFile (writeLoop (folder, channels));
         p.gain = 0.0f; // only the drums reach the output
         p.effects = false;
     }
@@ -32,7 +32,7 @@ struct DrumSession
     // The drum sample the loop holds at absolute beat `beat`, interpolated.
     float drumAt (double beat, int channel) const
     {
-        const auto rhythm = p.rhythm();
+        const auto rhythm = p.document().rhythm();
         const auto& audio = *rhythm.audio;
         const int frames = audio.getNumSamples();
         const double x = std::fmod (beat, rhythm.beats) / rhythm.beats * frames;
@@ -63,8 +63,8 @@ double worstMismatch (const DrumSession& s, const PlaybackHarness& h, double sta
 TEST (DrumPlayback, TheLoopPlaysInTimeAfterTheGain)
 {
     DrumSession s (2);
-    ASSERT_NE (s.p.rhythm().audio, nullptr);
-    ASSERT_DOUBLE_EQ (s.p.rhythm().beats, 4.0);
+    ASSERT_NE (s.p.document().rhythm().audio, nullptr);
+    ASSERT_DOUBLE_EQ (s.p.document().rhythm().beats, 4.0);
     PlaybackHarness h (s.p);
     s.p.playing = true;
     h.render (96000 * 3, 512); // three passes of the loop
@@ -111,12 +111,12 @@ TEST (DrumPlayback, SectionsSetTheDrumLevel)
     {
         SCOPED_TRACE (c.section);
         DrumSession s (2);
-        s.p.createArrangement();
-        s.p.selectSection (c.section);
+        s.p.document().createArrangement();
+        s.p.document().selectSection (c.section);
         PlaybackHarness h (s.p);
         s.p.playing = true;
         h.render (48000, 512);
-        const auto start = s.p.arrangement().sections[(size_t) c.section].start;
+        const auto start = s.p.document().arrangement().sections[(size_t) c.section].start;
         EXPECT_LT (worstMismatch (s, h, start, c.level, 0, 48000), 1e-5);
     }
 }

@@ -94,8 +94,8 @@ struct ThreeSaves
 
     void run (TQProcessor& p)
     {
-        midiSaved = tq::exportMidi (p.song(), 140.0, midi, -1);
-        wavSaved = TQProcessor::render (p.snapshot (false, -1), wav);
+        midiSaved = tq::exportMidi (p.document().song(), 140.0, midi, -1);
+        wavSaved = TQProcessor::render (p.document().snapshot (false, -1), wav);
         projectSaved = saveProject (project, "new project");
     }
 
@@ -174,7 +174,7 @@ TEST (DurableSave, AWavCutShortByAFullDiskIsNoSave)
     ScratchFolder folder;
     TQProcessor p;
     p.bpm = 120.0;
-    const auto view = p.snapshot (false, -1);
+    const auto view = p.document().snapshot (false, -1);
     const auto complete = folder.file ("complete.wav");
     ASSERT_TRUE (TQProcessor::render (view, complete));
     const auto size = complete.getSize();
@@ -206,8 +206,8 @@ TEST (DurableSave, ATargetThatCannotBeReplacedIsLeftAsItWas)
         ASSERT_TRUE (inside.getParentDirectory().createDirectory());
         ASSERT_TRUE (inside.replaceWithText ("kept"));
     }
-    EXPECT_FALSE (tq::exportMidi (p.song(), 140.0, folder.file ("song.mid"), -1));
-    EXPECT_FALSE (TQProcessor::render (p.snapshot (false, -1), folder.file ("song.wav")));
+    EXPECT_FALSE (tq::exportMidi (p.document().song(), 140.0, folder.file ("song.mid"), -1));
+    EXPECT_FALSE (TQProcessor::render (p.document().snapshot (false, -1), folder.file ("song.wav")));
     EXPECT_FALSE (saveProject (folder.file ("song.vloom"), "new project"));
     for (const auto* name : { "song.mid", "song.wav", "song.vloom" })
         EXPECT_EQ (folder.file (name).getChildFile ("kept.txt").loadFileAsString(), "kept") << name;

@@ -27,63 +27,63 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
         int notices;
     };
     const Command commands[] = {
-        { "new ideas", [] (TQProcessor& p) { p.generate (2, false, false); }, 1 },
-        { "a variation", [] (TQProcessor& p) { p.generate (2, false, true); }, 1 },
-        { "settings", [] (TQProcessor& p) { p.setMusicalSettings ({ 2, 1, 0, 3 }); }, 1 },
-        { "an idea chosen", [] (TQProcessor& p) { p.select (3); }, 1 },
-        { "an intent on the idea", [] (TQProcessor& p) { p.applyIntent (2); }, 1 },
-        { "a drum loop imported", [&loop] (TQProcessor& p) { p.importFile (loop); }, 1 },
+        { "new ideas", [] (TQProcessor& p) { p.document().generate (2, false, false); }, 1 },
+        { "a variation", [] (TQProcessor& p) { p.document().generate (2, false, true); }, 1 },
+        { "settings", [] (TQProcessor& p) { p.document().setMusicalSettings ({ 2, 1, 0, 3 }); }, 1 },
+        { "an idea chosen", [] (TQProcessor& p) { p.document().select (3); }, 1 },
+        { "an intent on the idea", [] (TQProcessor& p) { p.document().applyIntent (2); }, 1 },
+        { "a drum loop imported", [&loop] (TQProcessor& p) { p.document().importFile (loop); }, 1 },
         { "a drum file refused", [&folder] (TQProcessor& p)
           {
               try
               {
-                  p.importFile (folder.file ("missing.wav"));
+                  p.document().importFile (folder.file ("missing.wav"));
               }
               catch (const std::exception&)
               {
               }
           },
           0 },
-        { "a section chosen without a song", [] (TQProcessor& p) { p.selectSection (3); }, 0 },
-        { "a lock without a song", [] (TQProcessor& p) { p.lockCurrent (true); }, 0 },
-        { "the song created", [] (TQProcessor& p) { p.createArrangement(); }, 1 },
-        { "a section chosen", [] (TQProcessor& p) { p.selectSection (3); }, 1 },
-        { "the section regenerated", [] (TQProcessor& p) { p.regenerateCurrent(); }, 1 },
-        { "an intent on the section (regenerates it)", [] (TQProcessor& p) { p.applyIntent (1); }, 1 },
-        { "the section locked", [] (TQProcessor& p) { p.lockCurrent (true); }, 1 },
-        { "chords for the choruses", [] (TQProcessor& p) { p.setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 1 },
-        { "the same chords again", [] (TQProcessor& p) { p.setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 0 },
-        { "regenerating the locked section (refused)", [] (TQProcessor& p) { p.regenerateCurrent(); }, 0 },
-        { "an undo", [] (TQProcessor& p) { EXPECT_TRUE (p.undoArrangement()); }, 1 },
+        { "a section chosen without a song", [] (TQProcessor& p) { p.document().selectSection (3); }, 0 },
+        { "a lock without a song", [] (TQProcessor& p) { p.document().lockCurrent (true); }, 0 },
+        { "the song created", [] (TQProcessor& p) { p.document().createArrangement(); }, 1 },
+        { "a section chosen", [] (TQProcessor& p) { p.document().selectSection (3); }, 1 },
+        { "the section regenerated", [] (TQProcessor& p) { p.document().regenerateCurrent(); }, 1 },
+        { "an intent on the section (regenerates it)", [] (TQProcessor& p) { p.document().applyIntent (1); }, 1 },
+        { "the section locked", [] (TQProcessor& p) { p.document().lockCurrent (true); }, 1 },
+        { "chords for the choruses", [] (TQProcessor& p) { p.document().setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 1 },
+        { "the same chords again", [] (TQProcessor& p) { p.document().setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 0 },
+        { "regenerating the locked section (refused)", [] (TQProcessor& p) { p.document().regenerateCurrent(); }, 0 },
+        { "an undo", [] (TQProcessor& p) { EXPECT_TRUE (p.document().undoArrangement()); }, 1 },
         { "a refused import inside an action of the window",
           [&folder] (TQProcessor& p)
           {
               try
               {
                   const TQProcessor::Edit edit (p);
-                  p.importFile (folder.file ("missing.wav"));
-                  p.generate (0, true, false);
+                  p.document().importFile (folder.file ("missing.wav"));
+                  p.document().generate (0, true, false);
               }
               catch (const std::exception&)
               {
               }
           },
           0 },
-        { "the scope changed", [] (TQProcessor& p) { p.setScope (2); }, 1 },
-        { "the key changed", [] (TQProcessor& p) { p.retune (7, true); }, 1 },
+        { "the scope changed", [] (TQProcessor& p) { p.document().setScope (2); }, 1 },
+        { "the key changed", [] (TQProcessor& p) { p.document().retune (7, true); }, 1 },
         { "several commands as one action of the window",
           [] (TQProcessor& p)
           {
               const TQProcessor::Edit edit (p);
-              p.select (1);
-              p.generate (0, true, false);
+              p.document().select (1);
+              p.document().generate (0, true, false);
               p.gain = 0.3f;
           },
           1 },
         { "nothing left to undo",
           [] (TQProcessor& p)
           {
-              while (p.undoArrangement())
+              while (p.document().undoArrangement())
                   ;
           },
           -1 }, // one per step undone; none for the refusal at the end
@@ -91,8 +91,8 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
           {
               juce::MemoryBlock block;
               p.getStateInformation (block);
-              (void) p.song();
-              (void) p.snapshot (true, -1);
+              (void) p.document().song();
+              (void) p.document().snapshot (true, -1);
           },
           0 },
     };
@@ -103,7 +103,7 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
     for (const auto& command : commands)
     {
         SCOPED_TRACE (command.what);
-        const auto steps = (int) p.undoSteps();
+        const auto steps = (int) p.document().undoSteps();
         const int before = needs.count.load();
         command.run (p);
         EXPECT_EQ (needs.count.load() - before, command.notices >= 0 ? command.notices : steps);

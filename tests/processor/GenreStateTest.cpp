@@ -15,9 +15,9 @@ namespace
 
 void chooseGenre (TQProcessor& p, int genre)
 {
-    auto s = p.musicalSettings();
+    auto s = p.document().musicalSettings();
     s.genre = genre;
-    p.setMusicalSettings (s);
+    p.document().setMusicalSettings (s);
 }
 
 TEST (GenreState, AChosenGenreWritesItsEightRecipesAndTellsTheHostOnce)
@@ -31,8 +31,8 @@ TEST (GenreState, AChosenGenreWritesItsEightRecipesAndTellsTheHostOnce)
 
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        EXPECT_EQ (p.idea (i).genre, tq::dembowGenre) << i;
-        EXPECT_EQ (p.idea (i).recipe, i);
+        EXPECT_EQ (p.document().idea (i).genre, tq::dembowGenre) << i;
+        EXPECT_EQ (p.document().idea (i).recipe, i);
     }
 
     // Back to the classic composer: its ideas again, as they were.
@@ -40,8 +40,8 @@ TEST (GenreState, AChosenGenreWritesItsEightRecipesAndTellsTheHostOnce)
     chooseGenre (p, tq::classicGenre);
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        EXPECT_EQ (p.idea (i).genre, tq::classicGenre);
-        EXPECT_EQ (p.idea (i).notes.size(), classic.idea (i).notes.size());
+        EXPECT_EQ (p.document().idea (i).genre, tq::classicGenre);
+        EXPECT_EQ (p.document().idea (i).notes.size(), classic.document().idea (i).notes.size());
     }
 }
 
@@ -49,10 +49,10 @@ TEST (GenreState, TheGenreAndEachIdeasRecipeTravelThroughASaveAndALoad)
 {
     TQProcessor p;
     chooseGenre (p, tq::trapGenre);
-    p.select (5);
-    p.createArrangement();
-    ASSERT_EQ (p.arrangement().genre, tq::trapGenre);
-    ASSERT_EQ (p.arrangement().recipe, 5);
+    p.document().select (5);
+    p.document().createArrangement();
+    ASSERT_EQ (p.document().arrangement().genre, tq::trapGenre);
+    ASSERT_EQ (p.document().arrangement().recipe, 5);
 
     const auto document = documentOf (p);
     ASSERT_NE (document, nullptr);
@@ -75,21 +75,21 @@ TEST (GenreState, TheGenreAndEachIdeasRecipeTravelThroughASaveAndALoad)
     const auto bytes = saved (p);
     TQProcessor q;
     ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
-    EXPECT_EQ (q.musicalSettings().genre, tq::trapGenre);
+    EXPECT_EQ (q.document().musicalSettings().genre, tq::trapGenre);
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        EXPECT_EQ (q.idea (i).genre, tq::trapGenre);
-        EXPECT_EQ (q.idea (i).recipe, i);
+        EXPECT_EQ (q.document().idea (i).genre, tq::trapGenre);
+        EXPECT_EQ (q.document().idea (i).recipe, i);
     }
-    EXPECT_EQ (q.arrangement().genre, tq::trapGenre);
-    EXPECT_EQ (q.arrangement().recipe, 5);
+    EXPECT_EQ (q.document().arrangement().genre, tq::trapGenre);
+    EXPECT_EQ (q.document().arrangement().recipe, 5);
     EXPECT_EQ (saved (q), bytes);
 }
 
 TEST (GenreState, AClassicProjectNamesNoGenreAnywhere)
 {
     TQProcessor p;
-    p.createArrangement();
+    p.document().createArrangement();
     const auto document = documentOf (p);
     ASSERT_NE (document, nullptr);
     EXPECT_FALSE (document->hasAttribute ("genre"));
@@ -127,9 +127,9 @@ TEST (GenreState, GenresAndRecipesThisProgramDoesNotKnowReadAsClassic)
 
         TQProcessor p;
         ASSERT_TRUE (load (p, *document));
-        EXPECT_EQ (p.musicalSettings().genre, c.genreRead);
-        EXPECT_EQ (p.idea (0).genre, c.genreRead);
-        EXPECT_EQ (p.idea (0).recipe, c.recipeRead);
+        EXPECT_EQ (p.document().musicalSettings().genre, c.genreRead);
+        EXPECT_EQ (p.document().idea (0).genre, c.genreRead);
+        EXPECT_EQ (p.document().idea (0).recipe, c.recipeRead);
     }
 }
 

@@ -64,7 +64,7 @@ std::vector<MidiEvent> bassOut (bool glideBend)
 {
     TQProcessor p;
     EXPECT_TRUE (loadGlidingIdea (p));
-    p.setGlideBend (glideBend);
+    p.document().setGlideBend (glideBend);
     PlaybackHarness h (p);
     p.bpm = 120.0;
     p.playing = true;

@@ -49,7 +49,7 @@ Rendered renderGlide (bool asBend)
 {
     TQProcessor p;
     EXPECT_TRUE (loadGlidingIdea (p, true));
-    p.setGlideBend (asBend);
+    p.document().setGlideBend (asBend);
     for (int layer = 0; layer < tq::numLayers; ++layer)
         p.layers[(size_t) layer] = layer == tq::bassLayer;
     p.drums = false;

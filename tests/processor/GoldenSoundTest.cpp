@@ -111,7 +111,7 @@ Stereo demoIdeaWithDrums()
     ScratchFolder folder;
     TQProcessor p;
     p.bpm = 120.0;
-    p.importFile (writeDrumLoop (folder));
+    p.document().importFile (writeDrumLoop (folder));
     for (auto& layer : p.layers)
         layer = true;
     p.effects = true;
@@ -123,7 +123,7 @@ Stereo bellIdeaWithAmbience()
 {
     TQProcessor p;
     p.bpm = 100.0;
-    p.select (3);
+    p.document().select (3);
     p.preset = 3;
     p.effects = true;
     return playIdea (p, 3.0, 480);
@@ -132,9 +132,9 @@ Stereo bellIdeaWithAmbience()
 Stereo dryIdeaAtASlowTempo()
 {
     TQProcessor p;
-    p.generate (7, false, false);
+    p.document().generate (7, false, false);
     p.bpm = 84.0;
-    p.select (6);
+    p.document().select (6);
     for (auto& layer : p.layers)
         layer = true;
     p.effects = false;
@@ -178,9 +178,9 @@ Stereo songSectionRender (bool tail)
     p.bpm = 128.0;
     for (auto& layer : p.layers)
         layer = true;
-    p.createArrangement();
-    p.setScope (1);
-    p.selectSection (2);
+    p.document().createArrangement();
+    p.document().setScope (1);
+    p.document().selectSection (2);
     const auto file = folder.file ("section.wav");
     EXPECT_TRUE (p.exportAudio (file, false, -1));
     const auto audio = readAudio (file);

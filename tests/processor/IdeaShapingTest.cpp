@@ -49,82 +49,82 @@ int notices (TQProcessor& p, Command command)
 TEST (IdeaShaping, ATakeKeepsTheLockedLayerAndTheOtherIdeasAndUndoStepsBack)
 {
     TQProcessor p;
-    p.select (2);
+    p.document().select (2);
     std::vector<tq::Song> before;
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        before.push_back (p.idea (i));
+        before.push_back (p.document().idea (i));
 
-    EXPECT_EQ (notices (p, [&] { p.lockLayer (tq::motifLayer, true); }), 1);
-    EXPECT_EQ (notices (p, [&] { p.lockLayer (tq::motifLayer, true); }), 0); // already locked
-    EXPECT_EQ (notices (p, [&] { p.takeAgain(); }), 1);
-    EXPECT_EQ (p.ideaShape (2).take, 1);
-    const auto first = p.idea (2);
+    EXPECT_EQ (notices (p, [&] { p.document().lockLayer (tq::motifLayer, true); }), 1);
+    EXPECT_EQ (notices (p, [&] { p.document().lockLayer (tq::motifLayer, true); }), 0); // already locked
+    EXPECT_EQ (notices (p, [&] { p.document().takeAgain(); }), 1);
+    EXPECT_EQ (p.document().ideaShape (2).take, 1);
+    const auto first = p.document().idea (2);
     EXPECT_TRUE (sameNotes (layerOf (first, tq::motifLayer), layerOf (before[2], tq::motifLayer)));
     EXPECT_FALSE (sameSong (first, before[2]));
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
         if (i != 2)
         {
-            EXPECT_TRUE (sameSong (p.idea (i), before[(size_t) i])) << "idea " << i + 1;
+            EXPECT_TRUE (sameSong (p.document().idea (i), before[(size_t) i])) << "idea " << i + 1;
         }
     }
 
-    p.takeAgain();
-    EXPECT_EQ (p.ideaShape (2).take, 2);
-    EXPECT_EQ (notices (p, [&] { EXPECT_TRUE (p.undoIdeaShape()); }), 1);
-    EXPECT_TRUE (sameSong (p.idea (2), first));
-    EXPECT_EQ (p.ideaShape (2).take, 1);
-    EXPECT_TRUE (p.undoIdeaShape());
-    EXPECT_TRUE (sameSong (p.idea (2), before[2]));
-    EXPECT_EQ (p.ideaShape (2).take, 0);
-    EXPECT_EQ (notices (p, [&] { EXPECT_FALSE (p.undoIdeaShape()); }), 0);
+    p.document().takeAgain();
+    EXPECT_EQ (p.document().ideaShape (2).take, 2);
+    EXPECT_EQ (notices (p, [&] { EXPECT_TRUE (p.document().undoIdeaShape()); }), 1);
+    EXPECT_TRUE (sameSong (p.document().idea (2), first));
+    EXPECT_EQ (p.document().ideaShape (2).take, 1);
+    EXPECT_TRUE (p.document().undoIdeaShape());
+    EXPECT_TRUE (sameSong (p.document().idea (2), before[2]));
+    EXPECT_EQ (p.document().ideaShape (2).take, 0);
+    EXPECT_EQ (notices (p, [&] { EXPECT_FALSE (p.document().undoIdeaShape()); }), 0);
 
     // Takes are reproducible: another instance taking the same steps hears the same notes.
     TQProcessor q;
-    q.select (2);
-    q.lockLayer (tq::motifLayer, true);
-    q.takeAgain();
-    EXPECT_TRUE (sameSong (q.idea (2), first));
+    q.document().select (2);
+    q.document().lockLayer (tq::motifLayer, true);
+    q.document().takeAgain();
+    EXPECT_TRUE (sameSong (q.document().idea (2), first));
 
     // With every layer locked there is nothing to take.
     for (int layer = 0; layer < tq::numLayers; ++layer)
-        p.lockLayer (layer, true);
-    EXPECT_EQ (notices (p, [&] { p.takeAgain(); }), 0);
-    EXPECT_EQ (notices (p, [&] { p.evolveIdea(); }), 0);
+        p.document().lockLayer (layer, true);
+    EXPECT_EQ (notices (p, [&] { p.document().takeAgain(); }), 0);
+    EXPECT_EQ (notices (p, [&] { p.document().evolveIdea(); }), 0);
 }
 
 TEST (IdeaShaping, EvolutionStepsAccumulateAndUndoReturns)
 {
     TQProcessor p;
-    p.select (5);
-    const auto original = p.idea (5);
-    EXPECT_EQ (notices (p, [&] { p.evolveIdea(); }), 1);
-    const auto oneStep = p.idea (5);
-    EXPECT_EQ (p.ideaShape (5).steps, 1);
+    p.document().select (5);
+    const auto original = p.document().idea (5);
+    EXPECT_EQ (notices (p, [&] { p.document().evolveIdea(); }), 1);
+    const auto oneStep = p.document().idea (5);
+    EXPECT_EQ (p.document().ideaShape (5).steps, 1);
     EXPECT_FALSE (sameSong (oneStep, original));
     for (int step = 2; step <= 8; ++step)
-        p.evolveIdea();
-    EXPECT_EQ (p.ideaShape (5).steps, 8);
+        p.document().evolveIdea();
+    EXPECT_EQ (p.document().ideaShape (5).steps, 8);
     for (int step = 8; step >= 1; --step)
-        EXPECT_TRUE (p.undoIdeaShape());
-    EXPECT_TRUE (sameSong (p.idea (5), original));
-    EXPECT_EQ (p.ideaShape (5).steps, 0);
+        EXPECT_TRUE (p.document().undoIdeaShape());
+    EXPECT_TRUE (sameSong (p.document().idea (5), original));
+    EXPECT_EQ (p.document().ideaShape (5).steps, 0);
 
     // New ideas start their takes and steps again, and leave nothing to undo.
-    p.evolveIdea();
-    p.generate (9, true, false);
-    EXPECT_EQ (p.ideaShape (5).steps, 0);
-    EXPECT_EQ (p.ideaShapeUndoSteps(), 0u);
+    p.document().evolveIdea();
+    p.document().generate (9, true, false);
+    EXPECT_EQ (p.document().ideaShape (5).steps, 0);
+    EXPECT_EQ (p.document().ideaShapeUndoSteps(), 0u);
 }
 
 TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
 {
     TQProcessor p;
-    const auto onGrid = p.song();
-    const auto exported = p.snapshot (true, -1).song;
-    EXPECT_EQ (notices (p, [&] { p.setHumanFeel (80); }), 1);
-    EXPECT_EQ (p.humanFeel(), 80);
-    const auto played = p.song();
+    const auto onGrid = p.document().song();
+    const auto exported = p.document().snapshot (true, -1).song;
+    EXPECT_EQ (notices (p, [&] { p.document().setHumanFeel (80); }), 1);
+    EXPECT_EQ (p.document().humanFeel(), 80);
+    const auto played = p.document().song();
     ASSERT_EQ (played.notes.size(), onGrid.notes.size());
     EXPECT_FALSE (sameSong (played, onGrid));
     const double most = 0.030 * 0.8 * p.heardTempo() / 60.0 + 1e-9;
@@ -133,22 +133,22 @@ TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
         EXPECT_EQ (played.notes[i].pitch, onGrid.notes[i].pitch);
         EXPECT_LE (std::abs (played.notes[i].beat - onGrid.notes[i].beat), most);
     }
-    EXPECT_TRUE (sameSong (p.snapshot (true, -1).song, played)) << "the renders take the hand too";
-    EXPECT_FALSE (sameSong (p.snapshot (true, -1).song, exported));
-    EXPECT_TRUE (sameSong (p.idea (0), tq::compose (p.rhythm(), p.idea (0).root, p.idea (0).minor, p.idea (0).seed, 0, tqtest::settings (1, 1))))
+    EXPECT_TRUE (sameSong (p.document().snapshot (true, -1).song, played)) << "the renders take the hand too";
+    EXPECT_FALSE (sameSong (p.document().snapshot (true, -1).song, exported));
+    EXPECT_TRUE (sameSong (p.document().idea (0), tq::compose (p.document().rhythm(), p.document().idea (0).root, p.document().idea (0).minor, p.document().idea (0).seed, 0, tqtest::settings (1, 1))))
         << "the idea itself stays on the grid";
 
-    p.setHumanFeel (0);
-    EXPECT_TRUE (sameSong (p.song(), onGrid));
-    EXPECT_TRUE (sameSong (p.snapshot (true, -1).song, exported));
+    p.document().setHumanFeel (0);
+    EXPECT_TRUE (sameSong (p.document().song(), onGrid));
+    EXPECT_TRUE (sameSong (p.document().snapshot (true, -1).song, exported));
 }
 
 TEST (IdeaShaping, WhatPlaysFollowsTheTempoSoTheHandStaysWithinThirtyMilliseconds)
 {
     TQProcessor p;
     p.bpm = 140.0;
-    p.setHumanFeel (100);
-    const auto onGrid = p.idea (0);
+    p.document().setHumanFeel (100);
+    const auto onGrid = p.document().idea (0);
     const auto mostMove = [&] (const tq::Song& played)
     {
         double most = 0.0;
@@ -169,21 +169,21 @@ TEST (IdeaShaping, WhatPlaysFollowsTheTempoSoTheHandStaysWithinThirtyMillisecond
 TEST (IdeaShaping, TheSongGrowsFromTheShapedIdeaAndARegeneratedSectionKeepsTheLockedLayers)
 {
     TQProcessor p;
-    p.createArrangement();
-    const auto fromTheComposer = p.arrangement();
+    p.document().createArrangement();
+    const auto fromTheComposer = p.document().arrangement();
 
-    p.select (0);
-    p.lockLayer (tq::bassLayer, true);
-    p.takeAgain();
-    p.createArrangement();
-    const auto fromTheTake = p.arrangement();
+    p.document().select (0);
+    p.document().lockLayer (tq::bassLayer, true);
+    p.document().takeAgain();
+    p.document().createArrangement();
+    const auto fromTheTake = p.document().arrangement();
     EXPECT_FALSE (sameSong (fromTheTake, fromTheComposer));
 
     // The chorus regenerated: its bass stays note for note, the rest moves.
     const int chorus = 3;
-    p.selectSection (chorus);
-    p.regenerateCurrent();
-    const auto regenerated = p.arrangement();
+    p.document().selectSection (chorus);
+    p.document().regenerateCurrent();
+    const auto regenerated = p.document().arrangement();
     const auto& section = regenerated.sections[(size_t) chorus];
     const auto inSection = [&section] (const tq::Song& song, int layer)
     {
@@ -204,13 +204,13 @@ TEST (IdeaShaping, TheStateCarriesLocksTakesStepsAndTheHandOnlyWhenUsed)
     for (const char* name : { "locks", "ideaShapes", "human" })
         EXPECT_FALSE (documentOf (p)->hasAttribute (name)) << name;
 
-    p.select (3);
-    p.lockLayer (tq::chordLayer, true);
-    p.lockLayer (tq::guideLayer, true);
-    p.takeAgain();
-    p.takeAgain();
-    p.evolveIdea();
-    p.setHumanFeel (35);
+    p.document().select (3);
+    p.document().lockLayer (tq::chordLayer, true);
+    p.document().lockLayer (tq::guideLayer, true);
+    p.document().takeAgain();
+    p.document().takeAgain();
+    p.document().evolveIdea();
+    p.document().setHumanFeel (35);
     const auto doc = documentOf (p);
     EXPECT_EQ (doc->getStringAttribute ("locks"), "1,4");
     EXPECT_EQ (doc->getStringAttribute ("ideaShapes"), "3,2,1");
@@ -219,13 +219,13 @@ TEST (IdeaShaping, TheStateCarriesLocksTakesStepsAndTheHandOnlyWhenUsed)
     const auto bytes = saved (p);
     TQProcessor q;
     ASSERT_TRUE (q.loadState (bytes.getData(), (int) bytes.getSize()));
-    EXPECT_EQ (q.layerLocks(), p.layerLocks());
-    EXPECT_EQ (q.ideaShape (3).take, 2);
-    EXPECT_EQ (q.ideaShape (3).steps, 1);
-    EXPECT_EQ (q.humanFeel(), 35);
+    EXPECT_EQ (q.document().layerLocks(), p.document().layerLocks());
+    EXPECT_EQ (q.document().ideaShape (3).take, 2);
+    EXPECT_EQ (q.document().ideaShape (3).steps, 1);
+    EXPECT_EQ (q.document().humanFeel(), 35);
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        EXPECT_TRUE (sameSong (q.idea (i), p.idea (i))) << "idea " << i + 1;
-    EXPECT_TRUE (sameSong (q.song(), p.song()));
+        EXPECT_TRUE (sameSong (q.document().idea (i), p.document().idea (i))) << "idea " << i + 1;
+    EXPECT_TRUE (sameSong (q.document().song(), p.document().song()));
     EXPECT_EQ (saved (q), bytes);
 
     // Values that cannot be read are left out; nothing of it, the old bytes.
@@ -234,9 +234,9 @@ TEST (IdeaShaping, TheStateCarriesLocksTakesStepsAndTheHandOnlyWhenUsed)
     xml->setAttribute ("ideaShapes", "3,2;12,1,1");
     xml->setAttribute ("human", 400);
     ASSERT_TRUE (load (q, *xml));
-    EXPECT_EQ (q.layerLocks(), tq::LayerLocks {});
-    EXPECT_EQ (q.ideaShape (3).take, 0);
-    EXPECT_EQ (q.humanFeel(), 100);
+    EXPECT_EQ (q.document().layerLocks(), tq::LayerLocks {});
+    EXPECT_EQ (q.document().ideaShape (3).take, 0);
+    EXPECT_EQ (q.document().humanFeel(), 100);
     TQProcessor r;
     EXPECT_EQ (saved (r), plainBytes);
 }

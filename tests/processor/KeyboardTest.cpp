@@ -66,7 +66,7 @@ struct Performance
             harness.block (block, incoming);
             pairing.take (harness.midi, false, [] (int) { return 0.0; });
             if ((harness.rendered / block) % 5 == 0)
-                processor.takeKeyboardChoices();
+                processor.document().takeKeyboardChoices();
         }
     }
 
@@ -91,7 +91,7 @@ std::multiset<NoteOn> expectedNoteOns (const TQProcessor& p, const std::function
 {
     std::multiset<NoteOn> expected;
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
-        for (const auto& note : p.idea (i).notes)
+        for (const auto& note : p.document().idea (i).notes)
             if (note.beat < 16.0 && p.layers[(size_t) note.layer].load() && heard (note.beat).first == i)
                 expected.insert ({ sampleOf (note.beat), note.layer + 1, note.pitch + heard (note.beat).second });
     return expected;
@@ -168,7 +168,7 @@ TEST (Keyboard, KeysChooseAtTheNextBarTransposeTheNextNotesAndPassTheRest)
         EXPECT_EQ (releases, (int) script.keysPassed.size());
 
         EXPECT_EQ (performance.pairing.failures.joinIntoString ("\n"), "");
-        EXPECT_EQ (p.selected.load(), script.selectedAfter);
+        EXPECT_EQ (p.document().selected.load(), script.selectedAfter);
         EXPECT_EQ (performance.notices.count.load(), script.noticesAfter);
         EXPECT_EQ (p.keyShift.load(), script.shiftAfter);
     }
@@ -183,7 +183,7 @@ TEST (Keyboard, TheChoiceIsSavedWithoutATake)
     p.playing = true;
     performance.play (sampleOf (16.0) + sampleOf (16.0), { { sampleOf (5.0), keyDown (43) } });
 
-    EXPECT_EQ (p.selected.load(), 7);
+    EXPECT_EQ (p.document().selected.load(), 7);
     int allNotesOff = 0;
     for (const auto& e : performance.harness.events)
         allNotesOff += e.sample > 0 && e.message.isAllNotesOff() && e.sample != sampleOf (16.0) ? 1 : 0;
@@ -210,7 +210,7 @@ TEST (Keyboard, StoppedAKeyChoosesAtOnceAndAnyOtherKeySounds)
     TQProcessor p;
     Performance performance (p, true);
     performance.play (10 * block, { { 100, keyDown (40) }, { 200, keyUp (40) }, { 300, keyDown (67) } });
-    EXPECT_EQ (p.selected.load(), 4);
+    EXPECT_EQ (p.document().selected.load(), 4);
     EXPECT_EQ (performance.noteOns (hostChannel, hostChannel, 1 << 30), (std::multiset<NoteOn> { { 300, hostChannel, 67 } }));
     EXPECT_GT (rms (performance.harness.audio[0], 400, 5 * block), 1.0e-3) << "the passing key is not heard";
 
@@ -239,7 +239,7 @@ TEST (Keyboard, SwitchAndTranspositionAreSavedAndRestored)
     SaveNeeds notices;
     restored.AudioProcessor::addListener (&notices);
     ASSERT_TRUE (restored.loadState (state.getData(), (int) state.getSize()));
-    restored.takeKeyboardChoices();
+    restored.document().takeKeyboardChoices();
     EXPECT_TRUE (restored.keyboard.load());
     EXPECT_EQ (restored.keyShift.load(), 7);
     EXPECT_EQ (notices.count.load(), 0) << "a restore is not new work";

@@ -38,7 +38,7 @@ double firstSound (const juce::AudioBuffer<float>& audio)
 // The render of the current idea with only the drums, or only one layer.
 juce::AudioBuffer<float> renderOf (const TQProcessor& p, bool drums, int layer, const juce::File& file)
 {
-    auto spec = p.snapshot (drums, layer);
+    auto spec = p.document().snapshot (drums, layer);
     spec.effects = false;
     if (! TQProcessor::render (spec, file))
         return {};
@@ -134,11 +134,11 @@ TEST (LeadIn, EveryLayerStartsWithTheDrumsFirstStroke)
     TQProcessor plain, late;
     for (auto* p : { &plain, &late })
         p->bpm = 84.0;
-    plain.importFile (writeGroove (folder, "plain", 84.0, 0.0));
-    late.importFile (writeGroove (folder, "late", 84.0, 0.251));
+    plain.document().importFile (writeGroove (folder, "plain", 84.0, 0.0));
+    late.document().importFile (writeGroove (folder, "late", 84.0, 0.251));
 
     // The same idea over the same groove, note for note.
-    const auto before = plain.idea (0), after = late.idea (0);
+    const auto before = plain.document().idea (0), after = late.document().idea (0);
     ASSERT_EQ (before.notes.size(), after.notes.size());
     for (size_t i = 0; i < before.notes.size(); ++i)
     {

@@ -73,7 +73,7 @@ TEST (Playback, LoopWrapCutsTheLayersBeforeTheFirstNotesAgain)
     h.render (384000 + 5000, 700); // the wrap falls inside a block (384000 = 548 x 700 + 400)
 
     const auto wrap = at (h.events, 384000);
-    const int firstNotes = notesStartingAt (p.idea (0), 0.0, p);
+    const int firstNotes = notesStartingAt (p.document().idea (0), 0.0, p);
     ASSERT_GT (firstNotes, 0);
     // The notes still sounding at the end of the pass end first, each on its
     // own key; then the layers' channels are cut; then the pass starts again.
@@ -102,7 +102,7 @@ TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
         std::function<void (TQProcessor&)> make;
     };
     const Change changes[] = {
-        { "an idea chosen", [] (TQProcessor& p) { p.select (4); } },
+        { "an idea chosen", [] (TQProcessor& p) { p.document().select (4); } },
         { "a layer switched off",
           [] (TQProcessor& p)
           {
@@ -127,7 +127,7 @@ TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
         { "the scope changed to the whole song",
           [] (TQProcessor& p)
           {
-              p.setScope (2);
+              p.document().setScope (2);
               p.playing = true;
           } },
         { "the play switch turned off", [] (TQProcessor& p) { p.playing = false; } },
@@ -136,8 +136,8 @@ TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
     {
         SCOPED_TRACE (change.what);
         TQProcessor p;
-        p.createArrangement();
-        p.select (0);
+        p.document().createArrangement();
+        p.document().select (0);
         PlaybackHarness h (p);
         NotePairing notes;
         const auto take = [&] (bool ending) { notes.take (h.midi, ending, [] (int) { return 0.0; }); };
@@ -223,12 +223,12 @@ TEST (Playback, NoChangeWhilePlayingClicks)
               p.rewindRequested = true;
               p.flushRequested = true;
           } },
-        { "the scope changed", false, [] (TQProcessor& p, TestPlayHead&) { p.setScope (2), p.playing = true; } },
+        { "the scope changed", false, [] (TQProcessor& p, TestPlayHead&) { p.document().setScope (2), p.playing = true; } },
         { "another idea restored, with its own sound", true,
           [] (TQProcessor& p, TestPlayHead&)
           {
               TQProcessor other;
-              other.select (5);
+              other.document().select (5);
               other.sync = true;
               juce::MemoryBlock state;
               other.getStateInformation (state);
@@ -241,8 +241,8 @@ TEST (Playback, NoChangeWhilePlayingClicks)
     {
         SCOPED_TRACE (event.what);
         TQProcessor p;
-        p.createArrangement();
-        p.select (0);
+        p.document().createArrangement();
+        p.document().select (0);
         p.bpm = 120.0;
         p.sync = event.followsHost;
         TestPlayHead host;
@@ -309,7 +309,7 @@ TEST (Playback, ANoteAHairBehindThePlayheadIsStillDue)
         for (const auto& e : h.lastBlock)
             if (e.message.isNoteOn() && e.sample == 256)
                 ++onsAtZero;
-        EXPECT_EQ (onsAtZero, c.dueNow ? notesStartingAt (p.idea (0), 0.0, p) : 0);
+        EXPECT_EQ (onsAtZero, c.dueNow ? notesStartingAt (p.document().idea (0), 0.0, p) : 0);
     }
 }
 
@@ -319,7 +319,7 @@ TEST (Playback, SelectingAnIdeaCutsAndRewindsWithoutRetriggering)
     PlaybackHarness h (p);
     p.playing = true;
     h.render (512 * 150, 512);
-    p.select (3);
+    p.document().select (3);
     h.block (512);
 
     const auto start = h.rendered - 512;
@@ -329,7 +329,7 @@ TEST (Playback, SelectingAnIdeaCutsAndRewindsWithoutRetriggering)
     for (const auto& e : h.lastBlock)
         if (e.message.isNoteOn() && e.sample == start)
             ++onsAtStart;
-    EXPECT_EQ (onsAtStart, notesStartingAt (p.idea (3), 0.0, p));
+    EXPECT_EQ (onsAtStart, notesStartingAt (p.document().idea (3), 0.0, p));
     EXPECT_NEAR (p.position.load(), 512 * 140.0 / 60.0 / 48000.0, 1e-12);
 }
 
@@ -358,7 +358,7 @@ TEST (Playback, HostJumpsRestartNotesButHostLoopsDoNot)
     EXPECT_EQ (countAllNotesOff (h.lastBlock, blockStart), 16);
     const double newHead = std::fmod (ppq, 16.0);
     int sounding = 0;
-    for (const auto& n : p.idea (0).notes)
+    for (const auto& n : p.document().idea (0).notes)
         if (p.layers[(size_t) n.layer].load() && n.beat < newHead && newHead < n.beat + n.duration)
             ++sounding;
     ASSERT_GT (sounding, 0);
@@ -420,7 +420,7 @@ TEST (Playback, EveryLayerOnItsOwnChannel)
         if (e.message.isNoteOn())
             ++onsPerChannel[(size_t) e.message.getChannel()];
     std::array<int, 5> notesPerLayer {};
-    for (const auto& n : p.idea (0).notes)
+    for (const auto& n : p.document().idea (0).notes)
         ++notesPerLayer[(size_t) n.layer];
     for (int layer = 0; layer < 5; ++layer)
         EXPECT_EQ (onsPerChannel[(size_t) layer + 1], notesPerLayer[(size_t) layer]) << layer;

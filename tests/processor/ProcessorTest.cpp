@@ -21,18 +21,18 @@ bool sameNotes (const tq::Song& a, const tq::Song& b)
 TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)
 {
     TQProcessor processor;
-    EXPECT_EQ (processor.ideaSeed(), 204);
-    EXPECT_EQ (processor.ideaVariation(), 0);
+    EXPECT_EQ (processor.document().ideaSeed(), 204);
+    EXPECT_EQ (processor.document().ideaVariation(), 0);
     EXPECT_EQ (processor.preset.load(), tq::defaultPreset (1));
-    EXPECT_EQ (processor.selected.load(), 0);
-    EXPECT_EQ (processor.scope.load(), 0);
+    EXPECT_EQ (processor.document().selected.load(), 0);
+    EXPECT_EQ (processor.document().scope.load(), 0);
     EXPECT_FALSE (processor.playing.load());
     EXPECT_TRUE (processor.loop.load());
     EXPECT_DOUBLE_EQ (processor.bpm.load(), 140.0);
     EXPECT_FLOAT_EQ (processor.gain.load(), 0.5f);
     EXPECT_FALSE (processor.layers[4].load());
 
-    const auto rhythm = processor.rhythm();
+    const auto rhythm = processor.document().rhythm();
     EXPECT_EQ (rhythm.onsets.size(), 32u);
     EXPECT_TRUE (rhythm.hits.empty());
     EXPECT_FALSE (rhythm.imported);
@@ -41,7 +41,7 @@ TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE (i);
-        const auto idea = processor.idea (i);
+        const auto idea = processor.document().idea (i);
         EXPECT_DOUBLE_EQ (idea.beats, 16.0);
         EXPECT_EQ (idea.root, 0);
         EXPECT_TRUE (idea.minor);
@@ -51,54 +51,54 @@ TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)
         EXPECT_TRUE (
             sameNotes (idea, tq::compose (demoRhythm(), 0, true, 204u + 193u * (unsigned) i, 0, settings (directions[i], 1 + i % 2))));
     }
-    EXPECT_EQ (processor.idea (0).notes.size(), 61u);
-    EXPECT_DOUBLE_EQ (processor.idea (0).fit, 90.0);
+    EXPECT_EQ (processor.document().idea (0).notes.size(), 61u);
+    EXPECT_DOUBLE_EQ (processor.document().idea (0).fit, 90.0);
 }
 
 TEST (Processor, GenerateAdvancesSeedOrVariation)
 {
     TQProcessor processor;
-    processor.generate (5, false, true);
-    processor.generate (5, false, true);
-    EXPECT_EQ (processor.ideaSeed(), 204);
-    EXPECT_EQ (processor.ideaVariation(), 2);
-    EXPECT_EQ (processor.idea (3).root, 5);
-    EXPECT_FALSE (processor.idea (3).minor);
+    processor.document().generate (5, false, true);
+    processor.document().generate (5, false, true);
+    EXPECT_EQ (processor.document().ideaSeed(), 204);
+    EXPECT_EQ (processor.document().ideaVariation(), 2);
+    EXPECT_EQ (processor.document().idea (3).root, 5);
+    EXPECT_FALSE (processor.document().idea (3).minor);
 
-    processor.generate (5, false, false);
-    EXPECT_EQ (processor.ideaSeed(), 305);
-    EXPECT_EQ (processor.ideaVariation(), 0);
-    EXPECT_EQ (processor.idea (7).seed, 305u + 7u * 193u);
+    processor.document().generate (5, false, false);
+    EXPECT_EQ (processor.document().ideaSeed(), 305);
+    EXPECT_EQ (processor.document().ideaVariation(), 0);
+    EXPECT_EQ (processor.document().idea (7).seed, 305u + 7u * 193u);
 }
 
 TEST (Processor, GenerateReturnsTheViewToTheIdeaAndSetsItsSound)
 {
     TQProcessor processor;
-    processor.select (4); // direction 3: the bell
+    processor.document().select (4); // direction 3: the bell
     processor.preset = 5;
-    processor.scope = 2;
-    processor.generate (2, true, true);
-    EXPECT_EQ (processor.scope.load(), 0);
-    EXPECT_EQ (processor.selected.load(), 4);
+    processor.document().scope = 2;
+    processor.document().generate (2, true, true);
+    EXPECT_EQ (processor.document().scope.load(), 0);
+    EXPECT_EQ (processor.document().selected.load(), 4);
     EXPECT_EQ (processor.preset.load(), tq::defaultPreset (3));
 }
 
 TEST (Processor, SameSettingsGiveTheSameIdeas)
 {
     TQProcessor processor;
-    processor.setMusicalSettings ({ 2, 1, 2, 5 });
+    processor.document().setMusicalSettings ({ 2, 1, 2, 5 });
     std::vector<tq::Song> before;
     for (int i = 0; i < 8; ++i)
-        before.push_back (processor.idea (i));
+        before.push_back (processor.document().idea (i));
 
-    processor.setMusicalSettings ({ 2, 1, 2, 5 });
+    processor.document().setMusicalSettings ({ 2, 1, 2, 5 });
     for (int i = 0; i < 8; ++i)
     {
-        EXPECT_TRUE (sameNotes (processor.idea (i), before[(size_t) i])) << i;
-        EXPECT_EQ (processor.idea (i).direction, 2);
+        EXPECT_TRUE (sameNotes (processor.document().idea (i), before[(size_t) i])) << i;
+        EXPECT_EQ (processor.document().idea (i).direction, 2);
     }
     EXPECT_EQ (processor.preset.load(), tq::defaultPreset (2));
-    EXPECT_EQ (processor.musicalSettings().intent, 5);
+    EXPECT_EQ (processor.document().musicalSettings().intent, 5);
 }
 
 TEST (Processor, SelectClampsAndReturnsToALoopingIdea)
@@ -113,19 +113,19 @@ TEST (Processor, SelectClampsAndReturnsToALoopingIdea)
     {
         SCOPED_TRACE (c.asked);
         processor.loop = false;
-        processor.scope = 2;
+        processor.document().scope = 2;
         processor.flushRequested = false;
         processor.rewindRequested = false;
-        processor.select (c.asked);
-        EXPECT_EQ (processor.selected.load(), c.selected);
+        processor.document().select (c.asked);
+        EXPECT_EQ (processor.document().selected.load(), c.selected);
         EXPECT_TRUE (processor.loop.load());
-        EXPECT_EQ (processor.scope.load(), 0);
+        EXPECT_EQ (processor.document().scope.load(), 0);
         EXPECT_TRUE (processor.flushRequested.load());
         EXPECT_TRUE (processor.rewindRequested.load());
-        EXPECT_EQ (processor.preset.load(), tq::defaultPreset (processor.idea (c.selected).direction));
+        EXPECT_EQ (processor.preset.load(), tq::defaultPreset (processor.document().idea (c.selected).direction));
     }
-    EXPECT_EQ (processor.idea (-1).seed, processor.idea (0).seed);
-    EXPECT_EQ (processor.idea (99).seed, processor.idea (7).seed);
+    EXPECT_EQ (processor.document().idea (-1).seed, processor.document().idea (0).seed);
+    EXPECT_EQ (processor.document().idea (99).seed, processor.document().idea (7).seed);
 }
 
 TEST (Processor, FollowsByFlowAndIntent)
@@ -143,9 +143,9 @@ TEST (Processor, FollowsByFlowAndIntent)
     };
     for (const auto& c : cases)
     {
-        processor.setMusicalSettings (c.settings);
-        EXPECT_EQ (processor.follows (0), c.idea0);
-        EXPECT_EQ (processor.follows (1), c.idea1);
+        processor.document().setMusicalSettings (c.settings);
+        EXPECT_EQ (processor.document().follows (0), c.idea0);
+        EXPECT_EQ (processor.document().follows (1), c.idea1);
     }
 }
 
@@ -155,14 +155,14 @@ TEST (Processor, RangeWithoutASongIsTheWholeIdea)
     for (int scope : { 0, 1, 2 })
         for (int section : { 0, 5, -2 })
         {
-            processor.scope = scope;
-            processor.sectionIndex = section;
-            const auto [start, length] = processor.playbackRange();
+            processor.document().scope = scope;
+            processor.document().sectionIndex = section;
+            const auto [start, length] = processor.document().playbackRange();
             EXPECT_DOUBLE_EQ (start, 0.0);
             EXPECT_DOUBLE_EQ (length, 16.0);
-            EXPECT_DOUBLE_EQ (processor.song().beats, 16.0);
+            EXPECT_DOUBLE_EQ (processor.document().song().beats, 16.0);
         }
-    EXPECT_DOUBLE_EQ (processor.playbackBeats(), 16.0);
+    EXPECT_DOUBLE_EQ (processor.document().playbackBeats(), 16.0);
 }
 
 TEST (Processor, AcceptsOnlyAStereoMainOutput)

@@ -69,8 +69,8 @@ TEST (Render, LengthIsTheMusicPlusTwoSecondsOfTail)
         TQProcessor p;
         p.bpm = c.bpm;
         if (c.wholeSong)
-            p.createArrangement();
-        auto spec = p.snapshot (false, -1);
+            p.document().createArrangement();
+        auto spec = p.document().snapshot (false, -1);
         if (c.emptyView)
             spec.song = tq::Song { {}, {}, 0, true, 1, 0.0, 0.0, 1 };
         const auto file = folder.file (juce::String (c.name).replace (" ", "-") + ".wav");
@@ -110,11 +110,11 @@ TEST (Render, AnAbortedRenderLeavesTheTargetAlone)
     ASSERT_TRUE (target.replaceWithText ("previous take"));
 
     TQProcessor p;
-    EXPECT_FALSE (TQProcessor::render (p.snapshot (false, -1), target, [] (double fraction) { return fraction < 0.3; }));
+    EXPECT_FALSE (TQProcessor::render (p.document().snapshot (false, -1), target, [] (double fraction) { return fraction < 0.3; }));
     EXPECT_EQ (target.loadFileAsString(), "previous take");
     EXPECT_EQ (folder.file ("keep.wav").getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 
-    EXPECT_FALSE (TQProcessor::render (p.snapshot (false, -1), folder.file ("missing/folder/x.wav")));
+    EXPECT_FALSE (TQProcessor::render (p.document().snapshot (false, -1), folder.file ("missing/folder/x.wav")));
 }
 
 TEST (Render, StemsPackageFromTheWholeSong)
@@ -122,7 +122,7 @@ TEST (Render, StemsPackageFromTheWholeSong)
     ScratchFolder folder;
     TQProcessor p;
     p.bpm = 140.0;
-    p.createArrangement();
+    p.document().createArrangement();
     ASSERT_TRUE (p.beginExport (folder.file (""), true, true, -1));
     EXPECT_FALSE (p.beginExport (folder.file ("other.wav"), false, false, -1)); // one export at a time
     waitForExport (p);
@@ -187,7 +187,7 @@ TEST (Render, TheStemsExportLeavesTheHostItsShareOfTheMachine)
 {
     ScratchFolder folder;
     TQProcessor p;
-    p.createArrangement();
+    p.document().createArrangement();
     const auto before = threadNiceness();
     const int hostNice = *std::min_element (before.begin(), before.end());
     const int allowed = std::clamp ((int) std::thread::hardware_concurrency() / 2, 1, 4);
@@ -213,7 +213,7 @@ TEST (Render, ReadMeOfAnIdeaHasNoSections)
     ScratchFolder folder;
     TQProcessor p;
     p.bpm = 92.5;
-    p.retune (9, false);
+    p.document().retune (9, false);
     ASSERT_TRUE (p.beginExport (folder.file (""), true, false, -1));
     waitForExport (p);
     const auto package = folder.file ("").findChildFiles (juce::File::findDirectories, false, "TQ-Cancion-*")[0];
@@ -230,9 +230,9 @@ TEST (Render, DrumStemFollowsTheSectionLevels)
     writeWav (loop, drumAudio (2.0, 48000.0, strokeGrid (2.0, 0.25, 2), 2), 48000.0, 24);
     TQProcessor p;
     p.bpm = 120.0;
-    p.importFile (loop);
-    p.createArrangement();
-    auto spec = p.snapshot (true, 9); // no layer: only the drums
+    p.document().importFile (loop);
+    p.document().createArrangement();
+    auto spec = p.document().snapshot (true, 9); // no layer: only the drums
     spec.effects = false;
     const auto file = folder.file ("drums.wav");
     ASSERT_TRUE (TQProcessor::render (spec, file));
@@ -242,7 +242,7 @@ TEST (Render, DrumStemFollowsTheSectionLevels)
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     juce::AudioBuffer<float> audio (2, 96000 * 4);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    const auto rhythm = p.rhythm();
+    const auto rhythm = p.document().rhythm();
     const auto& source = *rhythm.audio;
     // The intro (level 0.28) then the first verse (1.0), one sample a beat apart.
     for (const auto& [beat, level] : { std::pair { 1.1, 0.28f }, std::pair { 17.1, 1.0f } })
@@ -272,7 +272,7 @@ TEST (Render, DestroyingTheProcessorEndsARunningExport)
     ScratchFolder folder;
     {
         TQProcessor p;
-        p.createArrangement();
+        p.document().createArrangement();
         ASSERT_TRUE (p.beginExport (folder.file (""), true, true, -1));
         juce::Thread::sleep (50);
     } // the destructor asks the export to stop and waits for it

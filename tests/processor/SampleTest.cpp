@@ -54,7 +54,7 @@ TEST (Sample, ItsPathAndFindingsTravelInTheStateOnlyWhenThereIsOne)
 
     tqtest::SaveNeeds needs;
     p.AudioProcessor::addListener (&needs);
-    p.takeSample ("/home/productor/samples/piano-la-menor.wav", aMinorFindings());
+    p.document().takeSample ("/home/productor/samples/piano-la-menor.wav", aMinorFindings());
     p.AudioProcessor::removeListener (&needs);
     EXPECT_EQ (needs.count.load(), 1);
 
@@ -66,7 +66,7 @@ TEST (Sample, ItsPathAndFindingsTravelInTheStateOnlyWhenThereIsOne)
     // Reopened elsewhere, where the file is not: the path and the findings stay.
     TQProcessor reopened;
     ASSERT_TRUE (load (reopened, *doc));
-    const auto sample = reopened.sample();
+    const auto sample = reopened.document().sample();
     ASSERT_TRUE (sample.has_value());
     EXPECT_EQ (sample->path, "/home/productor/samples/piano-la-menor.wav");
     EXPECT_TRUE (sameHarmony (sample->harmony, aMinorFindings()));
@@ -77,7 +77,7 @@ TEST (Sample, ItsPathAndFindingsTravelInTheStateOnlyWhenThereIsOne)
     for (const char* name : { "sample", "sampleKeys", "sampleBpm", "sampleChords" })
         plain->removeAttribute (name);
     ASSERT_TRUE (load (reopened, *plain));
-    EXPECT_FALSE (reopened.sample().has_value());
+    EXPECT_FALSE (reopened.document().sample().has_value());
     EXPECT_EQ (saved (reopened), without);
 }
 
@@ -113,7 +113,7 @@ TEST (Sample, FindingsThatCannotBeReadAreLeftOutAndThePathIsKept)
         doc->setAttribute ("sampleKeys", c.keys);
         doc->setAttribute ("sampleChords", c.chords);
         ASSERT_TRUE (load (p, *doc));
-        const auto sample = p.sample();
+        const auto sample = p.document().sample();
         ASSERT_TRUE (sample.has_value());
         EXPECT_EQ (sample->path, "riff.mid");
         EXPECT_EQ (sample->harmony.key.confidence > 0.0, c.keyKept);

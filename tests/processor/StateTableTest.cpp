@@ -29,7 +29,7 @@ void nothingElse (juce::XmlElement&) {}
 void withSong (juce::XmlElement& document)
 {
     TQProcessor arranged;
-    arranged.createArrangement();
+    arranged.document().createArrangement();
     const auto arrangedDocument = documentOf (arranged);
     const auto* song = arrangedDocument->getChildByName ("arrangement");
     ASSERT_NE (song, nullptr);
@@ -80,7 +80,7 @@ juce::String keyText (const tq::KeyEstimate& key)
 // A part of the sample's findings as text; no sample at all reads as a value of its own.
 juce::String findings (TQProcessor& p, const std::function<juce::String (const tq::Harmony&)>& part)
 {
-    const auto sample = p.sample();
+    const auto sample = p.document().sample();
     return sample ? part (sample->harmony) : "(no sample)";
 }
 
@@ -102,14 +102,14 @@ struct Case
 std::vector<Case> cases()
 {
     std::vector<Case> all {
-        { "version", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.loadFindings().version); } },
-        { "seed", "500", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.ideaSeed()); } },
-        { "variation", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.ideaVariation()); } },
-        { "selected", "5", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.selected.load()); } },
-        { "style", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().style); } },
-        { "flow", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().flow); } },
-        { "density", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().density); } },
-        { "intent", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().intent); } },
+        { "version", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().loadFindings().version); } },
+        { "seed", "500", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().ideaSeed()); } },
+        { "variation", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().ideaVariation()); } },
+        { "selected", "5", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().selected.load()); } },
+        { "style", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().style); } },
+        { "flow", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().flow); } },
+        { "density", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().density); } },
+        { "intent", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().intent); } },
         { "bpm", "97.5", true, nothingElse, [] (TQProcessor& p) { return number (p.bpm.load()); } },
         { "preset", "4", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.preset.load()); } },
         { "gain", "0.25", true, nothingElse, [] (TQProcessor& p) { return number (p.gain.load()); } },
@@ -117,32 +117,32 @@ std::vector<Case> cases()
         { "loop", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.loop.load()); } },
         { "drums", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.drums.load()); } },
         { "effects", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.effects.load()); } },
-        { "scope", "2", true, withSong, [] (TQProcessor& p) { return juce::String (p.scope.load()); } },
-        { "sectionIndex", "1", true, withSong, [] (TQProcessor& p) { return juce::String (p.sectionIndex.load()); } },
-        { "source", "/nonexistent/folder/loop.wav", true, nothingElse, [] (TQProcessor& p) { return p.loadFindings().missingLoop; } },
+        { "scope", "2", true, withSong, [] (TQProcessor& p) { return juce::String (p.document().scope.load()); } },
+        { "sectionIndex", "1", true, withSong, [] (TQProcessor& p) { return juce::String (p.document().sectionIndex.load()); } },
+        { "source", "/nonexistent/folder/loop.wav", true, nothingElse, [] (TQProcessor& p) { return p.document().loadFindings().missingLoop; } },
         { "sourceBpm", "97.5", true, withMissingLoop, [] (TQProcessor& p) { return savedText (p, "sourceBpm"); } },
         { "description", "Mi loop", true, withMissingLoop, [] (TQProcessor& p) { return savedText (p, "description"); } },
-        { "root", "9", false, withoutIdeas, [] (TQProcessor& p) { return juce::String (p.idea (0).root); } },
-        { "minor", "0", false, withoutIdeas, [] (TQProcessor& p) { return flag (p.idea (0).minor); } },
+        { "root", "9", false, withoutIdeas, [] (TQProcessor& p) { return juce::String (p.document().idea (0).root); } },
+        { "minor", "0", false, withoutIdeas, [] (TQProcessor& p) { return flag (p.document().idea (0).minor); } },
         { "keyboard", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.keyboard.load()); } },
         { "keyShift", "7", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.keyShift.load()); } },
         { "progression", "propia:2-2-3-3", true, nothingElse,
           [] (TQProcessor& p)
           {
-              const auto progression = p.musicalSettings().progression;
+              const auto progression = p.document().musicalSettings().progression;
               auto text = juce::String ((int) progression.kind);
               for (const auto& chord : progression.chords)
                   text << " " << chord.degree << "/" << chord.accidental << "/" << (int) chord.quality << "/" << (int) chord.colour;
               return text;
           } },
-        { "voicing", "1", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().voicing); } },
-        { "genre", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.musicalSettings().genre); } },
+        { "voicing", "1", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().voicing); } },
+        { "genre", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().genre); } },
         { "glideBend", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.glideBend.load()); } },
         { "locks", "1,4", true, nothingElse,
           [] (TQProcessor& p)
           {
               juce::String text;
-              for (const bool locked : p.layerLocks())
+              for (const bool locked : p.document().layerLocks())
                   text << flag (locked);
               return text;
           } },
@@ -151,7 +151,7 @@ std::vector<Case> cases()
           {
               juce::String text;
               for (int kind = 0; kind < tq::sectionKindCount; ++kind)
-                  if (const auto chords = p.sectionChords (kind))
+                  if (const auto chords = p.document().sectionChords (kind))
                       text << kind << ":" << tq::progressionName (*chords, true) << " ";
               return text;
           } },
@@ -160,12 +160,12 @@ std::vector<Case> cases()
           {
               juce::String text;
               for (int i = 0; i < TQProcessor::numIdeas; ++i)
-                  text << p.ideaShape (i).take << "/" << p.ideaShape (i).steps << " ";
+                  text << p.document().ideaShape (i).take << "/" << p.document().ideaShape (i).steps << " ";
               return text;
           } },
-        { "human", "35", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.humanFeel()); } },
+        { "human", "35", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().humanFeel()); } },
         { "sample", "/home/productor/samples/riff.wav", true, nothingElse,
-          [] (TQProcessor& p) { return p.sample() ? p.sample()->path : "(no sample)"; } },
+          [] (TQProcessor& p) { return p.document().sample() ? p.document().sample()->path : "(no sample)"; } },
         { "sampleKeys", "9,1,0.8125;0,0,0.1", true, withSample,
           [] (TQProcessor& p)
           {

@@ -82,9 +82,9 @@ TEST (State, WrappedAsTheFrameworkDoes)
 TEST (State, AFreshStateRestoresIntoAnotherProcessor)
 {
     TQProcessor original;
-    original.generate (7, false, true);
-    original.setMusicalSettings ({ 3, 2, 0, 1 });
-    original.select (5);
+    original.document().generate (7, false, true);
+    original.document().setMusicalSettings ({ 3, 2, 0, 1 });
+    original.document().select (5);
     original.bpm = 97.5;
     original.gain = 0.3f;
     original.preset = 4;
@@ -101,14 +101,14 @@ TEST (State, AFreshStateRestoresIntoAnotherProcessor)
     ASSERT_TRUE (restored.loadState (block.getData(), (int) block.getSize()));
 
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (sameSong (restored.idea (i), original.idea (i))) << i;
-    EXPECT_EQ (restored.ideaSeed(), original.ideaSeed());
-    EXPECT_EQ (restored.ideaVariation(), 1);
-    EXPECT_EQ (restored.selected.load(), 5);
-    EXPECT_EQ (restored.musicalSettings().style, 3);
-    EXPECT_EQ (restored.musicalSettings().flow, 2);
-    EXPECT_EQ (restored.musicalSettings().density, 0);
-    EXPECT_EQ (restored.musicalSettings().intent, 1);
+        EXPECT_TRUE (sameSong (restored.document().idea (i), original.document().idea (i))) << i;
+    EXPECT_EQ (restored.document().ideaSeed(), original.document().ideaSeed());
+    EXPECT_EQ (restored.document().ideaVariation(), 1);
+    EXPECT_EQ (restored.document().selected.load(), 5);
+    EXPECT_EQ (restored.document().musicalSettings().style, 3);
+    EXPECT_EQ (restored.document().musicalSettings().flow, 2);
+    EXPECT_EQ (restored.document().musicalSettings().density, 0);
+    EXPECT_EQ (restored.document().musicalSettings().intent, 1);
     EXPECT_DOUBLE_EQ (restored.bpm.load(), 97.5);
     EXPECT_FLOAT_EQ (restored.gain.load(), 0.3f);
     EXPECT_EQ (restored.preset.load(), 4);
@@ -141,11 +141,11 @@ TEST (State, ValuesOutsideTheirRangesAreClamped)
         // Exponents too long for the framework's number reader: infinity and zero, not a wrapped exponent.
         { "bpm", "1e4294967298", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
         { "gain", "5e-0004294967297", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.0f); } },
-        { "selected", "-4", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 0); } },
-        { "selected", "99", [] (TQProcessor& p) { EXPECT_EQ (p.selected.load(), 7); } },
+        { "selected", "-4", [] (TQProcessor& p) { EXPECT_EQ (p.document().selected.load(), 0); } },
+        { "selected", "99", [] (TQProcessor& p) { EXPECT_EQ (p.document().selected.load(), 7); } },
         { "preset", "9", [] (TQProcessor& p) { EXPECT_EQ (p.preset.load(), 5); } },
-        { "intent", "77", [] (TQProcessor& p) { EXPECT_EQ (p.musicalSettings().intent, 5); } },
-        { "scope", "2", [] (TQProcessor& p) { EXPECT_EQ (p.scope.load(), 0); } }, // no song in the document
+        { "intent", "77", [] (TQProcessor& p) { EXPECT_EQ (p.document().musicalSettings().intent, 5); } },
+        { "scope", "2", [] (TQProcessor& p) { EXPECT_EQ (p.document().scope.load(), 0); } }, // no song in the document
     };
     for (const auto& c : cases)
     {
@@ -191,7 +191,7 @@ TEST (State, MalformedNotesAndSectionsAreSkippedOneByOne)
     section->setAttribute ("beats", 8.0); // past the idea's 16 beats
 
     ASSERT_TRUE (load (p, *xml));
-    const auto first = p.idea (0);
+    const auto first = p.document().idea (0);
     ASSERT_EQ (first.notes.size(), 3u);
     EXPECT_EQ (first.notes[0].pitch, 60);
     EXPECT_EQ (first.notes[1].velocity, 1);
@@ -218,18 +218,18 @@ TEST (State, SavedAgainAfterLoadingItIsTheSameBytes)
     addNote (*idea, text, "0.6", "71", "80", "0");
     addNote (*idea, "0.1", "0.30000000000000004", "60", "80", "1");
     ASSERT_TRUE (load (p, *xml));
-    ASSERT_EQ (p.idea (0).notes.size(), 2u);
-    const double end = p.idea (0).notes[0].beat + p.idea (0).notes[0].duration;
+    ASSERT_EQ (p.document().idea (0).notes.size(), 2u);
+    const double end = p.document().idea (0).notes[0].beat + p.document().idea (0).notes[0].duration;
     ASSERT_LE (end, 16.0);
 
     const auto first = saved (p);
     TQProcessor q;
     ASSERT_TRUE (q.loadState (first.getData(), (int) first.getSize()));
     EXPECT_EQ (saved (q), first);
-    const auto reloaded = q.idea (0);
+    const auto reloaded = q.document().idea (0);
     ASSERT_EQ (reloaded.notes.size(), 2u);
     EXPECT_EQ (reloaded.notes[0].beat, beat);
-    EXPECT_EQ (reloaded.notes[0].duration, p.idea (0).notes[0].duration);
+    EXPECT_EQ (reloaded.notes[0].duration, p.document().idea (0).notes[0].duration);
     EXPECT_EQ (reloaded.notes[1].duration, 0.30000000000000004);
 }
 
@@ -260,13 +260,13 @@ TEST (State, ASongIsRestoredWithItsSectionsAndView)
     xml->setAttribute ("sectionIndex", 12);
     ASSERT_TRUE (load (p, *xml));
 
-    const auto song = p.arrangement();
+    const auto song = p.document().arrangement();
     ASSERT_EQ (song.sections.size(), 10u);
     EXPECT_TRUE (song.sections[3].locked);
     EXPECT_EQ (song.notes.size(), 1u);
-    EXPECT_EQ (p.scope.load(), 1);
-    EXPECT_EQ (p.sectionIndex.load(), 9);
-    EXPECT_EQ (p.playbackRange(), (std::pair { 224.0, 16.0 }));
+    EXPECT_EQ (p.document().scope.load(), 1);
+    EXPECT_EQ (p.document().sectionIndex.load(), 9);
+    EXPECT_EQ (p.document().playbackRange(), (std::pair { 224.0, 16.0 }));
 }
 
 TEST (State, FewerThanEightIdeasAreRecomposedFromTheDocument)
@@ -283,14 +283,14 @@ TEST (State, FewerThanEightIdeasAreRecomposedFromTheDocument)
     // The demonstration onsets are not stored: the composer falls back to its
     // eighth-note grid, in C minor when the document names no key.
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (sameSong (p.idea (i), tq::compose (tq::Rhythm {}, 0, true, 500u + 193u * (unsigned) i, 2, settings (3, 1 + i % 2))))
+        EXPECT_TRUE (sameSong (p.document().idea (i), tq::compose (tq::Rhythm {}, 0, true, 500u + 193u * (unsigned) i, 2, settings (3, 1 + i % 2))))
             << i;
 
     xml->setAttribute ("root", 9);
     xml->setAttribute ("minor", 0);
     ASSERT_TRUE (load (p, *xml));
-    EXPECT_EQ (p.idea (5).root, 9);
-    EXPECT_FALSE (p.idea (5).minor);
+    EXPECT_EQ (p.document().idea (5).root, 9);
+    EXPECT_FALSE (p.document().idea (5).minor);
 }
 
 TEST (State, TheDemonstrationRhythmIsNotStored)
@@ -299,11 +299,11 @@ TEST (State, TheDemonstrationRhythmIsNotStored)
     TQProcessor restored;
     const auto block = saved (original);
     ASSERT_TRUE (restored.loadState (block.getData(), (int) block.getSize()));
-    const auto rhythm = restored.rhythm();
+    const auto rhythm = restored.document().rhythm();
     EXPECT_TRUE (rhythm.hits.empty());
     EXPECT_TRUE (rhythm.onsets.empty());
     EXPECT_EQ (rhythm.description, "DEMO interno: importa tus drums");
-    EXPECT_TRUE (sameSong (restored.idea (2), original.idea (2)));
+    EXPECT_TRUE (sameSong (restored.document().idea (2), original.document().idea (2)));
 }
 
 TEST (State, SavedHitsReplaceTheRhythmAndAMissingDrumFileIsReported)
@@ -321,7 +321,7 @@ TEST (State, SavedHitsReplaceTheRhythmAndAMissingDrumFileIsReported)
     }
     ASSERT_TRUE (load (p, *xml));
 
-    const auto rhythm = p.rhythm();
+    const auto rhythm = p.document().rhythm();
     EXPECT_EQ (rhythm.description, "WAV ausente: importa otra vez para oirlo");
     EXPECT_EQ (rhythm.audio, nullptr);
     ASSERT_EQ (rhythm.hits.size(), 3u);
@@ -341,19 +341,19 @@ TEST (State, AMissingLoopIsNotForgottenAndPlaysAgainWhenItIsBack)
     const auto loop = folder.file ("loop.wav");
     writeWav (loop, drumAudio (2.0, 48000.0, strokeGrid (2.0, 0.25, 2)), 48000.0);
     TQProcessor original;
-    original.importFile (loop);
+    original.document().importFile (loop);
     const auto first = documentOf (original);
 
     const auto away = folder.file ("away.wav");
     ASSERT_TRUE (loop.moveFileTo (away));
     TQProcessor p;
     ASSERT_TRUE (load (p, *first));
-    EXPECT_EQ (p.rhythm().description, "WAV ausente: importa otra vez para oirlo");
-    EXPECT_EQ (p.rhythm().audio, nullptr);
-    EXPECT_EQ (p.loadFindings().missingLoop, loop.getFullPathName());
+    EXPECT_EQ (p.document().rhythm().description, "WAV ausente: importa otra vez para oirlo");
+    EXPECT_EQ (p.document().rhythm().audio, nullptr);
+    EXPECT_EQ (p.document().loadFindings().missingLoop, loop.getFullPathName());
 
     // Saved twice over while the loop is away, after changes of the work.
-    p.select (2);
+    p.document().select (2);
     const auto second = documentOf (p);
     TQProcessor reopened;
     ASSERT_TRUE (load (reopened, *second));
@@ -365,17 +365,17 @@ TEST (State, AMissingLoopIsNotForgottenAndPlaysAgainWhenItIsBack)
     // The loop is back: the next load plays it.
     ASSERT_TRUE (away.moveFileTo (loop));
     ASSERT_TRUE (load (reopened, *third));
-    EXPECT_NE (reopened.rhythm().audio, nullptr);
-    EXPECT_TRUE (reopened.loadFindings().missingLoop.isEmpty());
+    EXPECT_NE (reopened.document().rhythm().audio, nullptr);
+    EXPECT_TRUE (reopened.document().loadFindings().missingLoop.isEmpty());
 
     // Another loop imported in its place replaces it for good.
     ASSERT_TRUE (loop.moveFileTo (away));
     ASSERT_TRUE (load (p, *first));
     const auto other = folder.file ("other.wav");
     writeWav (other, drumAudio (2.0, 48000.0, strokeGrid (2.0, 0.5, 2)), 48000.0);
-    p.importFile (other);
+    p.document().importFile (other);
     EXPECT_EQ (documentOf (p)->getStringAttribute ("source"), other.getFullPathName());
-    EXPECT_TRUE (p.loadFindings().missingLoop.isEmpty());
+    EXPECT_TRUE (p.document().loadFindings().missingLoop.isEmpty());
 }
 
 // The version a document names: this one's and older ones load as they are;
@@ -395,7 +395,7 @@ TEST (State, DocumentsOfOtherVersionsLoadWhatIsKnownAndKeepTheRest)
     {
         SCOPED_TRACE (c.version != nullptr ? c.version : "(none)");
         TQProcessor source;
-        source.select (6);
+        source.document().select (6);
         auto xml = documentOf (source);
         if (c.version != nullptr)
             xml->setAttribute ("version", c.version);
@@ -410,15 +410,15 @@ TEST (State, DocumentsOfOtherVersionsLoadWhatIsKnownAndKeepTheRest)
 
         TQProcessor p;
         ASSERT_TRUE (load (p, *xml));
-        EXPECT_EQ (p.selected.load(), 6) << "what it knows is read";
-        EXPECT_EQ (p.idea (6).notes.size(), source.idea (6).notes.size());
-        const auto found = p.loadFindings();
+        EXPECT_EQ (p.document().selected.load(), 6) << "what it knows is read";
+        EXPECT_EQ (p.document().idea (6).notes.size(), source.document().idea (6).notes.size());
+        const auto found = p.document().loadFindings();
         EXPECT_EQ (found.version, c.read);
         EXPECT_EQ (found.newerVersion, c.newer);
         EXPECT_EQ (found.unknownVersion, c.unknown);
 
         // Saved after a change: the unknown parts are still there, once.
-        p.select (1);
+        p.document().select (1);
         const auto again = documentOf (p);
         EXPECT_EQ (again->getStringAttribute ("version"), "3");
         EXPECT_EQ (again->getStringAttribute ("keyboard"), "1");
@@ -454,7 +454,7 @@ TEST (State, DocumentsOfOtherVersionsLoadWhatIsKnownAndKeepTheRest)
 TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
 {
     TQProcessor p;
-    p.generate (4, true, true);
+    p.document().generate (4, true, true);
     p.bpm = 111.0;
     const auto before = saved (p);
 
@@ -551,9 +551,9 @@ TEST (State, OversizedListsAreBounded)
     xml->createNewChildElement ("something")->createNewChildElement ("else");
     ASSERT_TRUE (load (p, *xml));
 
-    EXPECT_EQ (p.idea (0).notes.size(), 20000u);
-    EXPECT_EQ (p.idea (0).sections.size(), 32u);
-    EXPECT_EQ (p.rhythm().hits.size(), 5000u);
+    EXPECT_EQ (p.document().idea (0).notes.size(), 20000u);
+    EXPECT_EQ (p.document().idea (0).sections.size(), 32u);
+    EXPECT_EQ (p.document().rhythm().hits.size(), 5000u);
 }
 
 } // namespace
@@ -568,11 +568,11 @@ TEST (State, SeedAndVariationAtTheirLimitsWrap)
     xml->setAttribute ("seed", std::numeric_limits<int>::max());
     xml->setAttribute ("variation", std::numeric_limits<int>::max());
     ASSERT_TRUE (load (p, *xml));
-    p.generate (0, true, true);
-    EXPECT_EQ (p.ideaVariation(), std::numeric_limits<int>::min());
-    p.generate (0, true, false);
-    EXPECT_EQ (p.ideaSeed(), std::numeric_limits<int>::min() + 100);
-    EXPECT_EQ (p.idea (0).seed, (unsigned int) std::numeric_limits<int>::max() + 101u);
+    p.document().generate (0, true, true);
+    EXPECT_EQ (p.document().ideaVariation(), std::numeric_limits<int>::min());
+    p.document().generate (0, true, false);
+    EXPECT_EQ (p.document().ideaSeed(), std::numeric_limits<int>::min() + 100);
+    EXPECT_EQ (p.document().idea (0).seed, (unsigned int) std::numeric_limits<int>::max() + 101u);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ struct AudioCallback
         const auto loop = folder.file ("loop.wav");
         tqtest::writeWav (loop, tqtest::drumAudio (2.0, 48000.0, tqtest::strokeGrid (2.0, 0.25, 2), 2), 48000.0);
         processor.bpm = 120.0;
-        processor.importFile (loop);
+        processor.document().importFile (loop);
 
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
@@ -124,21 +124,21 @@ void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<
             p.listenToPlayedNotes();
             break;
         case 4:
-            p.takeKeyboardChoices();
+            p.document().takeKeyboardChoices();
             break;
         case 0:
-            p.select (i % 8);
+            p.document().select (i % 8);
             break;
         case 1:
-            p.generate (i % 12, i % 3 != 0, true);
+            p.document().generate (i % 12, i % 3 != 0, true);
             break;
         case 2:
             // Every genre by turns: their 808s glide, some of them as bend.
-            p.setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6, {}, 0, i % tq::numGenres });
-            p.setGlideBend (i % 4 == 2);
+            p.document().setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6, {}, 0, i % tq::numGenres });
+            p.document().setGlideBend (i % 4 == 2);
             break;
         default:
-            (void) p.idea (i % 8);
+            (void) p.document().idea (i % 8);
             break;
         }
         ++i;
@@ -154,7 +154,7 @@ TEST (AudioThread, NeverAllocatesOrFreesInSteadyState)
 
     TQProcessor processor;
     AudioCallback audio (processor);
-    ASSERT_NE (processor.rhythm().audio, nullptr);
+    ASSERT_NE (processor.document().rhythm().audio, nullptr);
 
     // Warm-up: one pass through every situation, so first-use growth is done.
     for (int b = 0; b < 4000; ++b)
@@ -203,10 +203,10 @@ TEST (AudioThread, AGlidingBassNeverAllocatesOrFrees)
         const tqtest::CountAllocationsHere counting;
         audio.processor.processBlock (audio.buffer, audio.midi);
     };
-    processor.setGlideBend (true);
+    processor.document().setGlideBend (true);
     for (int b = 0; b < 3000; ++b)
         glidingBlock (b);
-    processor.setGlideBend (false);
+    processor.document().setGlideBend (false);
     for (int b = 0; b < 3000; ++b)
         glidingBlock (b);
     const auto before = tqtest::countedOnThisThread();
@@ -219,11 +219,11 @@ TEST (AudioThread, AGlidingBassNeverAllocatesOrFrees)
             for (int i = 0; ! stop.load(); ++i)
             {
                 if (i % 3 == 0)
-                    processor.setGlideBend (i % 2 == 0);
+                    processor.document().setGlideBend (i % 2 == 0);
                 else if (i % 3 == 1)
-                    processor.setHumanFeel (i % 40);
+                    processor.document().setHumanFeel (i % 40);
                 else
-                    processor.select (0);
+                    processor.document().select (0);
                 commands = i + 1;
                 std::this_thread::yield();
             }

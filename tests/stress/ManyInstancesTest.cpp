@@ -186,23 +186,23 @@ public:
         switch (random.nextInt (12))
         {
         case 0:
-            p.importFile (loop);
-            p.generate (random.nextInt (12), random.nextBool(), false);
+            p.document().importFile (loop);
+            p.document().generate (random.nextInt (12), random.nextBool(), false);
             break;
         case 1:
-            p.generate (random.nextInt (12), random.nextBool(), true);
+            p.document().generate (random.nextInt (12), random.nextBool(), true);
             break;
         case 2:
-            p.createArrangement();
-            p.selectSection (random.nextInt (10));
+            p.document().createArrangement();
+            p.document().selectSection (random.nextInt (10));
             break;
         case 3:
-            p.regenerateCurrent();
-            p.lockCurrent (random.nextBool());
+            p.document().regenerateCurrent();
+            p.document().lockCurrent (random.nextBool());
             break;
         case 4:
-            (void) p.undoArrangement();
-            p.setScope (random.nextInt (3));
+            (void) p.document().undoArrangement();
+            p.document().setScope (random.nextInt (3));
             break;
         case 5:
         {
@@ -213,8 +213,8 @@ public:
             break;
         }
         case 6:
-            p.applyIntent (random.nextInt (6));
-            p.retune (random.nextInt (12), random.nextBool());
+            p.document().applyIntent (random.nextInt (6));
+            p.document().retune (random.nextInt (12), random.nextBool());
             break;
         case 7:
             if (! instance.hostSync)

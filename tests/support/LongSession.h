@@ -32,9 +32,9 @@ public:
         const auto loop = scratch.file ("loop120.wav");
         writeWav (loop, drumAudio (16 * eighth, rate, strokeGrid (16 * eighth, eighth, 2), 2), rate);
         processor.bpm = 120.0;
-        processor.importFile (loop);
-        processor.createArrangement();
-        processor.setScope (2);
+        processor.document().importFile (loop);
+        processor.document().createArrangement();
+        processor.document().setScope (2);
         for (auto& layer : processor.layers)
             layer = true;
         processor.effects = true;
@@ -85,7 +85,7 @@ public:
     // host's position, or the plug-in's own clock counted in whole samples.
     double expectedPosition() const
     {
-        const double length = processor.playbackBeats();
+        const double length = processor.document().playbackBeats();
         if (processor.sync.load())
             return std::fmod (host.quarterNotes, length);
         const double beats = (double) ownClockSamples * (ownTempo / 60.0 / rate);

@@ -290,7 +290,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
         p.bpm = loop.bpm;
         try
         {
-            p.importFile (loop.file);
+            p.document().importFile (loop.file);
         }
         catch (const std::exception& e)
         {
@@ -302,27 +302,27 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
         p.bpm = music.bpm;
     }
 
-    p.setMusicalSettings (music.settings);
-    p.generate (music.root, music.minor, false);
+    p.document().setMusicalSettings (music.settings);
+    p.document().generate (music.root, music.minor, false);
 
     // The idea shaped as the window's OTRA TOMA and EVOLUCIONAR would, with
     // the same locks each time.
     const auto& shaping = music.shaping;
-    p.select (shaping.idea);
+    p.document().select (shaping.idea);
     for (int layer = 0; layer < tq::numLayers; ++layer)
-        p.lockLayer (layer, shaping.kept[(size_t) layer]);
+        p.document().lockLayer (layer, shaping.kept[(size_t) layer]);
     for (int take = 0; take < shaping.takes; ++take)
-        p.takeAgain();
+        p.document().takeAgain();
     for (int step = 0; step < shaping.steps; ++step)
-        p.evolveIdea();
-    p.setHumanFeel (shaping.human);
+        p.document().evolveIdea();
+    p.document().setHumanFeel (shaping.human);
     if (shaping.takes > 0 || shaping.steps > 0 || shaping.human > 0)
     {
         juce::StringArray kept;
         for (int layer = 0; layer < tq::numLayers; ++layer)
             if (shaping.kept[(size_t) layer])
                 kept.add (tq::layerName (layer));
-        std::cout << "Idea " << shaping.idea + 1 << ": toma " << p.ideaShape (shaping.idea).take << ", " << p.ideaShape (shaping.idea).steps
+        std::cout << "Idea " << shaping.idea + 1 << ": toma " << p.document().ideaShape (shaping.idea).take << ", " << p.document().ideaShape (shaping.idea).steps
                   << " pasos de evolucion" << (kept.isEmpty() ? juce::String() : ", capas fijas: " + kept.joinIntoString (", "))
                   << " | mano humana " << shaping.human << "\n";
     }
@@ -348,10 +348,10 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
 
 int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
 {
-    std::cout << "Ritmo: " << p.rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
-    if (const auto chosen = p.musicalSettings().progression; ! chosen.isAutomatic())
+    std::cout << "Ritmo: " << p.document().rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
+    if (const auto chosen = p.document().musicalSettings().progression; ! chosen.isAutomatic())
     {
-        const auto key = p.idea (0);
+        const auto key = p.document().idea (0);
         juce::StringArray names;
         for (const auto& chord : chosen.chords)
             names.add (tq::chordName (key.root, key.minor, chord));
@@ -359,10 +359,10 @@ int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
     }
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
     {
-        p.select (i);
+        p.document().select (i);
         const auto name = "idea-" + juce::String (i + 1);
         const auto midi = out.getChildFile (name + ".mid");
-        if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
+        if (! tq::exportMidi (p.document().song(), p.bpm.load(), midi, -1, p.glideBend.load()))
             return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
         std::cout << tq::host::ideaLine (p, i) << "\n";
         if (a.has ("--wav"))
@@ -380,18 +380,18 @@ int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
 // chosen chords, and writes the song as MIDI and as stems.
 int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::SectionChords& sectionChords)
 {
-    p.select (ideaNumber - 1);
-    p.createArrangement();
+    p.document().select (ideaNumber - 1);
+    p.document().createArrangement();
     for (int kind = 0; kind < tq::sectionKindCount; ++kind)
         if (const auto& chords = sectionChords[(size_t) kind])
         {
-            p.setSectionChords (kind, *chords);
-            std::cout << tq::sectionKindWord (kind) << ": " << tq::progressionName (*chords, p.arrangement().minor) << "\n";
+            p.document().setSectionChords (kind, *chords);
+            std::cout << tq::sectionKindWord (kind) << ": " << tq::progressionName (*chords, p.document().arrangement().minor) << "\n";
         }
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
-    if (! tq::exportMidi (p.song(), p.bpm.load(), midi, -1, p.glideBend.load()))
+    if (! tq::exportMidi (p.document().song(), p.bpm.load(), midi, -1, p.glideBend.load()))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
-    const auto song = p.arrangement();
+    const auto song = p.document().arrangement();
     std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "
               << (song.genre != tq::classicGenre ? tq::genreIdeaName (song) : tq::styleName (song.direction))
               << "): " << midi.getFullPathName() << "\n";
@@ -488,7 +488,7 @@ int renderCommand (const Arguments& a)
     }
     if (const auto stems = a.value ("--stems"); stems.isNotEmpty())
     {
-        p.setScope (2); // the whole song, when the project has one
+        p.document().setScope (2); // the whole song, when the project has one
         p.beginExport (here.getChildFile (stems), true, true, -1);
         return waitForExport (p, "Paquete de stems") ? 0 : fail ("Exportacion no completada; revisa carpeta/permiso.");
     }

@@ -11,7 +11,7 @@ namespace tq::host
 
 juce::String ideaLine (const TQProcessor& processor, int index)
 {
-    const auto song = processor.idea (index);
+    const auto song = processor.document().idea (index);
     std::array<int, tq::numLayers> perLayer {};
     for (const auto& note : song.notes)
         if (note.layer >= 0 && note.layer < tq::numLayers)
@@ -23,7 +23,7 @@ juce::String ideaLine (const TQProcessor& processor, int index)
     // A name as long as the column keeps two spaces before the next.
     constexpr int nameColumn = 17;
     line << "  " << (index + 1) << ". " << (name.length() < nameColumn ? name.paddedRight (' ', nameColumn) : name + "  ")
-         << (processor.follows (index) ? "Seguir mis golpes  " : "Responder en huecos") << "  fit "
+         << (processor.document().follows (index) ? "Seguir mis golpes  " : "Responder en huecos") << "  fit "
          << juce::String (song.fit, 1).paddedLeft (' ', 5) << "  notas";
     for (int layer = 0; layer < tq::numLayers; ++layer)
         line << "  " << tq::layerName (layer) << " " << perLayer[(size_t) layer];
@@ -54,9 +54,9 @@ int runHostCheck (const juce::File& bundle, const juce::File& wavFile)
     std::cout << "\n";
 
     const TQProcessor processor;
-    const auto rhythm = processor.rhythm();
-    std::cout << "\nIdeas at start-up (" << rhythm.description << ", " << tq::noteName (processor.idea (0).root)
-              << (processor.idea (0).minor ? " menor" : " mayor") << "):\n";
+    const auto rhythm = processor.document().rhythm();
+    std::cout << "\nIdeas at start-up (" << rhythm.description << ", " << tq::noteName (processor.document().idea (0).root)
+              << (processor.document().idea (0).minor ? " menor" : " mayor") << "):\n";
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
         std::cout << ideaLine (processor, i) << "\n";
     return 0;
