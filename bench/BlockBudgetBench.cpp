@@ -41,8 +41,8 @@ struct Block
 std::vector<Block> runSession()
 {
     TQProcessor p;
-    p.sync = true;
-    p.effects = true;
+    p.switches().sync = true;
+    p.switches().effects = true;
     tqtest::TestPlayHead host;
     p.setPlayHead (&host);
     tqtest::PlaybackHarness h (p, rate, blockSize);
@@ -75,7 +75,7 @@ std::vector<Block> runSession()
             else if (kind == "jump")
                 quarterNotes += 6.3;
             else if (kind == "restore")
-                p.setStateInformation (state.getData(), (int) state.getSize()), p.sync = true, playing = true;
+                p.setStateInformation (state.getData(), (int) state.getSize()), p.switches().sync = true, playing = true;
             ++next;
         }
         host.set (playing, tempo, quarterNotes);

@@ -41,11 +41,11 @@ struct PlayingSong : OpenWindow
 {
     PlayingSong()
     {
-        for (auto& layer : processor.layers)
+        for (auto& layer : processor.switches().layers)
             layer = true;
         processor.document().setScope (2);
-        processor.playing = true;
-        processor.position = 100.0;
+        processor.switches().playing = true;
+        processor.switches().position = 100.0;
         editor->showTab (1);
     }
     juce::Image image { juce::Image::ARGB, TQEditor::designWidth, TQEditor::designHeight, true };

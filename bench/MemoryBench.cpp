@@ -35,13 +35,13 @@ std::unique_ptr<TQProcessor> playingInstance()
     p->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    p->playing = true;
+    p->switches().playing = true;
     for (int i = 0; i < 100; ++i)
     {
         midi.clear();
         p->processBlock (buffer, midi);
     }
-    p->playing = false;
+    p->switches().playing = false;
     return p;
 }
 

@@ -59,7 +59,7 @@ void importDrums (TQProcessor& processor)
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
         writer->writeFromAudioSampleBuffer (loop, 0, loop.getNumSamples());
     }
-    processor.bpm = 120.0;
+    processor.switches().bpm = 120.0;
     processor.document().importFile (file);
     file.deleteFile();
 }
@@ -75,11 +75,11 @@ void BM_DemoIdeaAllLayers (benchmark::State& state)
 {
     Session s;
     importDrums (s.processor);
-    for (auto& layer : s.processor.layers)
+    for (auto& layer : s.processor.switches().layers)
         layer = true;
-    s.processor.effects = true;
-    s.processor.drums = true;
-    s.processor.playing = true;
+    s.processor.switches().effects = true;
+    s.processor.switches().drums = true;
+    s.processor.switches().playing = true;
     for (int i = 0; i < 200; ++i)
         s.block();
     for (auto _ : state)
@@ -95,11 +95,11 @@ void BM_GlidingIdeaAllLayers (benchmark::State& state)
         state.SkipWithError ("no gliding idea");
     importDrums (s.processor);
     s.processor.document().setGlideBend (state.range (0) != 0);
-    for (auto& layer : s.processor.layers)
+    for (auto& layer : s.processor.switches().layers)
         layer = true;
-    s.processor.effects = true;
-    s.processor.drums = true;
-    s.processor.playing = true;
+    s.processor.switches().effects = true;
+    s.processor.switches().drums = true;
+    s.processor.switches().playing = true;
     for (int i = 0; i < 200; ++i)
         s.block();
     for (auto _ : state)
@@ -111,8 +111,8 @@ void BM_GlidingIdeaAllLayers (benchmark::State& state)
 void BM_FortyVoicesWithAmbience (benchmark::State& state)
 {
     Session s;
-    s.processor.effects = true;
-    s.processor.preset = 3; // the bell: the richest oscillator
+    s.processor.switches().effects = true;
+    s.processor.switches().preset = 3; // the bell: the richest oscillator
     s.block();
     s.midi.clear();
     for (int i = 0; i < TQProcessor::numVoices; ++i)
@@ -129,7 +129,7 @@ void BM_FortyVoicesWithAmbience (benchmark::State& state)
 void BM_IdleStoppedTailsDecayed (benchmark::State& state)
 {
     Session s;
-    s.processor.effects = true;
+    s.processor.switches().effects = true;
     s.block();
     s.midi.clear();
     s.midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);

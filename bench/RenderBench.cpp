@@ -29,8 +29,8 @@ void resetPeakMemory()
 // The arranged song at 140 BPM, every layer, ambience and drums on.
 TQProcessor::RenderSpec wholeSong (TQProcessor& p)
 {
-    p.bpm = 140.0;
-    for (auto& layer : p.layers)
+    p.switches().bpm = 140.0;
+    for (auto& layer : p.switches().layers)
         layer = true;
     p.document().createArrangement();
     return p.document().snapshot (true, -1);

@@ -61,10 +61,10 @@ bool TQEditor::load (const juce::File& file)
         const TQProcessor::Edit edit (processor);
         processor.document().importFile (file);
         processor.document().generate (before.root, before.minor, false);
-        status = "Drums analizados a " + juce::String (processor.bpm.load()) + " BPM. Compara motivos y direcciones.";
+        status = "Drums analizados a " + juce::String (processor.switches().bpm.load()) + " BPM. Compara motivos y direcciones.";
         tab = Tab::ideas;
         refresh();
-        tempoOffer.listenTo (file, processor.bpm.load());
+        tempoOffer.listenTo (file, processor.switches().bpm.load());
         genreOffer.ear = genreEar;
         genreOffer.listenTo (processor.document().rhythm());
         return true;
@@ -80,7 +80,7 @@ bool TQEditor::load (const juce::File& file)
 // The tempo offer was taken: the same file again, at the loop's own tempo.
 void TQEditor::importAgainAt (const juce::File& file, double bpm)
 {
-    const double before = processor.bpm.load();
+    const double before = processor.switches().bpm.load();
     TQProcessor::Edit edit (processor);
 
     // The import takes the processor's tempo; the field shows it without its

@@ -104,8 +104,8 @@ void ExportTab::chooseExport (Kind kind)
     // MIDI writes what was in view when the dialog opened; the WAV render
     // takes the processor's state when the user confirms.
     auto view = processor.document().song();
-    const double tempo = processor.heardTempo();
-    const bool glideBend = processor.glideBend.load();
+    const double tempo = processor.switches().heardTempo();
+    const bool glideBend = processor.switches().glideBend.load();
     const auto hostTempo = processor.hostTempoNote();
     const auto tempoNote = hostTempo.isEmpty() ? hostTempo : " Exportado con el " + hostTempo + ".";
 
@@ -168,7 +168,7 @@ juce::File ExportTab::writeDragFile()
     if (folder == juce::File())
         return {};
     const auto file = folder.getChildFile ("TQ-Motif-" + juce::String (juce::Time::currentTimeMillis()) + ".mid");
-    return tq::exportMidi (processor.document().song(), processor.heardTempo(), file, chosenLayer(), processor.glideBend.load()) ? file : juce::File();
+    return tq::exportMidi (processor.document().song(), processor.switches().heardTempo(), file, chosenLayer(), processor.switches().glideBend.load()) ? file : juce::File();
 }
 
 //==============================================================================
@@ -195,7 +195,7 @@ void ExportTab::showIn (Tab tab)
                                                                          &dragButton, &saveWavButton, &stemsButton, &saveProjectButton,
                                                                          &openProjectButton, &progressBar })
         c->setVisible (tab == Tab::exports);
-    glideBendToggle.setToggleState (processor.glideBend.load(), juce::dontSendNotification);
+    glideBendToggle.setToggleState (processor.switches().glideBend.load(), juce::dontSendNotification);
 }
 
 // Laid out only while the tab shows. The ambience switch joins the row under

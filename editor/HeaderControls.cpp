@@ -58,7 +58,7 @@ void HeaderControls::attachHandlers()
     };
     playButton.onClick = [this]
     {
-        if (processor.sync.load())
+        if (processor.switches().sync.load())
         {
             link.say ("Seguir host esta activo: utiliza Play en tu DAW.");
             return;
@@ -78,8 +78,8 @@ void HeaderControls::attachHandlers()
 
 void HeaderControls::show (Tab tab)
 {
-    syncToggle.setToggleState (processor.sync.load(), juce::dontSendNotification);
-    playButton.setTooltip (processor.sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion."
+    syncToggle.setToggleState (processor.switches().sync.load(), juce::dontSendNotification);
+    playButton.setTooltip (processor.switches().sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion."
                                                  : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t].setToggleState ((Tab) t == tab, juce::dontSendNotification);
@@ -87,12 +87,12 @@ void HeaderControls::show (Tab tab)
 
 void HeaderControls::showTempo()
 {
-    bpmSlider.setValue (processor.bpm.load(), juce::dontSendNotification);
+    bpmSlider.setValue (processor.switches().bpm.load(), juce::dontSendNotification);
 }
 
 void HeaderControls::showPlaying()
 {
-    playButton.setButtonText (processor.playsNow() ? "DETENER" : "ESCUCHAR");
+    playButton.setButtonText (processor.switches().playsNow() ? "DETENER" : "ESCUCHAR");
 }
 
 void HeaderControls::layOut()

@@ -127,7 +127,7 @@ void IdeasTab::show (const tq::Settings& settings)
     styleBox.setSelectedId (settings.style + 1, juce::dontSendNotification);
     flowBox.setSelectedId (settings.flow + 1, juce::dontSendNotification);
     densityBox.setSelectedId (settings.density + 1, juce::dontSendNotification);
-    soundBox.setSelectedId (processor.preset.load() + 1, juce::dontSendNotification);
+    soundBox.setSelectedId (processor.switches().preset.load() + 1, juce::dontSendNotification);
 
     const int chosenIdea = processor.document().selected.load();
     for (int i = 0; i < (int) ideaButtons.size(); ++i)
@@ -139,15 +139,15 @@ void IdeasTab::show (const tq::Settings& settings)
         button.setTooltip (genreIdea ? tq::genreIdeaName (idea) : juce::String());
         button.setToggleState (i == chosenIdea, juce::dontSendNotification);
     }
-    keyboardToggle.setToggleState (processor.keyboard.load(), juce::dontSendNotification);
+    keyboardToggle.setToggleState (processor.switches().keyboard.load(), juce::dontSendNotification);
     shownIdea = chosenIdea;
-    shownShift = processor.keyShift.load();
+    shownShift = processor.switches().keyShift.load();
     keyShiftLabel.setText ("Transporte del teclado: +" + juce::String (shownShift), juce::dontSendNotification);
 }
 
 bool IdeasTab::keyboardMoved() const
 {
-    return processor.document().selected.load() != shownIdea || processor.keyShift.load() != shownShift;
+    return processor.document().selected.load() != shownIdea || processor.switches().keyShift.load() != shownShift;
 }
 
 void IdeasTab::showIn (Tab tab)
@@ -155,7 +155,7 @@ void IdeasTab::showIn (Tab tab)
     for (juce::Component* c : std::initializer_list<juce::Component*> { &genreBox, &styleBox, &flowBox, &densityBox, &soundBox,
                                                                         &createSongButton, &keyboardToggle })
         c->setVisible (tab == Tab::ideas);
-    keyShiftLabel.setVisible (tab == Tab::ideas && processor.keyboard.load());
+    keyShiftLabel.setVisible (tab == Tab::ideas && processor.switches().keyboard.load());
     for (auto& b : ideaButtons)
         b.setVisible (tab == Tab::ideas);
 }

@@ -64,14 +64,14 @@ void LayersAndMix::attachHandlers()
 void LayersAndMix::show()
 {
     for (int k = 0; k < (int) layerToggles.size(); ++k)
-        layerToggles[(size_t) k].setToggleState (processor.layers[(size_t) k].load(), juce::dontSendNotification);
-    drumsToggle.setToggleState (processor.drums.load(), juce::dontSendNotification);
-    ambienceToggle.setToggleState (processor.effects.load(), juce::dontSendNotification);
+        layerToggles[(size_t) k].setToggleState (processor.switches().layers[(size_t) k].load(), juce::dontSendNotification);
+    drumsToggle.setToggleState (processor.switches().drums.load(), juce::dontSendNotification);
+    ambienceToggle.setToggleState (processor.switches().effects.load(), juce::dontSendNotification);
 }
 
 void LayersAndMix::showGain()
 {
-    gainSlider.setValue ((double) processor.gain.load(), juce::dontSendNotification);
+    gainSlider.setValue ((double) processor.switches().gain.load(), juce::dontSendNotification);
 }
 
 // The ambience switch shows in every tab: the export tab has no layer row.

@@ -47,8 +47,8 @@ void NoteRoll::paint (juce::Graphics& g, bool songTab)
     tq::Song shown;
     double offset = 0.0;
     const auto song = songTab ? processor.document().arrangement() : tq::Song(); // only the song tab shows it
-    const bool playing = processor.playsNow();
-    const double position = processor.position.load();
+    const bool playing = processor.switches().playsNow();
+    const double position = processor.switches().position.load();
     if (songTab && ! song.sections.empty())
     {
         int i = processor.document().sectionIndex.load();
@@ -92,7 +92,7 @@ void NoteRoll::paint (juce::Graphics& g, bool songTab)
     std::array<juce::Path, tq::numLayers> layerNotes;
     for (const auto& n : shown.notes)
     {
-        if (! juce::isPositiveAndBelow (n.layer, tq::numLayers) || ! processor.layers[(size_t) n.layer].load())
+        if (! juce::isPositiveAndBelow (n.layer, tq::numLayers) || ! processor.switches().layers[(size_t) n.layer].load())
             continue;
         const auto x = (float) (n.beat / length) * gridWidth + gridLeft;
         const auto y = (float) (n.pitch - 24) / -72.0f * gridHeight + gridBottom;

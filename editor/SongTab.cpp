@@ -118,7 +118,7 @@ void SongTab::show()
     }
     const bool locked = juce::isPositiveAndBelow (current, numSections) && song.sections[(size_t) current].locked;
     lockToggle.setToggleState (locked, juce::dontSendNotification);
-    loopToggle.setToggleState (processor.loop.load(), juce::dontSendNotification);
+    loopToggle.setToggleState (processor.switches().loop.load(), juce::dontSendNotification);
     showSectionChords (song, current);
 }
 
@@ -200,7 +200,7 @@ void SongTab::paint (juce::Graphics& g)
     else
     {
         caption (g,
-                 "60 compases | " + juce::String (song.beats * 60.0 / processor.bpm.load()) + " segundos | Cambiar una seccion conserva las demas",
+                 "60 compases | " + juce::String (song.beats * 60.0 / processor.switches().bpm.load()) + " segundos | Cambiar una seccion conserva las demas",
                  20, 495, 560);
         caption (g, "ACORDES", 640, 497, 56);
     }

@@ -54,17 +54,17 @@ ObservedState observe (const TQProcessor& processor)
     state.selected = processor.document().selected;
     state.scope = processor.document().scope;
     state.sectionIndex = processor.document().sectionIndex;
-    state.preset = processor.preset;
+    state.preset = processor.switches().preset;
     state.loads = processor.document().stateLoadCount;
-    state.bpm = processor.bpm;
-    state.gain = processor.gain;
+    state.bpm = processor.switches().bpm;
+    state.gain = processor.switches().gain;
     for (size_t layer = 0; layer < state.layers.size(); ++layer)
-        state.layers[layer] = processor.layers[layer];
-    state.sync = processor.sync;
-    state.loop = processor.loop;
-    state.drums = processor.drums;
-    state.effects = processor.effects;
-    state.playing = processor.playing;
+        state.layers[layer] = processor.switches().layers[layer];
+    state.sync = processor.switches().sync;
+    state.loop = processor.switches().loop;
+    state.drums = processor.switches().drums;
+    state.effects = processor.switches().effects;
+    state.playing = processor.switches().playing;
     state.undoSteps = processor.document().undoSteps();
     state.findings = processor.document().loadFindings();
     return state;

@@ -86,8 +86,8 @@ int main (int argc, char** argv)
     edited.document().generate (9, false, true);
     edited.document().setMusicalSettings ({ 3, 2, 0, 5 });
     edited.document().select (6);
-    edited.bpm = 87.5;
-    edited.layers[4] = true;
+    edited.switches().bpm = 87.5;
+    edited.switches().layers[4] = true;
     save (wrapped (*documentOf (edited)), "edited.vloom");
 
     TQProcessor song;

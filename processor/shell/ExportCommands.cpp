@@ -26,7 +26,7 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     // keyboard on and none of its choices known yet.
     const auto data = musicalDocument.playbackSnapshot();
     data->keyChoicesKnown = 0;
-    auto settings = playerSettings();
+    auto settings = shared.playerSettings();
     settings.keyboard = true;
     settings.sync = false;
     SharedSwitches switches;

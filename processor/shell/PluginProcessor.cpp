@@ -17,10 +17,10 @@ TQProcessor::~TQProcessor()
 
 juce::String TQProcessor::hostTempoNote() const
 {
-    if (! followsHostTempo())
+    if (! shared.followsHostTempo())
         return {};
     // Two decimals at most, without trailing zeros: 92.5, 120.
-    const auto tempo = juce::String (heardTempo(), 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    const auto tempo = juce::String (shared.heardTempo(), 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     return "tempo del host: " + tempo + " BPM";
 }
 
@@ -34,13 +34,13 @@ void TQProcessor::prepareToPlay (double sampleRate, int)
 // after these sends their note-offs.
 void TQProcessor::releaseResources()
 {
-    flushRequested = true;
+    shared.flushRequested = true;
 }
 
 void TQProcessor::reset()
 {
-    clearTailsRequested = true;
-    flushRequested = true;
+    shared.clearTailsRequested = true;
+    shared.flushRequested = true;
 }
 
 void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

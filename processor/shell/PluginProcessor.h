@@ -22,7 +22,7 @@
 
 // The host-facing processor. It owns the rooms and keeps the one interface
 // the window, the tools and the tests use:
-// - the shared switches, which it inherits (SharedSwitches.h says who writes
+// - the shared switches, which it hands out (SharedSwitches.h says who writes
 //   and reads each);
 // - the document (message thread): the musical state under its lock, its
 //   commands and the state format; it hands out the commands and views;
@@ -31,12 +31,15 @@
 // - the player (audio thread): what plays, block by block;
 // - the exports: renders into files and their thread;
 // - the played notes' ring, from the player to the key finder.
-class TQProcessor final : public juce::AudioProcessor, public SharedSwitches, private juce::Timer
+class TQProcessor final : public juce::AudioProcessor, private juce::Timer
 {
+    // The switches the message thread and the audio thread share; declared
+    // first, since the rooms below hold on to them.
+    SharedSwitches shared;
     // Declared first: the document's views are read from the first block on.
     SnapshotHandOff<::PlaybackData> handOff;
-    Document musicalDocument { *this, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
-    PlayerControls controls { *this };
+    Document musicalDocument { shared, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
+    PlayerControls controls { shared };
 
 public:
     // What the audio thread plays, and what one offline render needs.
@@ -68,6 +71,12 @@ public:
     // accepted state loads) are read anywhere.
     DocumentCommands& document() noexcept { return musicalDocument; }
     const DocumentCommands& document() const noexcept { return musicalDocument; }
+
+    // The switches the message thread and the audio thread share: the window
+    // changes them through playerControls(), and reads them, like the tests
+    // and the tools, here (SharedSwitches.h says who writes and reads each).
+    SharedSwitches& switches() noexcept { return shared; }
+    const SharedSwitches& switches() const noexcept { return shared; }
 
     // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
     juce::String hostTempoNote() const;
@@ -188,7 +197,7 @@ private:
     int playedFindingCount = 0;
 
     // What plays, on the audio thread.
-    Player player { *this, &played };
+    Player player { shared, &played };
 
     // The exports and their thread, each render on a player of its own.
     Exports exports { Player::makeOffline, exportProgress };

@@ -37,8 +37,8 @@ void TQProcessor::startKeyboardTimer()
 // The player's announcements, taken into the document; and the played notes.
 void TQProcessor::timerCallback()
 {
-    const auto choices = landedChoices.load();
-    const int shift = keyShift.load();
+    const auto choices = shared.landedChoices.load();
+    const int shift = shared.keyShift.load();
     if (choices != seenChoices || shift != seenShift)
     {
         seenChoices = choices;
@@ -53,7 +53,7 @@ void TQProcessor::listenToPlayedNotes()
 {
     if (! played.collect())
         return;
-    const double seconds = barsHeard * beatsPerBar * 60.0 / heardTempo();
+    const double seconds = barsHeard * beatsPerBar * 60.0 / shared.heardTempo();
     const auto notes = played.recent (seconds);
     if (! enoughToHear (notes))
         return;

@@ -32,7 +32,7 @@ public:
         for (const auto* name : { "Motivo", "Acordes", "Respuesta", "Bajo / 808" })
             click (button (name));
         for (int k = 0; k < 5; ++k)
-            ASSERT_FALSE (processor.layers[(size_t) k].load());
+            ASSERT_FALSE (processor.switches().layers[(size_t) k].load());
     }
 
     // Replaces the first idea's notes through a saved document, as a project
@@ -189,15 +189,15 @@ TEST_F (Drawing, ASwitchedOffLayerLeavesTheRollAtTheNextRepaint)
 TEST_F (Drawing, TheCursorShowsOnlyWhilePlaying)
 {
     switchLayersOff();
-    processor.position = 8.0; // the middle of the idea: x 460.5
+    processor.switches().position = 8.0; // the middle of the idea: x 460.5
     const auto cursorAt = [] (const juce::Image& image) { return image.getPixelAt (460, 420).getBrightness() > 0.3f; };
 
     EXPECT_FALSE (cursorAt (render()));
-    processor.playing = true;
+    processor.switches().playing = true;
     EXPECT_TRUE (cursorAt (render()));
-    processor.position = 17.0; // outside the idea
+    processor.switches().position = 17.0; // outside the idea
     EXPECT_FALSE (cursorAt (render()));
-    processor.playing = false;
+    processor.switches().playing = false;
 }
 
 TEST_F (Drawing, WhileTheWholeSongPlaysTheRollFollowsTheSection)
@@ -214,10 +214,10 @@ TEST_F (Drawing, WhileTheWholeSongPlaysTheRollFollowsTheSection)
     choose (scopeList(), "Cancion completa");
     ASSERT_EQ (processor.document().scope.load(), 2);
     ASSERT_EQ (processor.document().sectionIndex.load(), 0);
-    processor.position = third.start + 1.0;
-    processor.playing = true;
+    processor.switches().position = third.start + 1.0;
+    processor.switches().playing = true;
     const auto playing = render();
-    processor.playing = false;
+    processor.switches().playing = false;
 
     // The same notes as the chosen third section, but for the cursor, which
     // restarts from the left: one beat into the section.

@@ -349,8 +349,8 @@ TEST_F (Files, AnOpenedProjectRestoresTheStateAndTheSlidersSilently)
     TQProcessor other;
     other.document().select (4);
     other.document().createArrangement();
-    other.bpm = 88.0;
-    other.gain = 0.35f;
+    other.switches().bpm = 88.0;
+    other.switches().gain = 0.35f;
     juce::MemoryBlock project;
     other.getStateInformation (project);
     const auto file = scratch.file ("Otra.vloom");
@@ -367,7 +367,7 @@ TEST_F (Files, AnOpenedProjectRestoresTheStateAndTheSlidersSilently)
     EXPECT_TRUE (button ("3  EXPORTAR").getToggleState()); // the tab stays
     pumpMessages (60);
     EXPECT_EQ (status(), "Proyecto abierto; comprueba que el WAV siga disponible.") << "no tempo hint from the sliders";
-    EXPECT_DOUBLE_EQ (processor.bpm.load(), 88.0);
+    EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), 88.0);
 }
 
 TEST_F (Files, AFileThatIsNotAProjectIsReportedAndChangesNothing)

@@ -170,7 +170,7 @@ TEST_F (GenreWindow, GlidePbInTheExportTabSendsTheGlidesAsBendWithOneNotice)
     EXPECT_TRUE (toggle.isShowing());
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (notices ([&] { click (toggle); }), 1);
-    EXPECT_TRUE (processor.glideBend.load());
+    EXPECT_TRUE (processor.switches().glideBend.load());
     EXPECT_TRUE (toggle.getToggleState());
     EXPECT_TRUE (status().contains ("pitch bend")) << status();
     pumpMessages (50);
@@ -178,7 +178,7 @@ TEST_F (GenreWindow, GlidePbInTheExportTabSendsTheGlidesAsBendWithOneNotice)
     EXPECT_TRUE (documentOf (processor)->getBoolAttribute ("glideBend"));
 
     EXPECT_EQ (notices ([&] { click (toggle); }), 1);
-    EXPECT_FALSE (processor.glideBend.load());
+    EXPECT_FALSE (processor.switches().glideBend.load());
     EXPECT_FALSE (documentOf (processor)->hasAttribute ("glideBend"));
     editor->showTab (0);
     EXPECT_FALSE (toggle.isVisible());

@@ -216,7 +216,7 @@ TEST_F (HarmonyOffer, NotesPlayedIntoTheInstrumentAreOfferedTheirKey)
     constexpr int blockSize = 480;
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
-    processor.bpm = 120.0;
+    processor.switches().bpm = 120.0;
 
     // Eight bars of the A minor riff, a bar every two seconds, as a host sends it.
     const auto riff = playedRiff (aMinorLoop, 8, 2.0, 1.9, 1);

@@ -127,7 +127,7 @@ TEST_F (Session, EveryChangeOfTheWorkTellsTheHostOnceAndNothingElseDoes)
 TEST_F (Session, FollowingTheHostTheWindowShowsItsTransportAndExportsAtItsTempo)
 {
     click (button ("Seguir host"));
-    for (auto& layer : processor.layers)
+    for (auto& layer : processor.switches().layers)
         layer = false; // the roll shows only its grid and the cursor
     PlaybackHarness h (processor);
     TestPlayHead host;
@@ -188,7 +188,7 @@ TEST_F (Session, FollowingTheHostTheWindowShowsItsTransportAndExportsAtItsTempo)
 TEST_F (Session, AKeyChoosesAnIdeaAndTheWindowMarksIt)
 {
     click (button ("TECLADO"));
-    ASSERT_TRUE (processor.keyboard.load());
+    ASSERT_TRUE (processor.switches().keyboard.load());
     const int before = needs.count.load();
 
     PlaybackHarness h (processor);
@@ -202,7 +202,7 @@ TEST_F (Session, AKeyChoosesAnIdeaAndTheWindowMarksIt)
     for (int i = 1; i <= TQProcessor::numIdeas; ++i)
         EXPECT_EQ (ideaButton (i).getToggleState(), i == 5) << "idea " << i;
     EXPECT_EQ (processor.document().selected.load(), 4);
-    EXPECT_EQ (processor.keyShift.load(), 5);
+    EXPECT_EQ (processor.switches().keyShift.load(), 5);
     auto* shift = findComponent<juce::Label> (*editor, [] (juce::Label& l) { return l.getText().startsWith ("Transporte del teclado"); });
     ASSERT_NE (shift, nullptr);
     EXPECT_TRUE (shift->isShowing());

@@ -72,7 +72,7 @@ TEST_F (Window, ChoosingASectionPlaysItInALoop)
     click (button ("CORO 1"));
     EXPECT_EQ (processor.document().sectionIndex.load(), 3);
     EXPECT_EQ (processor.document().scope.load(), 1);
-    EXPECT_TRUE (processor.loop.load());
+    EXPECT_TRUE (processor.switches().loop.load());
     EXPECT_EQ (scopeList().getText(), "Seccion elegida");
     EXPECT_TRUE (button ("Repetir").getToggleState());
     EXPECT_TRUE (button ("CORO 1").getToggleState());
@@ -90,7 +90,7 @@ TEST_F (Window, ChoosingASectionPlaysItInALoop)
     EXPECT_TRUE (button ("Repetir").getToggleState());
 
     click (button ("Repetir"));
-    EXPECT_FALSE (processor.loop.load());
+    EXPECT_FALSE (processor.switches().loop.load());
 }
 
 TEST_F (Window, ALockedSectionIsNotRegeneratedAndAnEmptyUndoChangesNothing)

@@ -96,7 +96,7 @@ TEST_F (TempoOffer, ALoopImportedAtAWrongTempoIsOfferedItsOwnAndOneClickImportsI
         const int seed = processor.document().ideaSeed();
         click (button ("3  EXPORTAR"));
         click (*offer());
-        EXPECT_DOUBLE_EQ (processor.bpm.load(), c.offered);
+        EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), c.offered);
         EXPECT_DOUBLE_EQ (processor.document().rhythm().sourceBpm, c.offered);
         EXPECT_EQ (processor.document().rhythm().source, loop (c.loop).getFullPathName());
         EXPECT_EQ (status(), "Drums analizados a " + juce::String (c.offered) + " BPM. Compara motivos y direcciones.");
@@ -111,7 +111,7 @@ TEST_F (TempoOffer, ALoopImportedAtAWrongTempoIsOfferedItsOwnAndOneClickImportsI
         // restart, and the detector agrees with the new import.
         letDetectionFinish();
         EXPECT_FALSE (offerShown());
-        EXPECT_DOUBLE_EQ (processor.bpm.load(), c.offered);
+        EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), c.offered);
         EXPECT_TRUE (status().startsWith ("Drums analizados a "));
     }
 }
@@ -231,7 +231,7 @@ TEST_F (TempoOffer, ClosingTheWindowWhileDetectionRunsDropsItsAnswer)
     open();
     letDetectionFinish();
     EXPECT_FALSE (offerShown());
-    EXPECT_DOUBLE_EQ (processor.bpm.load(), 140.0);
+    EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), 140.0);
 }
 
 //==============================================================================

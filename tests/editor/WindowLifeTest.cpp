@@ -20,15 +20,15 @@ TEST_F (Window, AStateRestoredByTheHostShowsAtTheNextTick)
     s.density = 2;
     other.document().setMusicalSettings (s);
     other.document().retune (9, false);
-    other.bpm = 87.0;
-    other.gain = 0.2f;
+    other.switches().bpm = 87.0;
+    other.switches().gain = 0.2f;
     juce::MemoryBlock saved;
     other.getStateInformation (saved);
 
     const auto statusBefore = status();
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    processor.flushRequested = false;
-    processor.rewindRequested = false;
+    processor.switches().flushRequested = false;
+    processor.switches().rewindRequested = false;
     editor->timerCallback();
 
     EXPECT_EQ (styleList().getText(), "Trap atmosferico");
@@ -42,8 +42,8 @@ TEST_F (Window, AStateRestoredByTheHostShowsAtTheNextTick)
     // The sliders took the values silently: no hint, no restart from the window.
     pumpMessages (60);
     EXPECT_EQ (status(), statusBefore);
-    EXPECT_FALSE (processor.flushRequested.load());
-    EXPECT_FALSE (processor.rewindRequested.load());
+    EXPECT_FALSE (processor.switches().flushRequested.load());
+    EXPECT_FALSE (processor.switches().rewindRequested.load());
 
     // A later change in a list writes the restored choices, not stale ones.
     choose (list ("Espacio para voz"), "Equilibrada");

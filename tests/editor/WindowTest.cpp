@@ -41,7 +41,7 @@ TEST_F (Window, OpensOnTheIdeasTabWithTheStartUpIdeas)
     // The lists mirror the processor.
     EXPECT_EQ (styleList().getText(), "AUTO: comparar direcciones");
     EXPECT_EQ (list ("Espacio para voz").getText(), "Equilibrada");
-    EXPECT_EQ (list ("DI Dazira - keys").getSelectedId(), processor.preset.load() + 1);
+    EXPECT_EQ (list ("DI Dazira - keys").getSelectedId(), processor.switches().preset.load() + 1);
     EXPECT_EQ (rootList().getText(), "C");
     EXPECT_EQ (modeList().getText(), "Menor natural");
     EXPECT_EQ (list ("Desarrollar motivo").getText(), "Desarrollar motivo");
@@ -65,11 +65,11 @@ TEST_F (Window, OpeningTheWindowChangesNothing)
     {
         SCOPED_TRACE (bpm);
         editor.reset();
-        processor.bpm = bpm;
-        processor.gain = 0.3f;
-        processor.playing = true;
-        processor.rewindRequested = false;
-        processor.flushRequested = false;
+        processor.switches().bpm = bpm;
+        processor.switches().gain = 0.3f;
+        processor.switches().playing = true;
+        processor.switches().rewindRequested = false;
+        processor.switches().flushRequested = false;
         juce::MemoryBlock before;
         processor.getStateInformation (before);
 
@@ -77,33 +77,33 @@ TEST_F (Window, OpeningTheWindowChangesNothing)
         pumpMessages (300);
 
         EXPECT_EQ (status(), initialStatus);
-        EXPECT_DOUBLE_EQ (processor.bpm.load(), bpm);
-        EXPECT_FLOAT_EQ (processor.gain.load(), 0.3f);
-        EXPECT_TRUE (processor.playing.load());
-        EXPECT_FALSE (processor.rewindRequested.load());
-        EXPECT_FALSE (processor.flushRequested.load());
+        EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), bpm);
+        EXPECT_FLOAT_EQ (processor.switches().gain.load(), 0.3f);
+        EXPECT_TRUE (processor.switches().playing.load());
+        EXPECT_FALSE (processor.switches().rewindRequested.load());
+        EXPECT_FALSE (processor.switches().flushRequested.load());
         EXPECT_NEAR (tempo().getValue(), bpm, 0.5);
         EXPECT_NEAR (gain().getValue(), 0.3, 1e-6);
         juce::MemoryBlock after;
         processor.getStateInformation (after);
         EXPECT_EQ (before, after);
     }
-    processor.playing = false;
+    processor.switches().playing = false;
 }
 
 TEST_F (Window, MovingTheSlidersSetsTempoAndGain)
 {
-    processor.rewindRequested = false;
-    processor.flushRequested = false;
+    processor.switches().rewindRequested = false;
+    processor.switches().flushRequested = false;
 
     tempo().setValue (97.0, juce::sendNotificationSync);
     gain().setValue (0.25, juce::sendNotificationSync);
 
-    EXPECT_DOUBLE_EQ (processor.bpm.load(), 97.0);
-    EXPECT_TRUE (processor.rewindRequested.load());
-    EXPECT_TRUE (processor.flushRequested.load());
+    EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), 97.0);
+    EXPECT_TRUE (processor.switches().rewindRequested.load());
+    EXPECT_TRUE (processor.switches().flushRequested.load());
     EXPECT_EQ (status(), tempoHint);
-    EXPECT_FLOAT_EQ (processor.gain.load(), 0.25f);
+    EXPECT_FLOAT_EQ (processor.switches().gain.load(), 0.25f);
 }
 
 //==============================================================================
@@ -151,11 +151,11 @@ TEST_F (Window, KeyControlsRetuneIdeasAndKeepWhatTheyDoNotChange)
 
 TEST_F (Window, ChoosingAnIdeaSelectsItAndLoopsIt)
 {
-    processor.loop = false;
+    processor.switches().loop = false;
     click (ideaButton (6));
 
     EXPECT_EQ (processor.document().selected.load(), 5);
-    EXPECT_TRUE (processor.loop.load());
+    EXPECT_TRUE (processor.switches().loop.load());
     EXPECT_TRUE (ideaButton (6).getToggleState());
     EXPECT_FALSE (ideaButton (1).getToggleState());
     EXPECT_TRUE (button ("Repetir").getToggleState());
@@ -189,22 +189,22 @@ TEST_F (Window, SettingListsRecomposeWithTheirChoicesAndKeepTheIntent)
     EXPECT_EQ (list ("Desarrollar motivo").getText(), "Mas oscura");
 
     choose (list ("DI Dazira - keys"), "RE Dorad - mallet");
-    EXPECT_EQ (processor.preset.load(), 5);
+    EXPECT_EQ (processor.switches().preset.load(), 5);
 }
 
 TEST_F (Window, SwitchesWriteTheProcessorsFlags)
 {
-    processor.flushRequested = false;
+    processor.switches().flushRequested = false;
     click (button ("Motivo"));
-    EXPECT_FALSE (processor.layers[0].load());
-    EXPECT_TRUE (processor.flushRequested.load());
+    EXPECT_FALSE (processor.switches().layers[0].load());
+    EXPECT_TRUE (processor.switches().flushRequested.load());
     click (button ("Guia vocal"));
-    EXPECT_TRUE (processor.layers[4].load());
+    EXPECT_TRUE (processor.switches().layers[4].load());
 
     click (button ("Oir mis drums"));
-    EXPECT_FALSE (processor.drums.load());
+    EXPECT_FALSE (processor.switches().drums.load());
     click (button ("Ambiente FX"));
-    EXPECT_FALSE (processor.effects.load());
+    EXPECT_FALSE (processor.switches().effects.load());
 
     // The switches mirror the flags after the next refresh, too.
     click (button ("2  CANCION"));
@@ -216,30 +216,30 @@ TEST_F (Window, SwitchesWriteTheProcessorsFlags)
 TEST_F (Window, PlayButtonStartsAndStopsAndFollowsAtTheNextTick)
 {
     click (button ("ESCUCHAR"));
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.switches().playing.load());
     editor->timerCallback();
     EXPECT_EQ (playButtonText(), "DETENER");
 
     click (button ("DETENER"));
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.switches().playing.load());
     editor->timerCallback();
     EXPECT_EQ (playButtonText(), "ESCUCHAR");
 }
 
 TEST_F (Window, WithSeguirHostOnThePlayButtonOnlyPointsToTheHost)
 {
-    processor.playing = true;
-    processor.rewindRequested = false;
-    processor.flushRequested = false;
+    processor.switches().playing = true;
+    processor.switches().rewindRequested = false;
+    processor.switches().flushRequested = false;
 
     click (button ("Seguir host"));
-    EXPECT_TRUE (processor.sync.load());
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_TRUE (processor.rewindRequested.load());
-    EXPECT_TRUE (processor.flushRequested.load());
+    EXPECT_TRUE (processor.switches().sync.load());
+    EXPECT_FALSE (processor.switches().playing.load());
+    EXPECT_TRUE (processor.switches().rewindRequested.load());
+    EXPECT_TRUE (processor.switches().flushRequested.load());
 
     click (button ("ESCUCHAR"));
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.switches().playing.load());
     EXPECT_EQ (status(), "Seguir host esta activo: utiliza Play en tu DAW.");
 }
 

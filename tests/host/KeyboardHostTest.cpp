@@ -32,8 +32,8 @@ TEST (HostKeyboard, AKeyChoosesTheIdeaAtTheHostsNextBarAndTheProjectKeepsIt)
     ASSERT_NE (plugin, nullptr) << error;
 
     TQProcessor own;
-    own.sync = true;
-    own.keyboard = true;
+    own.switches().sync = true;
+    own.switches().keyboard = true;
     juce::MemoryBlock document;
     own.getStateInformation (document);
     ASSERT_TRUE (tq::host::loadPluginDocument (*plugin, document));
@@ -73,7 +73,7 @@ TEST (HostKeyboard, AKeyChoosesTheIdeaAtTheHostsNextBarAndTheProjectKeepsIt)
     std::multiset<NoteOn> expected;
     for (int i : { 0, 2 })
         for (const auto& note : own.document().idea (i).notes)
-            if (own.layers[(size_t) note.layer].load() && (note.beat < 4.0) == (i == 0))
+            if (own.switches().layers[(size_t) note.layer].load() && (note.beat < 4.0) == (i == 0))
                 expected.insert ({ (juce::int64) std::floor (note.beat * samplesPerBeat + 0.5), note.layer + 1, note.pitch });
     EXPECT_EQ (played, expected);
     EXPECT_FALSE (controlKeyPassed);

@@ -117,7 +117,7 @@ TEST (PluginBundle, StateTravelsBetweenHostedInstances)
     local.document().createArrangement();
     local.document().selectSection (4);
     local.document().lockCurrent (true);
-    local.bpm = 101.0;
+    local.switches().bpm = 101.0;
     juce::MemoryBlock project;
     local.getStateInformation (project);
 

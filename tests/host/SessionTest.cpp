@@ -132,7 +132,7 @@ public:
     // or not, as a project reload does.
     void restore (TQProcessor& own, bool followHost)
     {
-        own.sync = followHost;
+        own.switches().sync = followHost;
         juce::MemoryBlock document;
         own.getStateInformation (document);
         ASSERT_TRUE (tq::host::loadPluginDocument (*plugin, document));
@@ -312,9 +312,9 @@ TEST (HostSession, TheInstrumentSoundsTheSameAtEveryHostRate)
         if (plugin == nullptr)
             return std::vector<double> (edges.size() - 1, 0.0);
         TQProcessor own;
-        own.effects = false;
-        own.drums = false;
-        own.sync = true;
+        own.switches().effects = false;
+        own.switches().drums = false;
+        own.switches().sync = true;
         juce::MemoryBlock document;
         own.getStateInformation (document);
         EXPECT_TRUE (tq::host::loadPluginDocument (*plugin, document));

@@ -23,10 +23,10 @@ struct DrumSession
 {
     explicit DrumSession (int channels)
     {
-        p.bpm = 120.0;
+        p.switches().bpm = 120.0;
         p.document().importFile (writeLoop (folder, channels));
-        p.gain = 0.0f; // only the drums reach the output
-        p.effects = false;
+        p.switches().gain = 0.0f; // only the drums reach the output
+        p.switches().effects = false;
     }
 
     // The drum sample the loop holds at absolute beat `beat`, interpolated.
@@ -66,7 +66,7 @@ TEST (DrumPlayback, TheLoopPlaysInTimeAfterTheGain)
     ASSERT_NE (s.p.document().rhythm().audio, nullptr);
     ASSERT_DOUBLE_EQ (s.p.document().rhythm().beats, 4.0);
     PlaybackHarness h (s.p);
-    s.p.playing = true;
+    s.p.switches().playing = true;
     h.render (96000 * 3, 512); // three passes of the loop
 
     EXPECT_GT (rms (h.audio[0], 0, h.audio[0].size()), 0.001); // gain 0, yet the drums sound
@@ -77,7 +77,7 @@ TEST (DrumPlayback, MonoDrumsFeedBothChannels)
 {
     DrumSession s (1);
     PlaybackHarness h (s.p);
-    s.p.playing = true;
+    s.p.switches().playing = true;
     h.render (48000, 512);
     EXPECT_GT (rms (h.audio[0], 0, 48000), 0.001);
     EXPECT_EQ (h.audio[0], h.audio[1]);
@@ -87,13 +87,13 @@ TEST (DrumPlayback, SilentWhenSwitchedOffOrStopped)
 {
     DrumSession s (2);
     PlaybackHarness h (s.p);
-    s.p.drums = false;
-    s.p.playing = true;
+    s.p.switches().drums = false;
+    s.p.switches().playing = true;
     h.render (48000, 512);
     EXPECT_EQ (rms (h.audio[0], 0, 48000), 0.0);
 
-    s.p.drums = true;
-    s.p.playing = false;
+    s.p.switches().drums = true;
+    s.p.switches().playing = false;
     h.forget();
     h.render (48000, 512);
     EXPECT_EQ (rms (h.audio[0], 0, 48000), 0.0);
@@ -114,7 +114,7 @@ TEST (DrumPlayback, SectionsSetTheDrumLevel)
         s.p.document().createArrangement();
         s.p.document().selectSection (c.section);
         PlaybackHarness h (s.p);
-        s.p.playing = true;
+        s.p.switches().playing = true;
         h.render (48000, 512);
         const auto start = s.p.document().arrangement().sections[(size_t) c.section].start;
         EXPECT_LT (worstMismatch (s, h, start, c.level, 0, 48000), 1e-5);

@@ -173,7 +173,7 @@ TEST (DurableSave, AWavCutShortByAFullDiskIsNoSave)
     // there, after every write the render checks has succeeded.
     ScratchFolder folder;
     TQProcessor p;
-    p.bpm = 120.0;
+    p.switches().bpm = 120.0;
     const auto view = p.document().snapshot (false, -1);
     const auto complete = folder.file ("complete.wav");
     ASSERT_TRUE (TQProcessor::render (view, complete));

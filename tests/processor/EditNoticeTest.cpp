@@ -77,7 +77,7 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
               const TQProcessor::Edit edit (p);
               p.document().select (1);
               p.document().generate (0, true, false);
-              p.gain = 0.3f;
+              p.switches().gain = 0.3f;
           },
           1 },
         { "nothing left to undo",

@@ -66,8 +66,8 @@ std::vector<MidiEvent> bassOut (bool glideBend)
     EXPECT_TRUE (loadGlidingIdea (p));
     p.document().setGlideBend (glideBend);
     PlaybackHarness h (p);
-    p.bpm = 120.0;
-    p.playing = true;
+    p.switches().bpm = 120.0;
+    p.switches().playing = true;
     h.render (5 * 24000, 512);
     std::vector<MidiEvent> bass;
     for (const auto& e : h.events)

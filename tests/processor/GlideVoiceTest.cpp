@@ -51,12 +51,12 @@ Rendered renderGlide (bool asBend)
     EXPECT_TRUE (loadGlidingIdea (p, true));
     p.document().setGlideBend (asBend);
     for (int layer = 0; layer < tq::numLayers; ++layer)
-        p.layers[(size_t) layer] = layer == tq::bassLayer;
-    p.drums = false;
-    p.effects = false;
-    p.bpm = 120.0;
+        p.switches().layers[(size_t) layer] = layer == tq::bassLayer;
+    p.switches().drums = false;
+    p.switches().effects = false;
+    p.switches().bpm = 120.0;
     PlaybackHarness h (p, rate, 512);
-    p.playing = true;
+    p.switches().playing = true;
     h.render ((juce::int64) (5 * samplesPerBeat), 512);
     Rendered r { h.audio[0], 0 };
     for (const auto& e : h.events)

@@ -101,7 +101,7 @@ juce::File writeDrumLoop (const ScratchFolder& folder)
 Stereo playIdea (TQProcessor& p, double seconds, int blockSize)
 {
     PlaybackHarness h (p, rate);
-    p.playing = true;
+    p.switches().playing = true;
     h.render ((juce::int64) (seconds * rate), blockSize);
     return h.audio;
 }
@@ -110,22 +110,22 @@ Stereo demoIdeaWithDrums()
 {
     ScratchFolder folder;
     TQProcessor p;
-    p.bpm = 120.0;
+    p.switches().bpm = 120.0;
     p.document().importFile (writeDrumLoop (folder));
-    for (auto& layer : p.layers)
+    for (auto& layer : p.switches().layers)
         layer = true;
-    p.effects = true;
-    p.drums = true;
+    p.switches().effects = true;
+    p.switches().drums = true;
     return playIdea (p, 3.0, 512);
 }
 
 Stereo bellIdeaWithAmbience()
 {
     TQProcessor p;
-    p.bpm = 100.0;
+    p.switches().bpm = 100.0;
     p.document().select (3);
-    p.preset = 3;
-    p.effects = true;
+    p.switches().preset = 3;
+    p.switches().effects = true;
     return playIdea (p, 3.0, 480);
 }
 
@@ -133,11 +133,11 @@ Stereo dryIdeaAtASlowTempo()
 {
     TQProcessor p;
     p.document().generate (7, false, false);
-    p.bpm = 84.0;
+    p.switches().bpm = 84.0;
     p.document().select (6);
-    for (auto& layer : p.layers)
+    for (auto& layer : p.switches().layers)
         layer = true;
-    p.effects = false;
+    p.switches().effects = false;
     return playIdea (p, 2.5, 256);
 }
 
@@ -146,13 +146,13 @@ Stereo dryIdeaAtASlowTempo()
 Stereo everyTimbre()
 {
     TQProcessor p;
-    p.effects = false;
+    p.switches().effects = false;
     PlaybackHarness h (p, rate);
     constexpr int block = 400;
     for (int b = 0; b < 360; ++b)
     {
         const int step = b / 60; // half a second each
-        p.preset = step;
+        p.switches().preset = step;
         std::vector<std::pair<int, juce::MidiMessage>> incoming;
         if (b % 60 == 1)
         {
@@ -175,8 +175,8 @@ Stereo songSectionRender (bool tail)
 {
     ScratchFolder folder;
     TQProcessor p;
-    p.bpm = 128.0;
-    for (auto& layer : p.layers)
+    p.switches().bpm = 128.0;
+    for (auto& layer : p.switches().layers)
         layer = true;
     p.document().createArrangement();
     p.document().setScope (1);
@@ -194,9 +194,9 @@ Stereo songSectionRender (bool tail)
 Stereo afterLongSilence (bool fromTransport)
 {
     TQProcessor p;
-    p.bpm = 132.0;
-    p.effects = true;
-    p.preset = 0;
+    p.switches().bpm = 132.0;
+    p.switches().effects = true;
+    p.switches().preset = 0;
     PlaybackHarness h (p, rate);
     h.block (512, { { 20, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 120) } });
     h.render (24000, 512);
@@ -207,7 +207,7 @@ Stereo afterLongSilence (bool fromTransport)
 
     if (fromTransport)
     {
-        p.playing = true;
+        p.switches().playing = true;
         h.render (96000, 512);
     }
     else
@@ -303,10 +303,10 @@ juce::String midiLines (const std::vector<MidiEvent>& events)
 TEST (GoldenSound, HostKeysPlayAndPassAsKept)
 {
     TQProcessor p;
-    p.bpm = 120.0;
-    p.effects = false;
+    p.switches().bpm = 120.0;
+    p.switches().effects = false;
     PlaybackHarness h (p, rate);
-    p.playing = true;
+    p.switches().playing = true;
     using Keys = std::vector<std::pair<int, juce::MidiMessage>>;
     const std::pair<int, Keys> script[] = {
         { 10, { { 100, juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100) }, { 100, juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90) } } },

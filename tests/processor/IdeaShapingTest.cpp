@@ -127,7 +127,7 @@ TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
     const auto played = p.document().song();
     ASSERT_EQ (played.notes.size(), onGrid.notes.size());
     EXPECT_FALSE (sameSong (played, onGrid));
-    const double most = 0.030 * 0.8 * p.heardTempo() / 60.0 + 1e-9;
+    const double most = 0.030 * 0.8 * p.switches().heardTempo() / 60.0 + 1e-9;
     for (size_t i = 0; i < played.notes.size(); ++i)
     {
         EXPECT_EQ (played.notes[i].pitch, onGrid.notes[i].pitch);
@@ -146,7 +146,7 @@ TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
 TEST (IdeaShaping, WhatPlaysFollowsTheTempoSoTheHandStaysWithinThirtyMilliseconds)
 {
     TQProcessor p;
-    p.bpm = 140.0;
+    p.switches().bpm = 140.0;
     p.document().setHumanFeel (100);
     const auto onGrid = p.document().idea (0);
     const auto mostMove = [&] (const tq::Song& played)
@@ -159,7 +159,7 @@ TEST (IdeaShaping, WhatPlaysFollowsTheTempoSoTheHandStaysWithinThirtyMillisecond
     EXPECT_LE (mostMove (TQProcessorTestAccess::playing (p)), 0.030 * 140.0 / 60.0 + 1e-9);
     // At half the tempo the same moves would be twice as many milliseconds:
     // the timer plays the notes again at the new tempo.
-    p.bpm = 70.0;
+    p.switches().bpm = 70.0;
     TQProcessorTestAccess::tick (p);
     const auto slower = TQProcessorTestAccess::playing (p);
     ASSERT_EQ (slower.notes.size(), onGrid.notes.size());

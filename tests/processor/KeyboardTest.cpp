@@ -49,8 +49,8 @@ struct Performance
 {
     Performance (TQProcessor& p, bool keyboardOn) : processor (p), harness (p, rate)
     {
-        p.bpm = 120.0;
-        p.keyboard = keyboardOn;
+        p.switches().bpm = 120.0;
+        p.switches().keyboard = keyboardOn;
         p.AudioProcessor::addListener (&notices);
     }
     ~Performance() { processor.AudioProcessor::removeListener (&notices); }
@@ -92,7 +92,7 @@ std::multiset<NoteOn> expectedNoteOns (const TQProcessor& p, const std::function
     std::multiset<NoteOn> expected;
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
         for (const auto& note : p.document().idea (i).notes)
-            if (note.beat < 16.0 && p.layers[(size_t) note.layer].load() && heard (note.beat).first == i)
+            if (note.beat < 16.0 && p.switches().layers[(size_t) note.layer].load() && heard (note.beat).first == i)
                 expected.insert ({ sampleOf (note.beat), note.layer + 1, note.pitch + heard (note.beat).second });
     return expected;
 }
@@ -151,7 +151,7 @@ TEST (Keyboard, KeysChooseAtTheNextBarTransposeTheNextNotesAndPassTheRest)
         SCOPED_TRACE (script.what);
         TQProcessor p;
         Performance performance (p, script.keyboard);
-        p.playing = true;
+        p.switches().playing = true;
         performance.play (sampleOf (16.0) + 4 * block, script.keys);
 
         EXPECT_EQ (performance.noteOns (1, tq::numLayers, sampleOf (16.0) - 1), expectedNoteOns (p, script.heard));
@@ -170,7 +170,7 @@ TEST (Keyboard, KeysChooseAtTheNextBarTransposeTheNextNotesAndPassTheRest)
         EXPECT_EQ (performance.pairing.failures.joinIntoString ("\n"), "");
         EXPECT_EQ (p.document().selected.load(), script.selectedAfter);
         EXPECT_EQ (performance.notices.count.load(), script.noticesAfter);
-        EXPECT_EQ (p.keyShift.load(), script.shiftAfter);
+        EXPECT_EQ (p.switches().keyShift.load(), script.shiftAfter);
     }
 }
 
@@ -180,7 +180,7 @@ TEST (Keyboard, TheChoiceIsSavedWithoutATake)
 {
     TQProcessor p;
     Performance performance (p, true);
-    p.playing = true;
+    p.switches().playing = true;
     performance.play (sampleOf (16.0) + sampleOf (16.0), { { sampleOf (5.0), keyDown (43) } });
 
     EXPECT_EQ (p.document().selected.load(), 7);
@@ -216,7 +216,7 @@ TEST (Keyboard, StoppedAKeyChoosesAtOnceAndAnyOtherKeySounds)
 
     performance.play (2 * block, { { performance.harness.rendered, keyUp (67) } });
     const auto startedAt = performance.harness.rendered;
-    p.playing = true;
+    p.switches().playing = true;
     performance.play (sampleOf (4.0), {});
     std::multiset<NoteOn> firstBar;
     for (const auto& [sample, channel, key] : performance.noteOns (1, tq::numLayers, startedAt + sampleOf (4.0)))
@@ -230,8 +230,8 @@ TEST (Keyboard, StoppedAKeyChoosesAtOnceAndAnyOtherKeySounds)
 TEST (Keyboard, SwitchAndTranspositionAreSavedAndRestored)
 {
     TQProcessor p;
-    p.keyboard = true;
-    p.keyShift = 7;
+    p.switches().keyboard = true;
+    p.switches().keyShift = 7;
     juce::MemoryBlock state;
     p.getStateInformation (state);
 
@@ -240,8 +240,8 @@ TEST (Keyboard, SwitchAndTranspositionAreSavedAndRestored)
     restored.AudioProcessor::addListener (&notices);
     ASSERT_TRUE (restored.loadState (state.getData(), (int) state.getSize()));
     restored.document().takeKeyboardChoices();
-    EXPECT_TRUE (restored.keyboard.load());
-    EXPECT_EQ (restored.keyShift.load(), 7);
+    EXPECT_TRUE (restored.switches().keyboard.load());
+    EXPECT_EQ (restored.switches().keyShift.load(), 7);
     EXPECT_EQ (notices.count.load(), 0) << "a restore is not new work";
     restored.AudioProcessor::removeListener (&notices);
 
@@ -253,8 +253,8 @@ TEST (Keyboard, SwitchAndTranspositionAreSavedAndRestored)
     EXPECT_FALSE (xml->hasAttribute ("keyboard"));
     EXPECT_FALSE (xml->hasAttribute ("keyShift"));
     ASSERT_TRUE (restored.loadState (plainState.getData(), (int) plainState.getSize()));
-    EXPECT_FALSE (restored.keyboard.load());
-    EXPECT_EQ (restored.keyShift.load(), 0);
+    EXPECT_FALSE (restored.switches().keyboard.load());
+    EXPECT_EQ (restored.switches().keyShift.load(), 0);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST (LeadIn, EveryLayerStartsWithTheDrumsFirstStroke)
     ScratchFolder folder;
     TQProcessor plain, late;
     for (auto* p : { &plain, &late })
-        p->bpm = 84.0;
+        p->switches().bpm = 84.0;
     plain.document().importFile (writeGroove (folder, "plain", 84.0, 0.0));
     late.document().importFile (writeGroove (folder, "late", 84.0, 0.251));
 

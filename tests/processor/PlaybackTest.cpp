@@ -16,7 +16,7 @@ int notesStartingAt (const tq::Song& song, double beat, const TQProcessor& p)
 {
     int n = 0;
     for (const auto& note : song.notes)
-        if (std::abs (note.beat - beat) < 1e-12 && p.layers[(size_t) note.layer].load())
+        if (std::abs (note.beat - beat) < 1e-12 && p.switches().layers[(size_t) note.layer].load())
             ++n;
     return n;
 }
@@ -34,22 +34,22 @@ TEST (Playback, OneShotRangeStopsAtItsEndThenCutsAllChannels)
 {
     TQProcessor p;
     PlaybackHarness h (p);
-    p.bpm = 120.0;
-    p.loop = false;
-    p.playing = true;
+    p.switches().bpm = 120.0;
+    p.switches().loop = false;
+    p.switches().playing = true;
 
     juce::int64 stoppedAfter = -1;
     for (int b = 0; b < 800 && stoppedAfter < 0; ++b)
     {
         h.block (512);
-        if (! p.playing.load())
+        if (! p.switches().playing.load())
             stoppedAfter = h.rendered;
     }
     // 16 beats at 120 BPM are 384000 samples: it stops at the end of that block.
     ASSERT_GT (stoppedAfter, 0);
     EXPECT_GE (stoppedAfter, 384000);
     EXPECT_LE (stoppedAfter, 384000 + 512);
-    EXPECT_DOUBLE_EQ (p.position.load(), 16.0);
+    EXPECT_DOUBLE_EQ (p.switches().position.load(), 16.0);
 
     h.block (512);
     ASSERT_GE (h.lastBlock.size(), 16u);
@@ -60,16 +60,16 @@ TEST (Playback, OneShotRangeStopsAtItsEndThenCutsAllChannels)
         EXPECT_EQ (h.lastBlock[(size_t) c].sample, stoppedAfter);
     }
     EXPECT_EQ (h.lastBlock.size(), 16u); // nothing new starts
-    EXPECT_DOUBLE_EQ (p.position.load(), 0.0);
-    EXPECT_FALSE (p.playing.load());
+    EXPECT_DOUBLE_EQ (p.switches().position.load(), 0.0);
+    EXPECT_FALSE (p.switches().playing.load());
 }
 
 TEST (Playback, LoopWrapCutsTheLayersBeforeTheFirstNotesAgain)
 {
     TQProcessor p;
     PlaybackHarness h (p);
-    p.bpm = 120.0;
-    p.playing = true;
+    p.switches().bpm = 120.0;
+    p.switches().playing = true;
     h.render (384000 + 5000, 700); // the wrap falls inside a block (384000 = 548 x 700 + 400)
 
     const auto wrap = at (h.events, 384000);
@@ -106,31 +106,31 @@ TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
         { "a layer switched off",
           [] (TQProcessor& p)
           {
-              p.layers[1] = false;
-              p.flushRequested = true;
+              p.switches().layers[1] = false;
+              p.switches().flushRequested = true;
           } },
         { "the tempo typed",
           [] (TQProcessor& p)
           {
-              p.bpm = 97.0;
-              p.rewindRequested = true;
-              p.flushRequested = true;
+              p.switches().bpm = 97.0;
+              p.switches().rewindRequested = true;
+              p.switches().flushRequested = true;
           } },
         { "following the host switched on (no host plays)",
           [] (TQProcessor& p)
           {
-              p.playing = false;
-              p.sync = true;
-              p.rewindRequested = true;
-              p.flushRequested = true;
+              p.switches().playing = false;
+              p.switches().sync = true;
+              p.switches().rewindRequested = true;
+              p.switches().flushRequested = true;
           } },
         { "the scope changed to the whole song",
           [] (TQProcessor& p)
           {
               p.document().setScope (2);
-              p.playing = true;
+              p.switches().playing = true;
           } },
-        { "the play switch turned off", [] (TQProcessor& p) { p.playing = false; } },
+        { "the play switch turned off", [] (TQProcessor& p) { p.switches().playing = false; } },
     };
     for (const auto& change : changes)
     {
@@ -142,8 +142,8 @@ TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
         NotePairing notes;
         const auto take = [&] (bool ending) { notes.take (h.midi, ending, [] (int) { return 0.0; }); };
 
-        p.bpm = 120.0;
-        p.playing = true;
+        p.switches().bpm = 120.0;
+        p.switches().playing = true;
         for (int b = 0; b < 230; ++b) // 4.9 beats and past two loop passes' worth of notes
         {
             h.block (512);
@@ -158,7 +158,7 @@ TEST (Playback, EveryChangeWhilePlayingEndsTheSoundingNotes)
             h.block (512);
             take (false);
         }
-        p.playing = false;
+        p.switches().playing = false;
         h.block (512);
         take (true);
         EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
@@ -171,9 +171,9 @@ TEST (Playback, AOneShotRangeEndsItsNotesAtItsEnd)
     TQProcessor p;
     PlaybackHarness h (p);
     NotePairing notes;
-    p.bpm = 120.0;
-    p.loop = false;
-    p.playing = true;
+    p.switches().bpm = 120.0;
+    p.switches().loop = false;
+    p.switches().playing = true;
     // 16 beats at 120 BPM are 384000 samples; blocks of 700 put the end
     // inside one (384000 = 548 x 700 + 400).
     for (int b = 0; b < 549; ++b)
@@ -181,7 +181,7 @@ TEST (Playback, AOneShotRangeEndsItsNotesAtItsEnd)
         h.block (700);
         notes.take (h.midi, false, [] (int) { return 0.0; });
     }
-    EXPECT_FALSE (p.playing.load());
+    EXPECT_FALSE (p.switches().playing.load());
     EXPECT_TRUE (notes.failures.isEmpty()) << notes.failures.joinIntoString ("\n");
     EXPECT_TRUE (notes.sounding.empty()) << "every note ended by the range's last sample";
     for (const auto& e : at (h.events, 384000))
@@ -205,31 +205,31 @@ TEST (Playback, NoChangeWhilePlayingClicks)
         { "a layer switched off", false,
           [] (TQProcessor& p, TestPlayHead&)
           {
-              p.layers[1] = false;
-              p.flushRequested = true;
+              p.switches().layers[1] = false;
+              p.switches().flushRequested = true;
           } },
         { "the tempo typed", false,
           [] (TQProcessor& p, TestPlayHead&)
           {
-              p.bpm = 97.0;
-              p.rewindRequested = true;
-              p.flushRequested = true;
+              p.switches().bpm = 97.0;
+              p.switches().rewindRequested = true;
+              p.switches().flushRequested = true;
           } },
         { "following the host switched on", false,
           [] (TQProcessor& p, TestPlayHead&)
           {
-              p.playing = false;
-              p.sync = true;
-              p.rewindRequested = true;
-              p.flushRequested = true;
+              p.switches().playing = false;
+              p.switches().sync = true;
+              p.switches().rewindRequested = true;
+              p.switches().flushRequested = true;
           } },
-        { "the scope changed", false, [] (TQProcessor& p, TestPlayHead&) { p.document().setScope (2), p.playing = true; } },
+        { "the scope changed", false, [] (TQProcessor& p, TestPlayHead&) { p.document().setScope (2), p.switches().playing = true; } },
         { "another idea restored, with its own sound", true,
           [] (TQProcessor& p, TestPlayHead&)
           {
               TQProcessor other;
               other.document().select (5);
-              other.sync = true;
+              other.switches().sync = true;
               juce::MemoryBlock state;
               other.getStateInformation (state);
               ASSERT_TRUE (p.loadState (state.getData(), (int) state.getSize()));
@@ -243,12 +243,12 @@ TEST (Playback, NoChangeWhilePlayingClicks)
         TQProcessor p;
         p.document().createArrangement();
         p.document().select (0);
-        p.bpm = 120.0;
-        p.sync = event.followsHost;
+        p.switches().bpm = 120.0;
+        p.switches().sync = event.followsHost;
         TestPlayHead host;
         p.setPlayHead (&host);
         PlaybackHarness h (p, rate, block);
-        p.playing = true;
+        p.switches().playing = true;
 
         // 3.1 s in (the chords and bass sound there), the event; then one more second.
         const auto eventBlock = (int) (3.1 * rate / block);
@@ -299,7 +299,7 @@ TEST (Playback, ANoteAHairBehindThePlayheadIsStillDue)
         PlaybackHarness h (p);
         TestPlayHead head;
         p.setPlayHead (&head);
-        p.sync = true;
+        p.switches().sync = true;
         head.set (false, 120.0, 0.0);
         h.block (256); // consumes the start-up flush while the host is stopped
 
@@ -317,7 +317,7 @@ TEST (Playback, SelectingAnIdeaCutsAndRewindsWithoutRetriggering)
 {
     TQProcessor p;
     PlaybackHarness h (p);
-    p.playing = true;
+    p.switches().playing = true;
     h.render (512 * 150, 512);
     p.document().select (3);
     h.block (512);
@@ -330,7 +330,7 @@ TEST (Playback, SelectingAnIdeaCutsAndRewindsWithoutRetriggering)
         if (e.message.isNoteOn() && e.sample == start)
             ++onsAtStart;
     EXPECT_EQ (onsAtStart, notesStartingAt (p.document().idea (3), 0.0, p));
-    EXPECT_NEAR (p.position.load(), 512 * 140.0 / 60.0 / 48000.0, 1e-12);
+    EXPECT_NEAR (p.switches().position.load(), 512 * 140.0 / 60.0 / 48000.0, 1e-12);
 }
 
 TEST (Playback, HostJumpsRestartNotesButHostLoopsDoNot)
@@ -339,7 +339,7 @@ TEST (Playback, HostJumpsRestartNotesButHostLoopsDoNot)
     PlaybackHarness h (p);
     TestPlayHead head;
     p.setPlayHead (&head);
-    p.sync = true;
+    p.switches().sync = true;
 
     const double bps = 120.0 / 60.0 / 48000.0;
     double ppq = 0.0;
@@ -359,7 +359,7 @@ TEST (Playback, HostJumpsRestartNotesButHostLoopsDoNot)
     const double newHead = std::fmod (ppq, 16.0);
     int sounding = 0;
     for (const auto& n : p.document().idea (0).notes)
-        if (p.layers[(size_t) n.layer].load() && n.beat < newHead && newHead < n.beat + n.duration)
+        if (p.switches().layers[(size_t) n.layer].load() && n.beat < newHead && newHead < n.beat + n.duration)
             ++sounding;
     ASSERT_GT (sounding, 0);
     int restarted = 0;
@@ -387,7 +387,7 @@ TEST (Playback, ASwitchedOffLayerSendsOnlyAllNotesOff)
 {
     TQProcessor p;
     PlaybackHarness h (p);
-    p.playing = true;
+    p.switches().playing = true;
     h.render (400000, 512);
     int channel5Notes = 0;
     for (const auto& e : h.events)
@@ -395,9 +395,9 @@ TEST (Playback, ASwitchedOffLayerSendsOnlyAllNotesOff)
             ++channel5Notes;
     EXPECT_EQ (channel5Notes, 0);
 
-    p.layers[4] = true;
-    p.rewindRequested = true;
-    p.flushRequested = true;
+    p.switches().layers[4] = true;
+    p.switches().rewindRequested = true;
+    p.switches().flushRequested = true;
     h.forget();
     h.render (329143, 512); // one loop at 140 BPM
     for (const auto& e : h.events)
@@ -409,10 +409,10 @@ TEST (Playback, ASwitchedOffLayerSendsOnlyAllNotesOff)
 TEST (Playback, EveryLayerOnItsOwnChannel)
 {
     TQProcessor p;
-    for (auto& layer : p.layers)
+    for (auto& layer : p.switches().layers)
         layer = true;
     PlaybackHarness h (p);
-    p.playing = true;
+    p.switches().playing = true;
     h.render (329143, 512); // one loop at 140 BPM
 
     std::array<int, 17> onsPerChannel {};
@@ -437,7 +437,7 @@ TEST (Playback, BlockSizeDoesNotChangeWhatPlays)
     {
         TQProcessor p;
         PlaybackHarness h (p);
-        p.playing = true;
+        p.switches().playing = true;
         h.render (360000, blockSize);
         return Run { h.events, h.audio };
     };
@@ -483,8 +483,8 @@ TEST (Playback, AmbienceAddsEchoAndReverbOnlyWhenOn)
     // A short pluck from the host; its own release is over after 0.25 s.
     const auto tailEnergy = [] (bool effects) {
         TQProcessor p;
-        p.effects = effects;
-        p.preset = 1;
+        p.switches().effects = effects;
+        p.switches().preset = 1;
         PlaybackHarness h (p);
         h.block (480, { { 0, juce::MidiMessage::noteOn (1, 72, (juce::uint8) 110) } });
         h.block (480, { { 0, juce::MidiMessage::noteOff (1, 72) } });

@@ -23,14 +23,14 @@ TEST (Processor, StartsWithEightDemonstrationIdeasInCMinor)
     TQProcessor processor;
     EXPECT_EQ (processor.document().ideaSeed(), 204);
     EXPECT_EQ (processor.document().ideaVariation(), 0);
-    EXPECT_EQ (processor.preset.load(), tq::defaultPreset (1));
+    EXPECT_EQ (processor.switches().preset.load(), tq::defaultPreset (1));
     EXPECT_EQ (processor.document().selected.load(), 0);
     EXPECT_EQ (processor.document().scope.load(), 0);
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_TRUE (processor.loop.load());
-    EXPECT_DOUBLE_EQ (processor.bpm.load(), 140.0);
-    EXPECT_FLOAT_EQ (processor.gain.load(), 0.5f);
-    EXPECT_FALSE (processor.layers[4].load());
+    EXPECT_FALSE (processor.switches().playing.load());
+    EXPECT_TRUE (processor.switches().loop.load());
+    EXPECT_DOUBLE_EQ (processor.switches().bpm.load(), 140.0);
+    EXPECT_FLOAT_EQ (processor.switches().gain.load(), 0.5f);
+    EXPECT_FALSE (processor.switches().layers[4].load());
 
     const auto rhythm = processor.document().rhythm();
     EXPECT_EQ (rhythm.onsets.size(), 32u);
@@ -75,12 +75,12 @@ TEST (Processor, GenerateReturnsTheViewToTheIdeaAndSetsItsSound)
 {
     TQProcessor processor;
     processor.document().select (4); // direction 3: the bell
-    processor.preset = 5;
+    processor.switches().preset = 5;
     processor.document().scope = 2;
     processor.document().generate (2, true, true);
     EXPECT_EQ (processor.document().scope.load(), 0);
     EXPECT_EQ (processor.document().selected.load(), 4);
-    EXPECT_EQ (processor.preset.load(), tq::defaultPreset (3));
+    EXPECT_EQ (processor.switches().preset.load(), tq::defaultPreset (3));
 }
 
 TEST (Processor, SameSettingsGiveTheSameIdeas)
@@ -97,7 +97,7 @@ TEST (Processor, SameSettingsGiveTheSameIdeas)
         EXPECT_TRUE (sameNotes (processor.document().idea (i), before[(size_t) i])) << i;
         EXPECT_EQ (processor.document().idea (i).direction, 2);
     }
-    EXPECT_EQ (processor.preset.load(), tq::defaultPreset (2));
+    EXPECT_EQ (processor.switches().preset.load(), tq::defaultPreset (2));
     EXPECT_EQ (processor.document().musicalSettings().intent, 5);
 }
 
@@ -112,17 +112,17 @@ TEST (Processor, SelectClampsAndReturnsToALoopingIdea)
     for (const auto& c : { Case { -3, 0 }, Case { 12, 7 }, Case { 5, 5 } })
     {
         SCOPED_TRACE (c.asked);
-        processor.loop = false;
+        processor.switches().loop = false;
         processor.document().scope = 2;
-        processor.flushRequested = false;
-        processor.rewindRequested = false;
+        processor.switches().flushRequested = false;
+        processor.switches().rewindRequested = false;
         processor.document().select (c.asked);
         EXPECT_EQ (processor.document().selected.load(), c.selected);
-        EXPECT_TRUE (processor.loop.load());
+        EXPECT_TRUE (processor.switches().loop.load());
         EXPECT_EQ (processor.document().scope.load(), 0);
-        EXPECT_TRUE (processor.flushRequested.load());
-        EXPECT_TRUE (processor.rewindRequested.load());
-        EXPECT_EQ (processor.preset.load(), tq::defaultPreset (processor.document().idea (c.selected).direction));
+        EXPECT_TRUE (processor.switches().flushRequested.load());
+        EXPECT_TRUE (processor.switches().rewindRequested.load());
+        EXPECT_EQ (processor.switches().preset.load(), tq::defaultPreset (processor.document().idea (c.selected).direction));
     }
     EXPECT_EQ (processor.document().idea (-1).seed, processor.document().idea (0).seed);
     EXPECT_EQ (processor.document().idea (99).seed, processor.document().idea (7).seed);

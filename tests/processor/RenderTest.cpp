@@ -67,7 +67,7 @@ TEST (Render, LengthIsTheMusicPlusTwoSecondsOfTail)
     {
         SCOPED_TRACE (c.name);
         TQProcessor p;
-        p.bpm = c.bpm;
+        p.switches().bpm = c.bpm;
         if (c.wholeSong)
             p.document().createArrangement();
         auto spec = p.document().snapshot (false, -1);
@@ -87,7 +87,7 @@ TEST (Render, SoundsLikePlaybackAtHalfLevel)
 {
     ScratchFolder folder;
     TQProcessor p;
-    p.bpm = 120.0;
+    p.switches().bpm = 120.0;
     const auto file = folder.file ("idea.wav");
     ASSERT_TRUE (p.exportAudio (file, false, -1));
 
@@ -121,7 +121,7 @@ TEST (Render, StemsPackageFromTheWholeSong)
 {
     ScratchFolder folder;
     TQProcessor p;
-    p.bpm = 140.0;
+    p.switches().bpm = 140.0;
     p.document().createArrangement();
     ASSERT_TRUE (p.beginExport (folder.file (""), true, true, -1));
     EXPECT_FALSE (p.beginExport (folder.file ("other.wav"), false, false, -1)); // one export at a time
@@ -212,7 +212,7 @@ TEST (Render, ReadMeOfAnIdeaHasNoSections)
 {
     ScratchFolder folder;
     TQProcessor p;
-    p.bpm = 92.5;
+    p.switches().bpm = 92.5;
     p.document().retune (9, false);
     ASSERT_TRUE (p.beginExport (folder.file (""), true, false, -1));
     waitForExport (p);
@@ -229,7 +229,7 @@ TEST (Render, DrumStemFollowsTheSectionLevels)
     const auto loop = folder.file ("loop.wav");
     writeWav (loop, drumAudio (2.0, 48000.0, strokeGrid (2.0, 0.25, 2), 2), 48000.0, 24);
     TQProcessor p;
-    p.bpm = 120.0;
+    p.switches().bpm = 120.0;
     p.document().importFile (loop);
     p.document().createArrangement();
     auto spec = p.document().snapshot (true, 9); // no layer: only the drums

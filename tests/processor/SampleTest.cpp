@@ -135,7 +135,7 @@ public:
     {
         p.setRateAndBufferSizeDetails (rate, blockSize);
         p.prepareToPlay (rate, blockSize);
-        p.bpm = 120.0;
+        p.switches().bpm = 120.0;
     }
 
     // Plays the chords, one a bar at 120 BPM (two seconds), on a channel.
@@ -197,7 +197,7 @@ TEST_F (Played, TooFewNotesTheDrumsChannelAndTheKeyboardsControlKeysSayNothing)
 
     // With the keyboard on, its control keys (C1 to G1, C2 to B2) choose and
     // transpose: a riff played on them is not heard either.
-    p.keyboard = true;
+    p.switches().keyboard = true;
     const std::vector<tqtest::Chord> controlKeys { { 41, { 48, 52, 57 } }, { 38, { 50, 53, 57 } }, { 40, { 52, 56, 59 } } };
     play (controlKeys, 1, 8);
     EXPECT_FALSE (p.playedHarmony().has_value());

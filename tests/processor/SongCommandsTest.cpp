@@ -10,13 +10,13 @@ namespace
 // Clears the restart requests, so a test can see whether a command restarted playback.
 void quiet (TQProcessor& p)
 {
-    p.flushRequested = false;
-    p.rewindRequested = false;
+    p.switches().flushRequested = false;
+    p.switches().rewindRequested = false;
 }
 
 bool restarted (const TQProcessor& p)
 {
-    return p.flushRequested.load() && p.rewindRequested.load();
+    return p.switches().flushRequested.load() && p.switches().rewindRequested.load();
 }
 
 TEST (SongCommands, ArrangingTheSelectedIdeaPlaysTheWholeSongOnce)
@@ -33,7 +33,7 @@ TEST (SongCommands, ArrangingTheSelectedIdeaPlaysTheWholeSongOnce)
     EXPECT_EQ (song.seed, p.document().idea (2).seed);
     EXPECT_EQ (p.document().scope.load(), 2);
     EXPECT_EQ (p.document().sectionIndex.load(), 0);
-    EXPECT_FALSE (p.loop.load());
+    EXPECT_FALSE (p.switches().loop.load());
     EXPECT_TRUE (restarted (p));
     EXPECT_EQ (p.document().undoSteps(), 0u); // the first song replaces nothing
 
@@ -53,7 +53,7 @@ TEST (SongCommands, RegeneratingASectionChangesOnlyThatSection)
     p.document().regenerateCurrent();
     const auto after = p.document().arrangement();
     EXPECT_EQ (p.document().scope.load(), 1);
-    EXPECT_TRUE (p.loop.load());
+    EXPECT_TRUE (p.switches().loop.load());
     EXPECT_EQ (p.document().sectionIndex.load(), 3);
     EXPECT_EQ (after.sections[3].revision, 1);
     EXPECT_EQ (p.document().undoSteps(), 1u);
@@ -129,7 +129,7 @@ TEST (SongCommands, ScopeAndSectionSelection)
     TQProcessor p;
     p.document().setScope (2);
     EXPECT_EQ (p.document().scope.load(), 0);
-    EXPECT_TRUE (p.loop.load());
+    EXPECT_TRUE (p.switches().loop.load());
     p.document().selectSection (4);
     EXPECT_EQ (p.document().scope.load(), 0); // no song: nothing to select
 
@@ -137,17 +137,17 @@ TEST (SongCommands, ScopeAndSectionSelection)
     p.document().selectSection (99);
     EXPECT_EQ (p.document().sectionIndex.load(), 9);
     EXPECT_EQ (p.document().scope.load(), 1);
-    EXPECT_TRUE (p.loop.load());
+    EXPECT_TRUE (p.switches().loop.load());
     EXPECT_DOUBLE_EQ (p.document().song().beats, 16.0); // "Salida": the last 16 beats
     EXPECT_EQ (p.document().song().sections.size(), 1u);
 
     p.document().setScope (7);
     EXPECT_EQ (p.document().scope.load(), 2);
-    EXPECT_FALSE (p.loop.load());
+    EXPECT_FALSE (p.switches().loop.load());
     EXPECT_DOUBLE_EQ (p.document().song().beats, 240.0);
 
     p.document().setScope (0);
-    EXPECT_TRUE (p.loop.load());
+    EXPECT_TRUE (p.switches().loop.load());
     EXPECT_DOUBLE_EQ (p.document().song().beats, 16.0);
     EXPECT_TRUE (p.document().song().sections.empty());
 }
@@ -169,12 +169,12 @@ TEST (SongCommands, ApplyIntentClampsAndRaisesTheDensityForEnergy)
 TEST (SongCommands, AFailedImportChangesNothing)
 {
     TQProcessor p;
-    p.bpm = 123.0;
-    p.playing = true;
+    p.switches().bpm = 123.0;
+    p.switches().playing = true;
     const auto before = p.document().rhythm();
     EXPECT_THROW (p.document().importFile (juce::File ("/nonexistent/drums.wav")), std::runtime_error);
-    EXPECT_DOUBLE_EQ (p.bpm.load(), 123.0);
-    EXPECT_TRUE (p.playing.load());
+    EXPECT_DOUBLE_EQ (p.switches().bpm.load(), 123.0);
+    EXPECT_TRUE (p.switches().playing.load());
     EXPECT_EQ (p.document().rhythm().onsets, before.onsets);
     EXPECT_EQ (p.document().rhythm().description, before.description);
 }
@@ -201,13 +201,13 @@ TEST (SongCommands, AnImportedMidiLoopBecomesTheRhythm)
 
     // The plug-in's own tempo is handed to the analysis as the loop's tempo.
     TQProcessor p;
-    p.playing = true;
-    p.bpm = 97.0;
+    p.switches().playing = true;
+    p.switches().bpm = 97.0;
     quiet (p);
     p.document().importFile (temp.getFile());
-    EXPECT_DOUBLE_EQ (p.bpm.load(), 97.0);
+    EXPECT_DOUBLE_EQ (p.switches().bpm.load(), 97.0);
     EXPECT_DOUBLE_EQ (p.document().rhythm().sourceBpm, 97.0);
-    EXPECT_FALSE (p.playing.load());
+    EXPECT_FALSE (p.switches().playing.load());
     EXPECT_TRUE (restarted (p));
     const auto rhythm = p.document().rhythm();
     EXPECT_TRUE (rhythm.imported);

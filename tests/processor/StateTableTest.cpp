@@ -110,13 +110,13 @@ std::vector<Case> cases()
         { "flow", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().flow); } },
         { "density", "2", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().density); } },
         { "intent", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().intent); } },
-        { "bpm", "97.5", true, nothingElse, [] (TQProcessor& p) { return number (p.bpm.load()); } },
-        { "preset", "4", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.preset.load()); } },
-        { "gain", "0.25", true, nothingElse, [] (TQProcessor& p) { return number (p.gain.load()); } },
-        { "sync", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.sync.load()); } },
-        { "loop", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.loop.load()); } },
-        { "drums", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.drums.load()); } },
-        { "effects", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.effects.load()); } },
+        { "bpm", "97.5", true, nothingElse, [] (TQProcessor& p) { return number (p.switches().bpm.load()); } },
+        { "preset", "4", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.switches().preset.load()); } },
+        { "gain", "0.25", true, nothingElse, [] (TQProcessor& p) { return number (p.switches().gain.load()); } },
+        { "sync", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.switches().sync.load()); } },
+        { "loop", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.switches().loop.load()); } },
+        { "drums", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.switches().drums.load()); } },
+        { "effects", "0", true, nothingElse, [] (TQProcessor& p) { return flag (p.switches().effects.load()); } },
         { "scope", "2", true, withSong, [] (TQProcessor& p) { return juce::String (p.document().scope.load()); } },
         { "sectionIndex", "1", true, withSong, [] (TQProcessor& p) { return juce::String (p.document().sectionIndex.load()); } },
         { "source", "/nonexistent/folder/loop.wav", true, nothingElse, [] (TQProcessor& p) { return p.document().loadFindings().missingLoop; } },
@@ -124,8 +124,8 @@ std::vector<Case> cases()
         { "description", "Mi loop", true, withMissingLoop, [] (TQProcessor& p) { return savedText (p, "description"); } },
         { "root", "9", false, withoutIdeas, [] (TQProcessor& p) { return juce::String (p.document().idea (0).root); } },
         { "minor", "0", false, withoutIdeas, [] (TQProcessor& p) { return flag (p.document().idea (0).minor); } },
-        { "keyboard", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.keyboard.load()); } },
-        { "keyShift", "7", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.keyShift.load()); } },
+        { "keyboard", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.switches().keyboard.load()); } },
+        { "keyShift", "7", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.switches().keyShift.load()); } },
         { "progression", "propia:2-2-3-3", true, nothingElse,
           [] (TQProcessor& p)
           {
@@ -137,7 +137,7 @@ std::vector<Case> cases()
           } },
         { "voicing", "1", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().voicing); } },
         { "genre", "3", true, nothingElse, [] (TQProcessor& p) { return juce::String (p.document().musicalSettings().genre); } },
-        { "glideBend", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.glideBend.load()); } },
+        { "glideBend", "1", true, nothingElse, [] (TQProcessor& p) { return flag (p.switches().glideBend.load()); } },
         { "locks", "1,4", true, nothingElse,
           [] (TQProcessor& p)
           {
@@ -197,7 +197,7 @@ std::vector<Case> cases()
     // The guide starts off, the other layers on.
     for (int layer = 0; layer < tq::numLayers; ++layer)
         all.push_back ({ "layer" + juce::String (layer), layer == tq::guideLayer ? "1" : "0", true, nothingElse,
-                         [layer] (TQProcessor& p) { return flag (p.layers[(size_t) layer].load()); } });
+                         [layer] (TQProcessor& p) { return flag (p.switches().layers[(size_t) layer].load()); } });
     return all;
 }
 

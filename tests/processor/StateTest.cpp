@@ -85,16 +85,16 @@ TEST (State, AFreshStateRestoresIntoAnotherProcessor)
     original.document().generate (7, false, true);
     original.document().setMusicalSettings ({ 3, 2, 0, 1 });
     original.document().select (5);
-    original.bpm = 97.5;
-    original.gain = 0.3f;
-    original.preset = 4;
-    original.sync = true;
-    original.loop = false;
-    original.drums = false;
-    original.effects = false;
-    original.layers[1] = false;
-    original.layers[4] = true;
-    original.playing = true;
+    original.switches().bpm = 97.5;
+    original.switches().gain = 0.3f;
+    original.switches().preset = 4;
+    original.switches().sync = true;
+    original.switches().loop = false;
+    original.switches().drums = false;
+    original.switches().effects = false;
+    original.switches().layers[1] = false;
+    original.switches().layers[4] = true;
+    original.switches().playing = true;
 
     TQProcessor restored;
     const auto block = saved (original);
@@ -109,16 +109,16 @@ TEST (State, AFreshStateRestoresIntoAnotherProcessor)
     EXPECT_EQ (restored.document().musicalSettings().flow, 2);
     EXPECT_EQ (restored.document().musicalSettings().density, 0);
     EXPECT_EQ (restored.document().musicalSettings().intent, 1);
-    EXPECT_DOUBLE_EQ (restored.bpm.load(), 97.5);
-    EXPECT_FLOAT_EQ (restored.gain.load(), 0.3f);
-    EXPECT_EQ (restored.preset.load(), 4);
-    EXPECT_TRUE (restored.sync.load());
-    EXPECT_FALSE (restored.loop.load());
-    EXPECT_FALSE (restored.drums.load());
-    EXPECT_FALSE (restored.effects.load());
-    EXPECT_FALSE (restored.layers[1].load());
-    EXPECT_TRUE (restored.layers[4].load());
-    EXPECT_FALSE (restored.playing.load()); // loading always stops the transport
+    EXPECT_DOUBLE_EQ (restored.switches().bpm.load(), 97.5);
+    EXPECT_FLOAT_EQ (restored.switches().gain.load(), 0.3f);
+    EXPECT_EQ (restored.switches().preset.load(), 4);
+    EXPECT_TRUE (restored.switches().sync.load());
+    EXPECT_FALSE (restored.switches().loop.load());
+    EXPECT_FALSE (restored.switches().drums.load());
+    EXPECT_FALSE (restored.switches().effects.load());
+    EXPECT_FALSE (restored.switches().layers[1].load());
+    EXPECT_TRUE (restored.switches().layers[4].load());
+    EXPECT_FALSE (restored.switches().playing.load()); // loading always stops the transport
 
     // Saving the restored state gives the same bytes again.
     EXPECT_EQ (saved (restored), block);
@@ -133,17 +133,17 @@ TEST (State, ValuesOutsideTheirRangesAreClamped)
         std::function<void (TQProcessor&)> check;
     };
     const Case cases[] = {
-        { "gain", "1.0", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.8f); } },
-        { "gain", "nan", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.5f); } },
-        { "bpm", "10", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 20.0); } },
-        { "bpm", "1e308", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 300.0); } },
-        { "bpm", "inf", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
+        { "gain", "1.0", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.switches().gain.load(), 0.8f); } },
+        { "gain", "nan", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.switches().gain.load(), 0.5f); } },
+        { "bpm", "10", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.switches().bpm.load(), 20.0); } },
+        { "bpm", "1e308", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.switches().bpm.load(), 300.0); } },
+        { "bpm", "inf", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.switches().bpm.load(), 140.0); } },
         // Exponents too long for the framework's number reader: infinity and zero, not a wrapped exponent.
-        { "bpm", "1e4294967298", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.bpm.load(), 140.0); } },
-        { "gain", "5e-0004294967297", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.gain.load(), 0.0f); } },
+        { "bpm", "1e4294967298", [] (TQProcessor& p) { EXPECT_DOUBLE_EQ (p.switches().bpm.load(), 140.0); } },
+        { "gain", "5e-0004294967297", [] (TQProcessor& p) { EXPECT_FLOAT_EQ (p.switches().gain.load(), 0.0f); } },
         { "selected", "-4", [] (TQProcessor& p) { EXPECT_EQ (p.document().selected.load(), 0); } },
         { "selected", "99", [] (TQProcessor& p) { EXPECT_EQ (p.document().selected.load(), 7); } },
-        { "preset", "9", [] (TQProcessor& p) { EXPECT_EQ (p.preset.load(), 5); } },
+        { "preset", "9", [] (TQProcessor& p) { EXPECT_EQ (p.switches().preset.load(), 5); } },
         { "intent", "77", [] (TQProcessor& p) { EXPECT_EQ (p.document().musicalSettings().intent, 5); } },
         { "scope", "2", [] (TQProcessor& p) { EXPECT_EQ (p.document().scope.load(), 0); } }, // no song in the document
     };
@@ -455,7 +455,7 @@ TEST (State, DataThatIsNotADocumentLeavesTheStateAlone)
 {
     TQProcessor p;
     p.document().generate (4, true, true);
-    p.bpm = 111.0;
+    p.switches().bpm = 111.0;
     const auto before = saved (p);
 
     std::vector<juce::MemoryBlock> bad;

@@ -24,8 +24,8 @@ struct Rendered
 Rendered playNote (int channel, int pitch, int preset, double holdSeconds, double totalSeconds)
 {
     TQProcessor p;
-    p.effects = false;
-    p.preset = preset;
+    p.switches().effects = false;
+    p.switches().preset = preset;
     PlaybackHarness h (p, rate);
 
     const auto holdSamples = (juce::int64) (holdSeconds * rate);
@@ -236,11 +236,11 @@ TEST (Voice, SoundsTheSameAtEveryRate)
     const auto render = [&edges] (double sampleRate)
     {
         TQProcessor p;
-        p.effects = false;
-        p.drums = false;
-        p.bpm = 120.0;
+        p.switches().effects = false;
+        p.switches().drums = false;
+        p.switches().bpm = 120.0;
         PlaybackHarness h (p, sampleRate, 512);
-        p.playing = true;
+        p.switches().playing = true;
         h.render ((juce::int64) (4.0 * sampleRate), 512);
         return tqtest::bandPowers (h.audio[0], sampleRate, edges);
     };

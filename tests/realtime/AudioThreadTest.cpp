@@ -38,7 +38,7 @@ struct AudioCallback
         // A drum loop of the user's, so the drum mix runs too.
         const auto loop = folder.file ("loop.wav");
         tqtest::writeWav (loop, tqtest::drumAudio (2.0, 48000.0, tqtest::strokeGrid (2.0, 0.25, 2), 2), 48000.0);
-        processor.bpm = 120.0;
+        processor.switches().bpm = 120.0;
         processor.document().importFile (loop);
 
         processor.setRateAndBufferSizeDetails (48000.0, 512);
@@ -54,20 +54,20 @@ struct AudioCallback
     void block (int b)
     {
         auto& p = processor;
-        p.playing = (b / 700) % 4 != 3;
-        p.loop = (b / 1100) % 3 != 2;
-        p.preset = (b / 150) % 6;
-        p.effects = (b / 900) % 4 != 1;
-        p.drums = (b / 400) % 2 == 0;
+        p.switches().playing = (b / 700) % 4 != 3;
+        p.switches().loop = (b / 1100) % 3 != 2;
+        p.switches().preset = (b / 150) % 6;
+        p.switches().effects = (b / 900) % 4 != 1;
+        p.switches().drums = (b / 400) % 2 == 0;
         if (b % 230 == 0)
-            p.layers[(size_t) ((b / 230) % 5)] = ! p.layers[(size_t) ((b / 230) % 5)].load();
+            p.switches().layers[(size_t) ((b / 230) % 5)] = ! p.switches().layers[(size_t) ((b / 230) % 5)].load();
         if (b % 310 == 0)
-            p.flushRequested = true;
+            p.switches().flushRequested = true;
         if (b % 520 == 0)
-            p.bpm = 60.0 + (b % 7) * 30.0;
+            p.switches().bpm = 60.0 + (b % 7) * 30.0;
 
         const bool synced = (b / 1300) % 3 == 1;
-        p.sync = synced;
+        p.switches().sync = synced;
         if (synced)
         {
             transport.playing = (b / 200) % 5 != 4;
@@ -83,7 +83,7 @@ struct AudioCallback
         if (b % 50 == 25)
             midi.addEvent (juce::MidiMessage::noteOff (9, 62), 300);
         // Played from a keyboard: ideas chosen and transposed from its keys.
-        p.keyboard = (b / 1700) % 3 != 2;
+        p.switches().keyboard = (b / 1700) % 3 != 2;
         if (b % 90 == 10)
             midi.addEvent (juce::MidiMessage::noteOn (1, TQProcessor::firstIdeaKey + (b / 90) % 8, (juce::uint8) 100), 50);
         if (b % 90 == 20)
@@ -188,9 +188,9 @@ TEST (AudioThread, AGlidingBassNeverAllocatesOrFrees)
     AudioCallback audio (processor);
     const auto glidingBlock = [&audio] (int b)
     {
-        audio.processor.keyboard = false;
-        audio.processor.sync = false;
-        audio.processor.playing = (b / 700) % 4 != 3;
+        audio.processor.switches().keyboard = false;
+        audio.processor.switches().sync = false;
+        audio.processor.switches().playing = (b / 700) % 4 != 3;
         audio.midi.clear();
         if (b % 40 == 0)
             audio.midi.addEvent (juce::MidiMessage::noteOn (4, 33, (juce::uint8) 100), 10);

@@ -28,18 +28,18 @@ TEST (LongSession, ThreeHoursLaterThePlayheadIsWhereTheHostSays)
         // The end of each stretch on the plug-in's own clock: twenty minutes
         // of blocks summed without drift.
         const auto stretchBlocks = tqtest::LongSession::stretchMinutes * tqtest::LongSession::blocksPerMinute;
-        if (! session.processor.sync.load() && b % stretchBlocks == stretchBlocks - 1)
+        if (! session.processor.switches().sync.load() && b % stretchBlocks == stretchBlocks - 1)
         {
-            EXPECT_NEAR (session.processor.position.load(), session.expectedPosition(), session.halfSample()) << "own clock, block " << b;
+            EXPECT_NEAR (session.processor.switches().position.load(), session.expectedPosition(), session.halfSample()) << "own clock, block " << b;
             ++checkedOwnClock;
         }
     }
 
     EXPECT_TRUE (sound);
     EXPECT_EQ (checkedOwnClock, 4.0);
-    ASSERT_TRUE (session.processor.sync.load());
+    ASSERT_TRUE (session.processor.switches().sync.load());
     ASSERT_TRUE (session.host.playing);
-    EXPECT_NEAR (session.processor.position.load(), session.expectedPosition(), session.halfSample());
+    EXPECT_NEAR (session.processor.switches().position.load(), session.expectedPosition(), session.halfSample());
 }
 
 } // namespace

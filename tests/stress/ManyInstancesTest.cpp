@@ -128,9 +128,9 @@ public:
             p.prepareToPlay (instance.sampleRate, instance.blockSize);
             instance.transport.playing = true;
             p.setPlayHead (&instance.transport);
-            p.sync = instance.hostSync;
-            p.playing = ! instance.hostSync;
-            p.preset = i % 6;
+            p.switches().sync = instance.hostSync;
+            p.switches().playing = ! instance.hostSync;
+            p.switches().preset = i % 6;
         }
     }
 
@@ -218,9 +218,9 @@ public:
             break;
         case 7:
             if (! instance.hostSync)
-                p.playing = ! p.playing.load();
-            p.layers[(size_t) random.nextInt (tq::numLayers)] = random.nextBool();
-            p.effects = random.nextBool();
+                p.switches().playing = ! p.switches().playing.load();
+            p.switches().layers[(size_t) random.nextInt (tq::numLayers)] = random.nextBool();
+            p.switches().effects = random.nextBool();
             break;
         case 8:
             openWindow (instance);

@@ -31,14 +31,14 @@ public:
         const double eighth = 60.0 / 120.0 / 2.0;
         const auto loop = scratch.file ("loop120.wav");
         writeWav (loop, drumAudio (16 * eighth, rate, strokeGrid (16 * eighth, eighth, 2), 2), rate);
-        processor.bpm = 120.0;
+        processor.switches().bpm = 120.0;
         processor.document().importFile (loop);
         processor.document().createArrangement();
         processor.document().setScope (2);
-        for (auto& layer : processor.layers)
+        for (auto& layer : processor.switches().layers)
             layer = true;
-        processor.effects = true;
-        processor.drums = true;
+        processor.switches().effects = true;
+        processor.switches().drums = true;
 
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
@@ -57,15 +57,15 @@ public:
         if (inStretch == 0)
         {
             // What the sync switch does, and a tempo of the stretch's own.
-            processor.playing = false;
-            processor.sync = followsHost;
-            processor.rewindRequested = true;
-            processor.flushRequested = true;
+            processor.switches().playing = false;
+            processor.switches().sync = followsHost;
+            processor.switches().rewindRequested = true;
+            processor.switches().flushRequested = true;
             if (! followsHost)
             {
                 ownTempo = 84.0 + 12.0 * (double) (stretch / 2 % 4);
-                processor.bpm = ownTempo;
-                processor.playing = true;
+                processor.switches().bpm = ownTempo;
+                processor.switches().playing = true;
                 ownClockSamples = 0;
             }
         }
@@ -86,7 +86,7 @@ public:
     double expectedPosition() const
     {
         const double length = processor.document().playbackBeats();
-        if (processor.sync.load())
+        if (processor.switches().sync.load())
             return std::fmod (host.quarterNotes, length);
         const double beats = (double) ownClockSamples * (ownTempo / 60.0 / rate);
         return std::fmod (beats, length);
@@ -95,7 +95,7 @@ public:
     // Half a sample at the tempo that plays, in beats.
     double halfSample() const
     {
-        const double tempo = processor.sync.load() ? host.bpm : ownTempo;
+        const double tempo = processor.switches().sync.load() ? host.bpm : ownTempo;
         return 0.5 * tempo / 60.0 / rate;
     }
 

@@ -287,7 +287,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
         if (loop.error.isNotEmpty())
             return loop.error;
         std::cout << "Tempo del loop: " << tq::cli::tempoText (loop) << "\n";
-        p.bpm = loop.bpm;
+        p.switches().bpm = loop.bpm;
         try
         {
             p.document().importFile (loop.file);
@@ -299,7 +299,7 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
     }
     else if (music.bpm > 0.0)
     {
-        p.bpm = music.bpm;
+        p.switches().bpm = music.bpm;
     }
 
     p.document().setMusicalSettings (music.settings);
@@ -337,7 +337,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
     if (const auto error = readMusicOptions (a, music); error.isNotEmpty())
         return fail (error, 2);
     TQProcessor p;
-    p.glideBend = a.has ("--glide-bend");
+    p.switches().glideBend = a.has ("--glide-bend");
     if (const auto error = prepare (p, a, music); error.isNotEmpty())
         return fail (error);
     const auto out = outputFolder (a);
@@ -348,7 +348,7 @@ int withSession (const Arguments& a, const std::function<int (TQProcessor&, cons
 
 int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
 {
-    std::cout << "Ritmo: " << p.document().rhythm().description << " | " << juce::String (p.bpm.load(), 1) << " BPM\n";
+    std::cout << "Ritmo: " << p.document().rhythm().description << " | " << juce::String (p.switches().bpm.load(), 1) << " BPM\n";
     if (const auto chosen = p.document().musicalSettings().progression; ! chosen.isAutomatic())
     {
         const auto key = p.document().idea (0);
@@ -362,7 +362,7 @@ int ideasOf (const Arguments& a, TQProcessor& p, const juce::File& out)
         p.document().select (i);
         const auto name = "idea-" + juce::String (i + 1);
         const auto midi = out.getChildFile (name + ".mid");
-        if (! tq::exportMidi (p.document().song(), p.bpm.load(), midi, -1, p.glideBend.load()))
+        if (! tq::exportMidi (p.document().song(), p.switches().bpm.load(), midi, -1, p.switches().glideBend.load()))
             return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
         std::cout << tq::host::ideaLine (p, i) << "\n";
         if (a.has ("--wav"))
@@ -389,7 +389,7 @@ int songOf (TQProcessor& p, const juce::File& out, int ideaNumber, const tq::Sec
             std::cout << tq::sectionKindWord (kind) << ": " << tq::progressionName (*chords, p.document().arrangement().minor) << "\n";
         }
     const auto midi = out.getChildFile ("Cancion-idea-" + juce::String (ideaNumber) + ".mid");
-    if (! tq::exportMidi (p.document().song(), p.bpm.load(), midi, -1, p.glideBend.load()))
+    if (! tq::exportMidi (p.document().song(), p.switches().bpm.load(), midi, -1, p.switches().glideBend.load()))
         return fail ("No se pudo guardar MIDI: " + midi.getFullPathName());
     const auto song = p.document().arrangement();
     std::cout << "Cancion de 60 compases (idea " << ideaNumber << ", "
@@ -473,7 +473,7 @@ int renderCommand (const Arguments& a)
         const auto wav = a.value ("--wav");
         if (wav.isEmpty())
             return fail ("Indica --wav ARCHIVO para la interpretacion", 2);
-        const auto played = readKeys (here.getChildFile (keysFile), p.bpm.load());
+        const auto played = readKeys (here.getChildFile (keysFile), p.switches().bpm.load());
         if (! played.has_value())
             return fail ("Archivo de teclas no valido: " + here.getChildFile (keysFile).getFullPathName());
         if (! p.renderPerformance (*played, here.getChildFile (wav)))
