@@ -148,10 +148,12 @@ std::vector<double> kicksOf (const tq::Rhythm& rhythm)
     return beats;
 }
 
-// The 808 attacks of one idea on the kicks: attacks, on a kick, held.
+// What one rhythm's eight ideas of a genre did: the 808's attacks, on a kick,
+// held; the motif's onsets and those on triplet positions.
 struct AttackCounts
 {
     int attacks = 0, onKick = 0, held = 0;
+    int motifOnsets = 0, motifTriplets = 0;
 };
 
 void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f, AttackCounts& perLoop)
@@ -225,8 +227,11 @@ AttackCounts addIdeas (const tq::Rhythm& rhythm, int genre, GenreFigures& f)
     for (const auto& idea : ideas)
     {
         addBass (idea, rhythm, f, perLoop);
-        f.motif.add (
-            tqfigures::phraseCounts (tqtest::layerNotes (idea, tq::motifLayer), [&] (double b) { return chordLayerAt (idea, b); }));
+        const auto motif =
+            tqfigures::phraseCounts (tqtest::layerNotes (idea, tq::motifLayer), [&] (double b) { return chordLayerAt (idea, b); });
+        perLoop.motifOnsets += motif.onsets;
+        perLoop.motifTriplets += motif.triplets;
+        f.motif.add (motif);
     }
     return perLoop;
 }
@@ -440,20 +445,25 @@ int main (int argc, char** argv)
     std::printf ("\n%s\n", kickDefinition);
     if (rhythms.size() > 1)
     {
-        std::printf ("\nPer loop: the genre heard at the detected tempo, and the Trap and Drill 808 attacks on a kick and held "
-                     "to the next kick or the bar's end (eight ideas each).\n\n");
-        std::printf ("| %-28s | %-32s | %-17s | %-17s |\n", "loop", "genre heard", "Trap on / held", "Drill on / held");
-        std::printf ("|%s|%s|%s|%s|\n", std::string (30, '-').c_str(), std::string (34, '-').c_str(), std::string (19, '-').c_str(),
-                     std::string (19, '-').c_str());
+        std::printf ("\nPer loop: the genre heard at the detected tempo; the Trap and Drill 808 attacks on a kick and held "
+                     "to the next kick or the bar's end; the Drill motif's onsets on triplet positions (eight ideas each).\n\n");
+        std::printf ("| %-28s | %-32s | %-17s | %-17s | %-14s |\n", "loop", "genre heard", "Trap on / held", "Drill on / held",
+                     "Drill triplets");
+        std::printf ("|%s|%s|%s|%s|%s|\n", std::string (30, '-').c_str(), std::string (34, '-').c_str(), std::string (19, '-').c_str(),
+                     std::string (19, '-').c_str(), std::string (16, '-').c_str());
         for (size_t r = 1; r < rhythms.size(); ++r)
         {
             const auto heard = tq::hearGenre (rhythms[r].second);
-            const auto cell = [] (const AttackCounts& c)
-            { return c.attacks > 0 ? percent (ratio (c.onKick, c.attacks)) + " / " + percent (ratio (c.held, c.attacks)) : std::string ("n/a"); };
-            const auto genreCell = tq::genreName (heard.genre).toStdString() + " " + number (heard.confidence) + " ("
-                                   + number (rhythms[r].second.sourceBpm, 1) + " BPM)";
-            std::printf ("| %-28s | %-32s | %-17s | %-17s |\n", rhythms[r].first.c_str(), genreCell.c_str(),
-                         cell (trapFamily[r][0]).c_str(), cell (trapFamily[r][1]).c_str());
+            const auto cell = [] (const AttackCounts& c) {
+                return c.attacks > 0 ? percent (ratio (c.onKick, c.attacks)) + " / " + percent (ratio (c.held, c.attacks))
+                                     : std::string ("n/a");
+            };
+            const auto genreCell = tq::genreName (heard.genre).toStdString() + " " + number (heard.confidence) + " (" +
+                                   number (rhythms[r].second.sourceBpm, 1) + " BPM)";
+            const auto& drill = trapFamily[r][1];
+            std::printf ("| %-28s | %-32s | %-17s | %-17s | %-14s |\n", rhythms[r].first.c_str(), genreCell.c_str(),
+                         cell (trapFamily[r][0]).c_str(), cell (drill).c_str(),
+                         percent (ratio (drill.motifTriplets, drill.motifOnsets)).c_str());
         }
     }
     const auto meanAndMax = [] (const std::vector<double>& ms)
