@@ -1,6 +1,7 @@
 #include "ExportTab.h"
 
 #include "Captions.h"
+#include "ControlIds.h"
 #include "PrivateFolder.h"
 
 #include <unistd.h>
@@ -48,6 +49,7 @@ void ExportTab::addTo (juce::Component& surface)
                                                                          &saveProjectButton, &openProjectButton, &dragButton,
                                                                          &includeDrumsToggle, &glideBendToggle, &progressBar })
         surface.addAndMakeVisible (c);
+    exportLayerBox.setComponentID (controlId::exportLayerList);
     glideBendToggle.setTooltip ("GLIDE PB: los glides del 808 salen como pitch bend (rango +-12 semitonos) en la salida MIDI y en los "
                                 "MIDI exportados, para instrumentos sin glide legato. Apagado: notas que se solapan.");
     glideBendToggle.onClick = [this]

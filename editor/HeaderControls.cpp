@@ -1,6 +1,7 @@
 #include "HeaderControls.h"
 
 #include "Captions.h"
+#include "ControlIds.h"
 
 namespace tq::ui
 {
@@ -18,9 +19,13 @@ void HeaderControls::addTo (juce::Component& surface)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &importButton, &analyseButton, &playButton, &syncToggle, &bpmSlider })
         surface.addAndMakeVisible (c);
+    playButton.setComponentID (controlId::play);
+    syncToggle.setComponentID (controlId::followHost);
+    bpmSlider.setComponentID (controlId::tempo);
     for (int t = 0; t < (int) tabButtons.size(); ++t)
     {
         tabButtons[(size_t) t].setButtonText (tabLabels[(size_t) t]);
+        tabButtons[(size_t) t].setComponentID (controlId::tabButton (t + 1));
         surface.addAndMakeVisible (tabButtons[(size_t) t]);
         tabButtons[(size_t) t].onClick = [this, t] { onTab ((Tab) t); };
     }

@@ -1,6 +1,7 @@
 #include "IdeasTab.h"
 
 #include "Captions.h"
+#include "ControlIds.h"
 #include "ChoiceNames.h"
 
 namespace tq::ui
@@ -34,8 +35,13 @@ void IdeasTab::addTo (juce::Component& surface)
     for (juce::Component* c : std::initializer_list<juce::Component*> { &genreBox, &styleBox, &flowBox, &densityBox, &soundBox,
                                                                         &createSongButton, &keyboardToggle, &keyShiftLabel })
         surface.addAndMakeVisible (c);
-    for (auto& b : ideaButtons)
-        surface.addAndMakeVisible (b);
+    for (size_t i = 0; i < ideaButtons.size(); ++i)
+    {
+        ideaButtons[i].setComponentID (controlId::ideaButton ((int) i + 1));
+        surface.addAndMakeVisible (ideaButtons[i]);
+    }
+    genreBox.setComponentID (controlId::genreList);
+    styleBox.setComponentID (controlId::styleList);
 
     keyboardToggle.setTooltip ("TECLADO: C1 a G1 eligen la idea 1 a 8 en el siguiente compas (al momento si no suena); "
                                "C2 a B2 transportan lo que suena 0 a 11 semitonos desde la siguiente nota (C2: sin transporte). "

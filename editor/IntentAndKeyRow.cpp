@@ -1,6 +1,7 @@
 #include "IntentAndKeyRow.h"
 
 #include "Captions.h"
+#include "ControlIds.h"
 #include "ChoiceNames.h"
 
 namespace tq::ui
@@ -19,6 +20,8 @@ void IntentAndKeyRow::addTo (juce::Component& surface)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &intentBox, &applyButton, &rootBox, &modeBox })
         surface.addAndMakeVisible (c);
+    rootBox.setComponentID (controlId::rootList);
+    modeBox.setComponentID (controlId::modeList);
     for (size_t k = 0; k < keyButtons.size(); ++k)
     {
         keyButtons[k].setButtonText (tq::noteName (quickKeyRoots[k]) + " menor");

@@ -1,5 +1,7 @@
 #include "LayersAndMix.h"
 
+#include "ControlIds.h"
+
 namespace tq::ui
 {
 
@@ -16,6 +18,7 @@ void LayersAndMix::addTo (juce::Component& surface)
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &drumsToggle, &ambienceToggle, &gainSlider })
         surface.addAndMakeVisible (c);
+    gainSlider.setComponentID (controlId::gain);
     for (int k = 0; k < (int) layerToggles.size(); ++k)
     {
         layerToggles[(size_t) k].setButtonText (layerLabels[(size_t) k]);

@@ -2,6 +2,7 @@
 
 #include "Captions.h"
 #include "ChordControls.h"
+#include "ControlIds.h"
 
 namespace tq::ui
 {
@@ -30,6 +31,8 @@ void SongTab::addTo (juce::Component& surface)
         surface.addAndMakeVisible (c);
     for (auto& b : sectionButtons)
         surface.addAndMakeVisible (b);
+    scopeBox.setComponentID (controlId::scopeList);
+    sectionBox.setComponentID (controlId::sectionList);
     scopeBox.addItemList ({ "Idea - 4 compases", "Seccion elegida", "Cancion completa" }, 1);
     sectionChordsBox.setTooltip ("Acordes de todas las secciones de este tipo (versos, precoros, coros o puente): una progresion "
                                  "de la lista o Como la idea. Todas sus capas los siguen; las demas secciones se conservan.");

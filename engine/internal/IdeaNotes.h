@@ -7,6 +7,8 @@
 
 #include "Model.h"
 
+#include <algorithm>
+
 namespace tq::detail
 {
 
@@ -31,5 +33,64 @@ void addNote (Song& song, double beat, double duration, int pitch, int velocity,
 // Appends a note with its velocity unchanged, after the same beat, length and
 // pitch rules.
 void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer);
+
+//==============================================================================
+// Inline: the composers call them for every note they write.
+
+inline int nearestChordTone (int near, int tone)
+{
+    const int below = near - (((near - tone) % 7) + 7) % 7;
+    return near - below <= below + 7 - near ? below : below + 7;
+}
+
+inline int foldInto (int pitch, int lo, int hi)
+{
+    while (pitch > hi)
+        pitch -= 12;
+    while (pitch < lo)
+        pitch += 12;
+    return pitch;
+}
+
+inline int raiseTo (int pitch, int lo)
+{
+    while (pitch < lo)
+        pitch += 12;
+    return pitch;
+}
+
+inline int lowerTo (int pitch, int hi)
+{
+    while (pitch > hi)
+        pitch -= 12;
+    return pitch;
+}
+
+inline bool startsInIdea (double beat)
+{
+    return beat >= 0.0 && beat < ideaBeats;
+}
+
+inline double ideaLength (double beat, double duration)
+{
+    return std::max (std::min (duration, ideaBeats - beat), 0.04);
+}
+
+inline int foldIntoIdeaRange (int pitch)
+{
+    return lowerTo (raiseTo (pitch, 24), 96);
+}
+
+inline void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
+{
+    if (! startsInIdea (beat))
+        return;
+    song.notes.push_back ({ beat, ideaLength (beat, duration), foldIntoIdeaRange (pitch), velocity, layer });
+}
+
+inline void addNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
+{
+    writeNote (song, beat, duration, pitch, std::clamp (velocity, 35, 110), layer);
+}
 
 } // namespace tq::detail

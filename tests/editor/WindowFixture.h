@@ -3,6 +3,7 @@
 // A real processor and its window on the desktop of the virtual display, with
 // the controls found as a user finds them: by their texts and lists.
 
+#include "ControlIds.h"
 #include "PluginEditor.h"
 #include "support/DrumFiles.h"
 #include "support/WindowDriver.h"
@@ -53,29 +54,22 @@ public:
     }
 
     juce::Button& button (const juce::String& text) { return tqtest::button (*editor, text); }
+    template <typename ComponentType>
+    ComponentType& byId (const juce::String& id)
+    {
+        return tqtest::byId<ComponentType> (*editor, id);
+    }
     juce::ComboBox& list (const juce::String& firstItem) { return tqtest::list (*editor, firstItem); }
-    juce::Slider& tempo() { return slider (*editor, 20.0, 300.0); }
-    juce::Slider& gain() { return slider (*editor, 0.0, 0.8); }
-    juce::ComboBox& styleList() { return list ("AUTO: comparar direcciones"); }
-    juce::ComboBox& rootList() { return list ("C"); }
-    juce::ComboBox& modeList() { return list ("Menor natural"); }
-    juce::ComboBox& scopeList() { return list ("Idea - 4 compases"); }
-    juce::ComboBox& exportLayerList() { return list ("Todas las capas / activas"); }
-    juce::ComboBox& sectionList()
-    {
-        // The only list whose items are rebuilt from the song: found by its place.
-        auto* box = findComponent<juce::ComboBox> (*editor, [] (juce::ComboBox& c) { return c.getX() == 196 && c.getY() == 162; });
-        if (box == nullptr)
-            throw std::runtime_error ("no section list");
-        return *box;
-    }
+    juce::Slider& tempo() { return byId<juce::Slider> (tq::ui::controlId::tempo); }
+    juce::Slider& gain() { return byId<juce::Slider> (tq::ui::controlId::gain); }
+    juce::ComboBox& styleList() { return byId<juce::ComboBox> (tq::ui::controlId::styleList); }
+    juce::ComboBox& rootList() { return byId<juce::ComboBox> (tq::ui::controlId::rootList); }
+    juce::ComboBox& modeList() { return byId<juce::ComboBox> (tq::ui::controlId::modeList); }
+    juce::ComboBox& scopeList() { return byId<juce::ComboBox> (tq::ui::controlId::scopeList); }
+    juce::ComboBox& exportLayerList() { return byId<juce::ComboBox> (tq::ui::controlId::exportLayerList); }
+    juce::ComboBox& sectionList() { return byId<juce::ComboBox> (tq::ui::controlId::sectionList); }
     juce::String status() const { return editor->statusText(); }
-    juce::String playButtonText()
-    {
-        auto* b = findComponent<juce::TextButton> (*editor, [] (juce::TextButton& c)
-                                                   { return c.getBounds() == juce::Rectangle<int> (644, 110, 116, 30); });
-        return b != nullptr ? b->getButtonText() : juce::String();
-    }
+    juce::String playButtonText() { return byId<juce::TextButton> (tq::ui::controlId::play).getButtonText(); }
 
     std::vector<juce::String> ideaLabels()
     {
@@ -84,14 +78,7 @@ public:
             labels.push_back (ideaButton (i).getButtonText());
         return labels;
     }
-    // "3 OLD S", not the tab button "3  EXPORTAR".
-    juce::Button& ideaButton (int number)
-    {
-        for (auto* b : buttonsStartingWith (*editor, juce::String (number) + " "))
-            if (! b->getButtonText().startsWith (juce::String (number) + "  "))
-                return *b;
-        throw std::runtime_error ("no idea button");
-    }
+    juce::Button& ideaButton (int number) { return byId<juce::Button> (tq::ui::controlId::ideaButton (number)); }
 
     void createSong()
     {

@@ -66,6 +66,16 @@ ComponentType* findComponent (juce::Component& root, const std::function<bool (C
     return nullptr;
 }
 
+// A control by its component ID (editor/ControlIds.h).
+template <typename ComponentType>
+ComponentType& byId (juce::Component& root, const juce::String& id)
+{
+    auto* c = findComponent<ComponentType> (root, [&] (ComponentType& candidate) { return candidate.getComponentID() == id; });
+    if (c == nullptr)
+        throw std::runtime_error (("no control " + id).toStdString());
+    return *c;
+}
+
 // A button by the text it shows. Section buttons share their texts with
 // nothing else; the idea buttons are found by their number.
 inline juce::Button& button (juce::Component& root, const juce::String& text)
