@@ -114,19 +114,53 @@ void addDistinctness (const std::vector<tq::Song>& ideas, GenreFigures& f)
     ++f.rhythms;
 }
 
-void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f)
+// A kick, as the genre composer's 808 reads one: a hit with kick-like low
+// energy at least half as loud as the loop's loudest such hit (under a ringing
+// 808 every stroke of an audio loop weighs low, but its hats and clap sound
+// far softer), the louder of two closer than a quarter of a beat.
+constexpr const char* kickDefinition =
+    "808 kicks: hits with low energy >= 0.5, strength >= 0.25 and >= half the loudest low hit's, the louder of two "
+    "closer than 0.24 beat. 808 attacks: notes that do not start while the note before still sounds (a glide's "
+    "second note is the same 808 bending, not a new attack).";
+
+std::vector<double> kicksOf (const tq::Rhythm& rhythm)
+{
+    float loudest = 0.0f;
+    for (const auto& hit : rhythm.hits)
+        if (hit.low >= 0.5f)
+            loudest = std::max (loudest, hit.strength);
+    std::vector<tq::Accent> kicks;
+    for (const auto& hit : rhythm.hits)
+    {
+        if (hit.low < 0.5f || hit.strength < 0.25f || hit.strength < 0.5f * loudest)
+            continue;
+        if (! kicks.empty() && hit.beat - kicks.back().beat < 0.24)
+        {
+            if (hit.strength > kicks.back().strength)
+                kicks.back() = hit;
+            continue;
+        }
+        kicks.push_back (hit);
+    }
+    std::vector<double> beats;
+    for (const auto& k : kicks)
+        beats.push_back (k.beat);
+    return beats;
+}
+
+// What one rhythm's eight ideas of a genre did: the 808's attacks, on a kick,
+// held; the motif's onsets and those on triplet positions.
+struct AttackCounts
+{
+    int attacks = 0, onKick = 0, held = 0;
+    int motifOnsets = 0, motifTriplets = 0;
+};
+
+void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f, AttackCounts& perLoop)
 {
     auto bass = tqtest::layerNotes (idea, tq::bassLayer);
     std::sort (bass.begin(), bass.end(), [] (const auto& a, const auto& b) { return a.beat < b.beat; });
-    // Kicks weigh low and are loud: under a ringing 808 every stroke of an
-    // audio loop weighs low.
-    float loudest = 0.0f;
-    for (const auto& hit : rhythm.hits)
-        loudest = std::max (loudest, hit.strength);
-    std::vector<double> kicks;
-    for (const auto& hit : rhythm.hits)
-        if (hit.low > 0.5f && hit.strength >= 0.6f * loudest)
-            kicks.push_back (hit.beat);
+    const auto kicks = kicksOf (rhythm);
     ++f.bassIdeas;
 
     std::set<int> velocities;
@@ -142,10 +176,14 @@ void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f)
         f.bassBeats += n.duration;
         for (long t = std::max (0L, std::lround (n.beat * 96)); t < std::min (16L * 96, std::lround ((n.beat + n.duration) * 96)); ++t)
             sounding[(size_t) t] = true;
-        if (! kicks.empty())
+        const bool continuation = i > 0 && n.beat < bass[i - 1].beat + bass[i - 1].duration - 1e-6;
+        if (! kicks.empty() && ! continuation)
         {
             ++f.kickBassNotes;
-            f.onKick += std::any_of (kicks.begin(), kicks.end(), [&] (double k) { return std::abs (k - n.beat) <= 0.0625; }) ? 1 : 0;
+            ++perLoop.attacks;
+            const bool onKick = std::any_of (kicks.begin(), kicks.end(), [&] (double k) { return std::abs (k - n.beat) <= 0.0625; });
+            f.onKick += onKick ? 1 : 0;
+            perLoop.onKick += onKick ? 1 : 0;
             double target = 4.0 * std::floor (n.beat / 4.0 + 1e-9) + 4.0;
             for (double k : kicks)
                 if (k > n.beat + 0.0625)
@@ -153,12 +191,14 @@ void addBass (const tq::Song& idea, const tq::Rhythm& rhythm, GenreFigures& f)
                     target = std::min (target, k);
                     break;
                 }
-            f.heldToKick += n.beat + n.duration >= target - tqfigures::sixteenth ? 1 : 0;
+            const bool held = n.beat + n.duration >= target - tqfigures::sixteenth;
+            f.heldToKick += held ? 1 : 0;
+            perLoop.held += held ? 1 : 0;
         }
         if (i > 0)
         {
             const auto& before = bass[i - 1];
-            f.glides += (n.beat < before.beat + before.duration - 1e-6 && n.pitch != before.pitch) ? 1 : 0;
+            f.glides += (continuation && n.pitch != before.pitch) ? 1 : 0;
             f.octaveJumps += std::abs (n.pitch - before.pitch) == 12 ? 1 : 0;
         }
     }
@@ -174,8 +214,9 @@ std::vector<int> chordLayerAt (const tq::Song& idea, double beat)
     return { classes.begin(), classes.end() };
 }
 
-void addIdeas (const tq::Rhythm& rhythm, int genre, GenreFigures& f)
+AttackCounts addIdeas (const tq::Rhythm& rhythm, int genre, GenreFigures& f)
 {
+    AttackCounts perLoop;
     const auto started = std::chrono::steady_clock::now();
     std::vector<tq::Song> ideas;
     for (int i = 0; i < ideasPerGenre; ++i)
@@ -185,10 +226,14 @@ void addIdeas (const tq::Rhythm& rhythm, int genre, GenreFigures& f)
     addDistinctness (ideas, f);
     for (const auto& idea : ideas)
     {
-        addBass (idea, rhythm, f);
-        f.motif.add (
-            tqfigures::phraseCounts (tqtest::layerNotes (idea, tq::motifLayer), [&] (double b) { return chordLayerAt (idea, b); }));
+        addBass (idea, rhythm, f, perLoop);
+        const auto motif =
+            tqfigures::phraseCounts (tqtest::layerNotes (idea, tq::motifLayer), [&] (double b) { return chordLayerAt (idea, b); });
+        perLoop.motifOnsets += motif.onsets;
+        perLoop.motifTriplets += motif.triplets;
+        f.motif.add (motif);
     }
+    return perLoop;
 }
 
 struct Row
@@ -239,8 +284,8 @@ std::vector<Row> rowsOf (const std::vector<GenreFigures>& genres, const MelodyCo
     add ("808: mean length (beats)", [] (const GenreFigures& g) { return number (ratio (g.bassBeats, g.bassNotes)); });
     // Over the rhythms with kicks; the demonstration has none.
     const auto overKicks = [] (int count, int of) { return of > 0 ? percent (ratio (count, of)) : std::string ("n/a"); };
-    add ("808: notes starting on a kick", [&] (const GenreFigures& g) { return overKicks (g.onKick, g.kickBassNotes); });
-    add ("808: notes held to the next kick or bar end", [&] (const GenreFigures& g) { return overKicks (g.heldToKick, g.kickBassNotes); });
+    add ("808: attacks starting on a kick", [&] (const GenreFigures& g) { return overKicks (g.onKick, g.kickBassNotes); });
+    add ("808: attacks held to next kick or bar end", [&] (const GenreFigures& g) { return overKicks (g.heldToKick, g.kickBassNotes); });
     add ("808: glides per four bars", [] (const GenreFigures& g) { return number (ratio (g.glides, g.bassIdeas)); });
     add ("808: octave jumps per four bars", [] (const GenreFigures& g) { return number (ratio (g.octaveJumps, g.bassIdeas)); });
     add ("808: distinct velocities per idea", [] (const GenreFigures& g) { return number (ratio (g.velocitiesSum, g.bassIdeas), 1); });
@@ -335,9 +380,17 @@ int main (int argc, char** argv)
         for (int i = 0; i < ideasPerGenre; ++i)
             composeIdea (rhythms.front().second, genre, i);
     std::vector<GenreFigures> genres ((size_t) tq::numGenres);
+    std::vector<std::array<AttackCounts, 2>> trapFamily; // per rhythm: the Trap and the Drill 808
     for (const auto& [name, rhythm] : rhythms)
+    {
+        trapFamily.emplace_back();
         for (int genre = 0; genre < tq::numGenres; ++genre)
-            addIdeas (rhythm, genre, genres[(size_t) genre]);
+        {
+            const auto counts = addIdeas (rhythm, genre, genres[(size_t) genre]);
+            if (genre == tq::trapGenre || genre == tq::drillGenre)
+                trapFamily.back()[genre == tq::trapGenre ? 0 : 1] = counts;
+        }
+    }
 
     HearingCost hearing;
     for (const auto& [name, rhythm] : rhythms)
@@ -388,6 +441,30 @@ int main (int argc, char** argv)
         for (const auto& value : row.values)
             std::printf (" %-12s |", value.c_str());
         std::printf ("\n");
+    }
+    std::printf ("\n%s\n", kickDefinition);
+    if (rhythms.size() > 1)
+    {
+        std::printf ("\nPer loop: the genre heard at the detected tempo; the Trap and Drill 808 attacks on a kick and held "
+                     "to the next kick or the bar's end; the Drill motif's onsets on triplet positions (eight ideas each).\n\n");
+        std::printf ("| %-28s | %-32s | %-17s | %-17s | %-14s |\n", "loop", "genre heard", "Trap on / held", "Drill on / held",
+                     "Drill triplets");
+        std::printf ("|%s|%s|%s|%s|%s|\n", std::string (30, '-').c_str(), std::string (34, '-').c_str(), std::string (19, '-').c_str(),
+                     std::string (19, '-').c_str(), std::string (16, '-').c_str());
+        for (size_t r = 1; r < rhythms.size(); ++r)
+        {
+            const auto heard = tq::hearGenre (rhythms[r].second);
+            const auto cell = [] (const AttackCounts& c) {
+                return c.attacks > 0 ? percent (ratio (c.onKick, c.attacks)) + " / " + percent (ratio (c.held, c.attacks))
+                                     : std::string ("n/a");
+            };
+            const auto genreCell = tq::genreName (heard.genre).toStdString() + " " + number (heard.confidence) + " (" +
+                                   number (rhythms[r].second.sourceBpm, 1) + " BPM)";
+            const auto& drill = trapFamily[r][1];
+            std::printf ("| %-28s | %-32s | %-17s | %-17s | %-14s |\n", rhythms[r].first.c_str(), genreCell.c_str(),
+                         cell (trapFamily[r][0]).c_str(), cell (drill).c_str(),
+                         percent (ratio (drill.motifTriplets, drill.motifOnsets)).c_str());
+        }
     }
     const auto meanAndMax = [] (const std::vector<double>& ms)
     {

@@ -64,8 +64,10 @@ HeardGenre hearGenre (const Rhythm& rhythm);
 // rides and ghost notes (hits with little kick-like energy, or far quieter
 // than the loudest; every onset when the rhythm has no hits; an audio loop's
 // strokes heard again from its audio). The genre composer writes its topline on the same
-// grid. The shares are of the light strokes off the beat, by where they sit
-// in the beat; they add up to 1 or less (the rest sit elsewhere).
+// grid. The shares are of the light strokes off the beat outside the rolls (a
+// burst over the grid is not the grid; a loop of nothing but rolls is measured
+// on them), by where they sit in the beat; they add up to 1 or less (the rest
+// sit elsewhere).
 struct GrooveFeel
 {
     // On triplet positions: the eighth triplets (1/3 and 2/3 of a beat) and

@@ -88,6 +88,9 @@ std::vector<GenreCase> genreCases()
         { "DembowAt95", loop (95.0, { kick ({ 0, 1, 2, 3 }), snare (dembowSnare), hats (0.5) }), tq::dembowGenre },
         { "DembowUnderSixteenthHatsAt92", loop (92.0, { kick ({ 0, 1, 2, 3 }), snare (dembowSnare), hats (0.25) }), tq::dembowGenre },
         { "DembowAt104IsLatinPop", loop (104.0, { kick ({ 0, 1, 2, 3 }), snare (dembowSnare), hats (0.5) }), tq::latinPopGenre },
+        // The pop form: a snare on 2 and 4 between kicks on 1 and 3, the answer on a rim.
+        { "DembowUnderASnareOnTwoAndFourIsLatinPop",
+          loop (100.0, { kick ({ 0, 2 }), snare ({ 1, 3 }), Part { dembowSnare, 0.5f, 0.0f }, hats (0.5) }), tq::latinPopGenre },
         { "TrapAt140WithRolls", loop (140.0, { kick ({ 0, 1.75, 2.5 }), snare (halfTimeSnare), hats (0.25) }, thirtySecondsFrom (3.0, 4.0)),
           tq::trapGenre },
         { "DrillAt142InTriplets", loop (142.0, { kick ({ 0, 2.0 + 2.0 / 3.0 }), snare ({ 2.0, 3.5 }), hats (1.0 / 3.0) }), tq::drillGenre },

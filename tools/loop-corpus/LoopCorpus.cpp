@@ -232,6 +232,35 @@ const std::vector<LoopSpec>& loopSpecs()
           { { kick808, "X.......X.X....." }, { clap808, "........X......." },
             { hat808, "x.s.x.s.x.s.x.s.|x.s.x.s.........", 8 }, { hat808, "............|......xsxsxs", 6 } } },
 
+        // Drill: half time with the skipped snare (beat 3 and late in beat 4),
+        // triplet hats with a short roll, sparse kicks on the triplets under a
+        // long 808 tail. Its pulse is as much 71 as 142 (half time): the ACID
+        // chunk states it.
+        { "drill-142-2bar-acid", "drill", 142.0, 2, 0.5, 0.0, 0.0, 0.5, false, 142.0, 44100.0, 2, 24,
+          { { kick808, "X.........x.............|X...............x...x...", 6 },
+            { snare808, "............X.........x.|............X........x..", 6 },
+            { hat808, "xssxssxssxss|xssx..xss.ss", 3 },
+            { hat808, "........................|.........sss............", 6 } } },
+        // Trap with soft sixteenth-triplet hat rolls into beat 4 and the turnaround.
+        { "trap-140-4bar-triplet-rolls", "trap", 140.0, 4, 0.5, 0.0, 0.0, 0.0, false, 0.0, 48000.0, 2, 24,
+          { { kick808, "X......X..X.....|X.........X..X..|X......X..X.....|X.....X...X....." },
+            { clap808, "........X......." },
+            { hat808, "x.x.x.x.x.x.x.x.|x.x.x.x.x.x.....|x.x.x.x.x.x.x.x.|x.x.x.x........." },
+            { hat808, "........................|..................ssssss|........................|............ssssssssssss", 6 } } },
+        // Trap-soul: slow, soft sixteenth hats with one short roll, the clap on 2 and 4.
+        { "rapmelodico-80-2bar", "melodic rap", 80.0, 2, 0.5, 3.0, 0.0, 0.0, false, 0.0, 44100.0, 2, 16,
+          { { kick808, "X......x........|X.........x....." },
+            { clap808, "....x.......x..." },
+            { hat808, "sgsgsgsgsgsgsgsg|sgsgsgsgsgsg...." },
+            { hat808, "........................|..................sgsgsg", 6 } } },
+        // Latin pop over the dembow: the kit's kick on 1 and 3 and snare on 2
+        // and 4, the clave's 3+3+2 answer, a shaker in sixteenths.
+        { "poplatino-100-2bar", "latin pop", 100.0, 2, 0.5, 3.0, 0.0, 0.0, false, 0.0, 44100.0, 2, 16,
+          { { kick, "X.......X......." },
+            { snare, "....x.......x..." },
+            { rim808, "...x..x....x..x." },
+            { shaker808, "sgsgsgsgsgsgsgsg" } } },
+
         // House: four on the floor, claps on two and four, open hats between.
         { "house-124-1bar", "house", 124.0, 1, 0.5, 0.0, 0.0, 0.0, false, 0.0, 44100.0, 1, 16,
           { { kick808Short, "X...X...X...X..." }, { handClap, "....x.......x..." }, { hatOpen, "..x...x...x...x." },
@@ -328,6 +357,21 @@ std::vector<Stroke> strokesOf (const LoopSpec& spec)
     }
     std::sort (strokes.begin(), strokes.end(), [] (const auto& a, const auto& b) { return a.time < b.time; });
     return strokes;
+}
+
+bool isKick (Drum drum)
+{
+    return drum == kick || drum == kick808 || drum == kick808Short;
+}
+
+// The kick drum's strokes: where a producer puts the 808.
+std::vector<double> kicksOf (const std::vector<Stroke>& strokes, double leadIn)
+{
+    std::vector<double> kicks;
+    for (const auto& stroke : strokes)
+        if (isKick (stroke.drum))
+            kicks.push_back (stroke.time + leadIn);
+    return kicks;
 }
 
 // Strokes 30 ms apart or less are one onset to a listener and to any detector.
@@ -450,31 +494,37 @@ std::vector<LoopTruth> writeCorpus (const juce::File& folder, const juce::File& 
 
     SampleBank bank (kits);
     std::vector<LoopTruth> corpus;
-    juce::String truthCsv = juce::String (truthHeader) + "\n", onsetCsv = "name,seconds\n";
+    juce::String truthCsv = juce::String (truthHeader) + "\n", onsetCsv = "name,seconds\n", kickCsv = "name,seconds\n";
     for (const auto& spec : loopSpecs())
     {
         const auto strokes = strokesOf (spec);
         writeWav (folder.getChildFile (juce::String (spec.name) + ".wav"), render (spec, strokes, bank), spec);
 
         LoopTruth truth { spec.name, spec.genre, spec.bpm,        spec.bars,     spec.leadIn, spec.tail,
-                          spec.wrap, spec.acid,  spec.sampleRate, spec.channels, spec.bits,   onsetsOf (strokes, spec.leadIn) };
+                          spec.wrap, spec.acid,  spec.sampleRate, spec.channels, spec.bits,   onsetsOf (strokes, spec.leadIn),
+                          {} };
+        truth.kicks = kicksOf (strokes, spec.leadIn);
         truthCsv << truth.name << "," << truth.genre << "," << truth.bpm << "," << truth.bars << "," << truth.leadIn << "," << truth.tail
                  << "," << (truth.wrapped ? 1 : 0) << "," << truth.acidTempo << "," << truth.sampleRate << "," << truth.channels << ","
                  << truth.bits << "\n";
         for (const double onset : truth.onsets)
             onsetCsv << truth.name << "," << juce::String (onset, 6) << "\n";
+        for (const double k : truth.kicks)
+            kickCsv << truth.name << "," << juce::String (k, 6) << "\n";
         corpus.push_back (std::move (truth));
     }
-    if (! folder.getChildFile ("truth.csv").replaceWithText (truthCsv) || ! folder.getChildFile ("onsets.csv").replaceWithText (onsetCsv))
+    if (! folder.getChildFile ("truth.csv").replaceWithText (truthCsv) || ! folder.getChildFile ("onsets.csv").replaceWithText (onsetCsv) ||
+        ! folder.getChildFile ("kicks.csv").replaceWithText (kickCsv))
         throw std::runtime_error ("cannot write the truth into " + folder.getFullPathName().toStdString());
     return corpus;
 }
 
 std::vector<LoopTruth> readCorpus (const juce::File& folder)
 {
-    juce::StringArray truthLines, onsetLines;
+    juce::StringArray truthLines, onsetLines, kickLines;
     truthLines.addLines (folder.getChildFile ("truth.csv").loadFileAsString());
     onsetLines.addLines (folder.getChildFile ("onsets.csv").loadFileAsString());
+    kickLines.addLines (folder.getChildFile ("kicks.csv").loadFileAsString());
     if (truthLines.isEmpty() || truthLines[0] != truthHeader)
         throw std::runtime_error ("no loop corpus in " + folder.getFullPathName().toStdString());
 
@@ -499,6 +549,9 @@ std::vector<LoopTruth> readCorpus (const juce::File& folder)
         for (int j = 1; j < onsetLines.size(); ++j)
             if (onsetLines[j].upToFirstOccurrenceOf (",", false, false) == f[0])
                 truth.onsets.push_back (onsetLines[j].fromFirstOccurrenceOf (",", false, false).getDoubleValue());
+        for (int j = 1; j < kickLines.size(); ++j)
+            if (kickLines[j].upToFirstOccurrenceOf (",", false, false) == f[0])
+                truth.kicks.push_back (kickLines[j].fromFirstOccurrenceOf (",", false, false).getDoubleValue());
         corpus.push_back (std::move (truth));
     }
     return corpus;

@@ -32,17 +32,18 @@ struct LoopTruth
     int channels = 1;
     int bits = 16;
     std::vector<double> onsets; // seconds from the file's start, strokes closer than 30 ms merged
+    std::vector<double> kicks;  // seconds from the file's start of every kick drum's stroke
 };
 
 // The loops' names, in the order they are written; known without writing them.
 std::vector<std::string> loopNames();
 
-// Writes every loop into `folder` (created if needed) with truth.csv and
-// onsets.csv beside them, and returns the truth. Throws std::runtime_error
+// Writes every loop into `folder` (created if needed) with truth.csv,
+// onsets.csv and kicks.csv beside them, and returns the truth. Throws std::runtime_error
 // when a kit sample is missing or a file cannot be written.
 std::vector<LoopTruth> writeCorpus (const juce::File& folder, const juce::File& kits = defaultKitFolder());
 
-// The truth of a corpus written earlier, read back from its two CSV files.
+// The truth of a corpus written earlier, read back from its CSV files.
 std::vector<LoopTruth> readCorpus (const juce::File& folder);
 
 // How many of the true onsets (ascending) the found ones match: each true

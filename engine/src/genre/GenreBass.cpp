@@ -20,6 +20,10 @@ using detail::lowerTo;
 using detail::raiseTo;
 
 constexpr double slideOverlap = 0.3; // beats the sliding note rings on under the next: more than a sixteenth
+// A kick heard up to this many beats before a bar line is that bar's downbeat
+// (an audio loop's kick lands a few milliseconds early): the 808 starts on the
+// bar line, in the bar's chord.
+constexpr double barLineEarly = 0.12;
 
 double onGrid (const Feel& feel, double beat)
 {
@@ -68,9 +72,12 @@ void held808 (std::vector<Note>& bass, const GenreFrame& frame, const BassPart& 
     for (int bar = 0; bar < 4; ++bar)
     {
         std::vector<Accent> kicks;
-        for (const auto& k : frame.feel.kicks)
-            if (k.beat >= 4.0 * bar - 1e-6 && k.beat < 4.0 * bar + 4.0 - 0.2)
+        for (auto k : frame.feel.kicks)
+            if (k.beat >= 4.0 * bar - barLineEarly && k.beat < 4.0 * bar + 4.0 - 0.2)
+            {
+                k.beat = std::max (k.beat, 4.0 * bar);
                 kicks.push_back (k);
+            }
         // On alternate kicks: the 808 rings over the kick between.
         if (part.strongKicks)
             for (size_t i = 1; i < kicks.size(); ++i)

@@ -30,6 +30,9 @@ constexpr float mixedLow = 0.7f;
 constexpr double evenBackbeat = 0.5;
 constexpr double aloneOnThree = 1.3;
 
+// How much of the dembow's score a snare on 2 and 4 over it takes to Latin pop.
+constexpr double popOverDembow = 0.5;
+
 // A trap loop's score from its rolls alone, when its snare is not heard.
 constexpr double rolledTrap = 0.65;
 // What rolls add to a half-time snare heard in some of the bars.
@@ -124,10 +127,11 @@ struct Heard
 {
     double bpm = 0.0;
     GrooveFeel feel;
-    double dembow = 0.0;   // 0...1
-    double backbeat = 0.0; // the share of bars with the backbeat on 2 and 4
-    double halfTime = 0.0; // the share of bars with it on 3 alone
-    double skip = 0.0;     // the share of bars with drill's skipped snare late in beat 4
+    double dembow = 0.0;     // 0...1
+    double backbeat = 0.0;   // the share of bars with the backbeat on 2 and 4
+    double twoAndFour = 0.0; // the share of bars with a snare on 2 and 4 and none on 3
+    double halfTime = 0.0;   // the share of bars with it on 3 alone
+    double skip = 0.0;       // the share of bars with drill's skipped snare late in beat 4
     double hatsPerBeat = 0.0;
     bool syncopatedKick = false;
 };
@@ -153,6 +157,8 @@ void measureBackbeat (const std::vector<Accent>& snares, Heard& heard)
             continue;
         if (std::min (on2, on4) >= evenBackbeat * loudest)
             heard.backbeat += 1.0 / bars;
+        if (std::min (on2, on4) >= aloneOnThree * on3)
+            heard.twoAndFour += 1.0 / bars;
         if (on3 >= aloneOnThree * std::max (on2, on4))
         {
             heard.halfTime += 1.0 / bars;
@@ -204,9 +210,14 @@ std::vector<Score> scores (const Heard& h)
     const auto bpm = bpmText (h.bpm);
 
     std::vector<Score> all;
-    all.push_back ({ dembowGenre, h.dembow * tempoFit (h.bpm, 88.0, 100.0, 6.0), bpm + "patron dembow en el bombo y la caja" });
+    // The pop form of the dembow lays a snare on 2 and 4 (and none on 3) under
+    // the 3+3+2 answer; the reggaeton's snare plays the answer alone.
+    const double popBackbeat = h.twoAndFour * tempoFit (h.bpm, 90.0, 106.0, 4.0);
+    all.push_back ({ dembowGenre, h.dembow * tempoFit (h.bpm, 88.0, 100.0, 6.0) * (1.0 - popOverDembow * popBackbeat),
+                     bpm + "patron dembow en el bombo y la caja" });
     all.push_back (
         { latinPopGenre, 0.85 * h.dembow * tempoFit (h.bpm, 101.0, 106.0, 4.0), bpm + "patron dembow ligero, tempo de pop latino" });
+    all.push_back ({ latinPopGenre, h.dembow * popBackbeat, bpm + "patron dembow con caja en 2 y 4, de pop latino" });
 
     const double trapTempo = tempoFit (h.bpm, 130.0, 170.0, 8.0);
     // Rolls over a loop without a backbeat are trap though its clap is lost on the 808's tail.

@@ -59,11 +59,12 @@ std::vector<double> lightStrokes (const std::vector<Accent>& strokes)
     return beats;
 }
 
-double rollShareOf (const std::vector<double>& beats)
+// Which strokes are in rolls.
+std::vector<bool> inRolls (const std::vector<double>& beats)
 {
-    if (beats.size() < 2)
-        return 0.0;
     std::vector<bool> inRoll (beats.size(), false);
+    if (beats.size() < 2)
+        return inRoll;
     size_t runStart = 0; // the first stroke of the current run of even short gaps
     for (size_t i = 1; i <= beats.size(); ++i)
     {
@@ -76,7 +77,7 @@ double rollShareOf (const std::vector<double>& beats)
         // A gap that breaks the run may start the next one.
         runStart = (i < beats.size() && beats[i] - beats[i - 1] < rollGapBelow) ? i - 1 : i;
     }
-    return (double) std::count (inRoll.begin(), inRoll.end(), true) / (double) beats.size();
+    return inRoll;
 }
 
 } // namespace
@@ -85,13 +86,24 @@ GrooveFeel detail::grooveFeelOf (const std::vector<Accent>& strokes)
 {
     GrooveFeel feel;
     const auto beats = lightStrokes (strokes);
+    const auto inRoll = inRolls (beats);
+    const auto rolled = std::count (inRoll.begin(), inRoll.end(), true);
+    feel.rollShare = beats.empty() ? 0.0 : (double) rolled / (double) beats.size();
 
-    // The strokes off the beat, by where they sit in it.
+    // The strokes off the beat, by where they sit in it. A roll is a burst
+    // over the grid, not the grid: a straight loop's sixteenth-triplet rolls
+    // do not make its topline triplets. Only a loop that plays nothing but
+    // rolls is measured on them.
     std::vector<double> phases;
-    for (double beat : beats)
-        if (const double phase = phaseOf (beat); phase > onGrid && phase < 1.0 - onGrid)
-            phases.push_back (phase);
-    feel.strokes = (int) phases.size();
+    int offBeat = 0;
+    for (size_t i = 0; i < beats.size(); ++i)
+        if (const double phase = phaseOf (beats[i]); phase > onGrid && phase < 1.0 - onGrid)
+        {
+            ++offBeat;
+            if (! inRoll[i] || rolled == (std::ptrdiff_t) beats.size())
+                phases.push_back (phase);
+        }
+    feel.strokes = offBeat;
     if (phases.empty())
         return feel;
 
@@ -126,7 +138,6 @@ GrooveFeel detail::grooveFeelOf (const std::vector<Accent>& strokes)
     feel.sixteenthShare = sixteenths / total;
     feel.eighthShare = eighths / total;
     feel.swing = ! sixteenthSwing.empty() ? median (sixteenthSwing) : median (eighthSwing);
-    feel.rollShare = rollShareOf (beats);
     return feel;
 }
 
