@@ -3,6 +3,9 @@
 
 #include "PluginProcessor.h"
 
+#include "Document.h"
+#include "Player.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +27,7 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     // What plays now, as a project reopened plays it: its view, its sound
     // and its transposition, on the instrument's own clock, with the
     // keyboard on and none of its choices known yet.
-    const auto data = musicalDocument.playbackSnapshot();
+    const auto data = musicalDocument->playbackSnapshot();
     data->keyChoicesKnown = 0;
     auto settings = shared.playerSettings();
     settings.keyboard = true;
@@ -61,13 +64,13 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
 
 bool TQProcessor::exportAudio (const juce::File& target, bool withDrums, int layer) const
 {
-    return render (musicalDocument.snapshot (withDrums, layer), target);
+    return render (musicalDocument->snapshot (withDrums, layer), target);
 }
 
 bool TQProcessor::beginExport (const juce::File& target, bool package, bool withDrums, int layer)
 {
     const auto note = hostTempoNote();
-    return exports.begin (musicalDocument.snapshot (withDrums, layer), target, package, note.isEmpty() ? note : " (" + note + ")");
+    return exports.begin (musicalDocument->snapshot (withDrums, layer), target, package, note.isEmpty() ? note : " (" + note + ")");
 }
 
 juce::String TQProcessor::exportStatus() const

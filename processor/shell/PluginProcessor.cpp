@@ -1,18 +1,56 @@
 #include "PluginProcessor.h"
 
+#include "Document.h"
+#include "Player.h"
+
 #include <algorithm>
 #include <exception>
 #include <utility>
 
-TQProcessor::TQProcessor() : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+static_assert (TQProcessor::numVoices == Player::numVoices);
+static_assert (TQProcessor::firstIdeaKey == Player::firstIdeaKey);
+static_assert (TQProcessor::firstShiftKey == Player::firstShiftKey);
+static_assert (TQProcessor::beatsPerBar == Player::beatsPerBar);
+
+TQProcessor::TQProcessor() :
+    AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    musicalDocument (std::make_unique<Document> (shared, handOff,
+                                                 [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); })),
+    player (std::make_unique<Player> (shared, &played)),
+    exports (Player::makeOffline, exportProgress)
 {
-    musicalDocument.composeFirstIdeas();
+    musicalDocument->composeFirstIdeas();
     startKeyboardTimer();
 }
 
 TQProcessor::~TQProcessor()
 {
     stopTimer();
+}
+
+DocumentCommands& TQProcessor::document() noexcept
+{
+    return *musicalDocument;
+}
+
+const DocumentCommands& TQProcessor::document() const noexcept
+{
+    return *musicalDocument;
+}
+
+void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    musicalDocument->save (destData);
+}
+
+void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    musicalDocument->load (data, sizeInBytes);
+}
+
+bool TQProcessor::loadState (const void* data, int sizeInBytes)
+{
+    return musicalDocument->load (data, sizeInBytes);
 }
 
 juce::String TQProcessor::hostTempoNote() const
@@ -27,7 +65,7 @@ juce::String TQProcessor::hostTempoNote() const
 //==============================================================================
 void TQProcessor::prepareToPlay (double sampleRate, int)
 {
-    player.prepare (sampleRate);
+    player->prepare (sampleRate);
 }
 
 // The notes still sounding keep their marks: the flush of the first block
@@ -45,13 +83,18 @@ void TQProcessor::reset()
 
 void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    player.process (buffer, midi, handOff.acquire(), getPlayHead(), getSampleRate());
+    player->process (buffer, midi, handOff.acquire(), getPlayHead(), getSampleRate());
     handOff.release();
 }
 
 void TQProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    player.processBypassed (buffer, midi);
+    player->processBypassed (buffer, midi);
+}
+
+bool TQProcessor::ambienceAsleep() const noexcept
+{
+    return player->ambienceAsleep();
 }
 
 bool TQProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Document.h"
+#include "DocumentCommands.h"
 #include "Engine.h"
 #include "Exports.h"
 #include "PlaybackData.h"
 #include "PlayedNotes.h"
-#include "Player.h"
 #include "PlayerControls.h"
 #include "SharedSwitches.h"
 #include "SnapshotHandOff.h"
@@ -19,6 +18,9 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class Document;
+class Player;
 
 // The host-facing processor. It owns the rooms and keeps the one interface
 // the window, the tools and the tests use:
@@ -38,7 +40,9 @@ class TQProcessor final : public juce::AudioProcessor, private juce::Timer
     SharedSwitches shared;
     // Declared first: the document's views are read from the first block on.
     SnapshotHandOff<::PlaybackData> handOff;
-    Document musicalDocument { shared, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } };
+    // The document and the player are the shell's own: the window and the
+    // tools see the document's commands only, and the player not at all.
+    std::unique_ptr<Document> musicalDocument;
     PlayerControls controls { shared };
 
 public:
@@ -49,16 +53,17 @@ public:
     using LoadFindings = DocumentCommands::LoadFindings;
     using IdeaShape = DocumentCommands::IdeaShape;
 
+    // The player's numbers (PluginProcessor.cpp checks that they agree).
     static constexpr int numIdeas = PlaybackData::numIdeas;
-    static constexpr int numVoices = Player::numVoices;
+    static constexpr int numVoices = 40;
     static constexpr size_t maxUndoSteps = DocumentCommands::maxUndoSteps;
     // The version the saved documents carry.
     static constexpr int stateVersion = DocumentCommands::stateVersion;
 
     // The keyboard's control keys.
-    static constexpr int firstIdeaKey = Player::firstIdeaKey;   // C1 chooses the first idea, G1 the eighth
-    static constexpr int firstShiftKey = Player::firstShiftKey; // C2 plays as written, B2 eleven semitones up
-    static constexpr int beatsPerBar = Player::beatsPerBar;
+    static constexpr int firstIdeaKey = 36;  // C1 chooses the first idea, G1 the eighth
+    static constexpr int firstShiftKey = 48; // C2 plays as written, B2 eleven semitones up
+    static constexpr int beatsPerBar = 4;
 
     TQProcessor();
     ~TQProcessor() override;
@@ -69,8 +74,8 @@ public:
     // the user's sample and what a load found. Its views that change under
     // its lock (the chosen idea, the scope, the chosen section, the count of
     // accepted state loads) are read anywhere.
-    DocumentCommands& document() noexcept { return musicalDocument; }
-    const DocumentCommands& document() const noexcept { return musicalDocument; }
+    DocumentCommands& document() noexcept;
+    const DocumentCommands& document() const noexcept;
 
     // The switches the message thread and the audio thread share: the window
     // changes them through playerControls(), and reads them, like the tests
@@ -136,7 +141,7 @@ public:
     //==============================================================================
     // Whether the ambience sleeps: its tails have died and it is skipped until
     // the next sound (read on the audio thread, or between blocks).
-    bool ambienceAsleep() const noexcept { return player.ambienceAsleep(); }
+    bool ambienceAsleep() const noexcept;
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -170,12 +175,12 @@ public:
 
     // The whole state as one wrapped "VLOOM" document; project files carry the
     // same bytes.
-    void getStateInformation (juce::MemoryBlock& destData) override { musicalDocument.save (destData); }
-    void setStateInformation (const void* data, int sizeInBytes) override { musicalDocument.load (data, sizeInBytes); }
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     // The same load, reporting whether the data was a document it could use
     // (false leaves the state untouched).
-    bool loadState (const void* data, int sizeInBytes) { return musicalDocument.load (data, sizeInBytes); }
+    bool loadState (const void* data, int sizeInBytes);
 
 private:
     // Tests reach the exports' status lock (to hold an export's last step
@@ -197,10 +202,10 @@ private:
     int playedFindingCount = 0;
 
     // What plays, on the audio thread.
-    Player player { shared, &played };
+    std::unique_ptr<Player> player;
 
     // The exports and their thread, each render on a player of its own.
-    Exports exports { Player::makeOffline, exportProgress };
+    Exports exports;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
 };

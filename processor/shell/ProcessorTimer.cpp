@@ -4,6 +4,8 @@
 
 #include "PluginProcessor.h"
 
+#include "Document.h"
+
 #include <set>
 
 namespace
@@ -43,9 +45,9 @@ void TQProcessor::timerCallback()
     {
         seenChoices = choices;
         seenShift = shift;
-        musicalDocument.takeKeyboardChoices();
+        musicalDocument->takeKeyboardChoices();
     }
-    musicalDocument.followTempoForHumanFeel();
+    musicalDocument->followTempoForHumanFeel();
     listenToPlayedNotes();
 }
 
