@@ -14,12 +14,15 @@ inline constexpr const char* play = "play";
 inline constexpr const char* followHost = "followHost";
 inline constexpr const char* gain = "gain";
 inline constexpr const char* genreList = "genreList";
+inline constexpr const char* genreOffer = "genreOffer";
 inline constexpr const char* styleList = "styleList";
 inline constexpr const char* rootList = "rootList";
 inline constexpr const char* modeList = "modeList";
 inline constexpr const char* scopeList = "scopeList";
 inline constexpr const char* sectionList = "sectionList";
+inline constexpr const char* sectionChordsList = "sectionChordsList";
 inline constexpr const char* exportLayerList = "exportLayerList";
+inline constexpr const char* glideBend = "glideBend";
 
 // "idea1" ... "idea8", by the idea's number.
 inline juce::String ideaButton (int number)

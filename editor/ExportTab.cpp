@@ -50,6 +50,7 @@ void ExportTab::addTo (juce::Component& surface)
                                                                          &includeDrumsToggle, &glideBendToggle, &progressBar })
         surface.addAndMakeVisible (c);
     exportLayerBox.setComponentID (controlId::exportLayerList);
+    glideBendToggle.setComponentID (controlId::glideBend);
     glideBendToggle.setTooltip ("GLIDE PB: los glides del 808 salen como pitch bend (rango +-12 semitonos) en la salida MIDI y en los "
                                 "MIDI exportados, para instrumentos sin glide legato. Apagado: notas que se solapan.");
     glideBendToggle.onClick = [this]

@@ -5,6 +5,7 @@
 
 #include "GenreOffer.h"
 
+#include "ControlIds.h"
 #include "Palette.h"
 
 namespace tq::ui
@@ -34,6 +35,7 @@ GenreOffer::~GenreOffer()
 void GenreOffer::addTo (juce::Component& surface)
 {
     surface.addChildComponent (button);
+    button.setComponentID (controlId::genreOffer);
     button.setLookAndFeel (&look);
     button.setColour (juce::TextButton::buttonColourId, tq::palette::buttonFill);
     button.setColour (juce::ComboBox::outlineColourId, tq::palette::outline);

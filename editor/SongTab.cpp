@@ -33,6 +33,7 @@ void SongTab::addTo (juce::Component& surface)
         surface.addAndMakeVisible (b);
     scopeBox.setComponentID (controlId::scopeList);
     sectionBox.setComponentID (controlId::sectionList);
+    sectionChordsBox.setComponentID (controlId::sectionChordsList);
     scopeBox.addItemList ({ "Idea - 4 compases", "Seccion elegida", "Cancion completa" }, 1);
     sectionChordsBox.setTooltip ("Acordes de todas las secciones de este tipo (versos, precoros, coros o puente): una progresion "
                                  "de la lista o Como la idea. Todas sus capas los siguen; las demas secciones se conservan.");

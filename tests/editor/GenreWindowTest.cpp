@@ -16,16 +16,9 @@ using namespace tqtest;
 class GenreWindow : public Window
 {
 public:
-    juce::ComboBox& genreList() { return list ("Clasico"); }
-    // Idea button n (1...8), by its place: a genre names its ideas without their numbers in front.
-    juce::TextButton& ideaAt (int number)
-    {
-        const juce::Rectangle<int> place (20 + 78 * (number - 1), 208, 72, 36);
-        auto* b = findComponent<juce::TextButton> (*editor, [&place] (juce::TextButton& c) { return c.getBounds() == place; });
-        if (b == nullptr)
-            throw std::runtime_error ("no idea button");
-        return *b;
-    }
+    juce::ComboBox& genreList() { return byId<juce::ComboBox> (tq::ui::controlId::genreList); }
+    // Idea button n (1...8), by its ID: a genre names its ideas without their numbers in front.
+    juce::TextButton& ideaAt (int number) { return byId<juce::TextButton> (tq::ui::controlId::ideaButton (number)); }
     juce::Image picture() { return editor->createComponentSnapshot (editor->getLocalBounds()); }
 
     int notices (const std::function<void()>& action)
@@ -81,8 +74,8 @@ class GenreOfferWindow : public GenreWindow
 public:
     juce::TextButton* offer()
     {
-        return findComponent<juce::TextButton> (*editor, [] (juce::TextButton& b)
-                                                { return b.getBounds() == juce::Rectangle<int> (472, 110, 160, 30) && b.isVisible(); });
+        auto& b = byId<juce::TextButton> (tq::ui::controlId::genreOffer);
+        return b.isVisible() ? &b : nullptr;
     }
     // The loop is heard in the background: the answer comes through the message loop.
     juce::TextButton* waitForOffer (int limitMilliseconds = 3000)
@@ -166,7 +159,8 @@ TEST_F (GenreWindow, GlidePbInTheExportTabSendsTheGlidesAsBendWithOneNotice)
 {
     editor->showTab (2);
     pumpMessages (30);
-    auto& toggle = button ("GLIDE PB");
+    auto& toggle = byId<juce::Button> (tq::ui::controlId::glideBend);
+    EXPECT_EQ (toggle.getButtonText(), "GLIDE PB");
     EXPECT_TRUE (toggle.isShowing());
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (notices ([&] { click (toggle); }), 1);
@@ -196,7 +190,7 @@ TEST_F (GenreWindow, ARestoredProjectShowsItsGenre)
     ASSERT_TRUE (other.loadState (state.getData(), (int) state.getSize()));
     std::unique_ptr<TQEditor> window (dynamic_cast<TQEditor*> (other.createEditorIfNeeded()));
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (tqtest::list (*window, "Clasico").getText(), "Pop latino");
+    EXPECT_EQ (tqtest::byId<juce::ComboBox> (*window, tq::ui::controlId::genreList).getText(), "Pop latino");
     const auto name = tq::genreIdeaName (other.document().idea (0));
     EXPECT_NO_THROW (tqtest::button (*window, name.containsChar (':') ? name.upToFirstOccurrenceOf (":", false, false).trim() : name));
 }

@@ -138,7 +138,7 @@ TEST_F (Session, FollowingTheHostTheWindowShowsItsTransportAndExportsAtItsTempo)
         return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).getPixelAt (x, 420).getBrightness() > 0.3f;
     };
     const auto playButton = [this]
-    { return findComponent<juce::TextButton> (*editor, [] (juce::TextButton& b) { return b.getBounds() == juce::Rectangle<int> (644, 110, 116, 30); }); };
+    { return &byId<juce::TextButton> (tq::ui::controlId::play); };
 
     // The host plays at beat 8 of the idea, at 97 BPM.
     host.set (true, 97.0, 8.0);

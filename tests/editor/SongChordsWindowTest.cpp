@@ -15,14 +15,14 @@ using namespace tqtest;
 class SongChordsWindow : public Window
 {
 public:
-    juce::ComboBox& sectionChordsList() { return list ("Como la idea"); }
+    juce::ComboBox& sectionChordsList() { return byId<juce::ComboBox> (tq::ui::controlId::sectionChordsList); }
     juce::Image picture() { return editor->createComponentSnapshot (editor->getLocalBounds()); }
 };
 
 TEST_F (SongChordsWindow, AChorusGetsItsChordsFromTheListAndTheOtherSectionsStay)
 {
     createSong();
-    click (button ("2  CANCION"));
+    click (byId<juce::Button> (tq::ui::controlId::tabButton (2)));
     click (button ("CORO 1"));
     pumpMessages (60);
     ASSERT_TRUE (sectionChordsList().isVisible());
@@ -81,10 +81,10 @@ using namespace tqtest;
 // sections in their parts, as the README shows it.
 TEST_F (SongChordsWindow, ATrapSongsChorusesGetTheirChords)
 {
-    ASSERT_TRUE (pickFromMenu (list ("Clasico"), "Trap"));
+    ASSERT_TRUE (pickFromMenu (byId<juce::ComboBox> (tq::ui::controlId::genreList), "Trap"));
     createSong();
     ASSERT_EQ (processor.document().arrangement().genre, tq::trapGenre);
-    click (button ("2  CANCION"));
+    click (byId<juce::Button> (tq::ui::controlId::tabButton (2)));
     click (button ("CORO 1"));
     pumpMessages (60);
     const auto before = processor.document().arrangement();
