@@ -7,6 +7,9 @@
 #include <exception>
 #include <utility>
 
+namespace tq::document
+{
+
 namespace
 {
 
@@ -278,3 +281,5 @@ std::shared_ptr<PlaybackData> Document::playbackSnapshot() const
     const juce::ScopedLock lock (stateLock);
     return playbackData();
 }
+
+} // namespace tq::document

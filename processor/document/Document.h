@@ -19,6 +19,9 @@ namespace tq::state
 class StateAttributes;
 }
 
+namespace tq::document
+{
+
 // The musical document: the eight ideas, the song, the rhythm, the settings,
 // undo, the seed, what a load kept, and the user's sample; the commands that
 // change it and the state format that saves and restores it.
@@ -195,3 +198,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Document)
 };
+
+} // namespace tq::document

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+namespace tq::document
+{
+
 namespace
 {
 constexpr size_t maxIdeaUndoSteps = 32;
@@ -149,3 +152,5 @@ void Document::followTempoForHumanFeel()
     if (human > 0 && ! juce::exactlyEqual (switches.heardTempo(), humanTempo))
         publish();
 }
+
+} // namespace tq::document

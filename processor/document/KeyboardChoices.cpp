@@ -6,6 +6,9 @@
 
 #include <utility>
 
+namespace tq::document
+{
+
 void Document::takeKeyboardChoices()
 {
     Edit edit (*this);
@@ -30,3 +33,5 @@ void Document::supersedeKeyChoices() noexcept
 {
     takenChoices = switches.landedChoices.load();
 }
+
+} // namespace tq::document

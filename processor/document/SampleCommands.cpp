@@ -3,6 +3,9 @@
 
 #include "Document.h"
 
+namespace tq::document
+{
+
 void Document::takeSample (const juce::String& path, const tq::Harmony& found)
 {
     const Edit edit (*this);
@@ -15,3 +18,5 @@ std::optional<Document::Sample> Document::sample() const
     const juce::ScopedLock lock (stateLock);
     return currentSample;
 }
+
+} // namespace tq::document

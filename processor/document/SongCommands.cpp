@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+namespace tq::document
+{
+
 void Document::remember()
 {
     history.push_back (arrangedSong);
@@ -203,3 +206,5 @@ tq::Song Document::song() const
     const auto [start, length] = range();
     return tq::extract (asPlayed (activeSong()), start, length);
 }
+
+} // namespace tq::document

@@ -12,10 +12,15 @@
 
 #include <cstddef>
 
+namespace tq::document
+{
 class Document;
+}
 
 namespace tq::state
 {
+
+using tq::document::Document;
 
 // The tempo read when a document names none, for the instrument and for the
 // loop: the instrument's own starting tempo.

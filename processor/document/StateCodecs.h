@@ -15,6 +15,8 @@
 namespace tq::state
 {
 
+using tq::document::Document;
+
 // Chosen chords: the key's own as their degrees 1...7 ("6-4-1-5"), others as
 // numerals ("1-4-V-1", "1-bVII-4-1"), marked "propia:" when the user wrote
 // them bar by bar rather than picked them from the list. Automatic when the

@@ -14,6 +14,9 @@
 
 #include <utility>
 
+namespace tq::document
+{
+
 using namespace tq::state;
 
 namespace
@@ -161,3 +164,5 @@ void Document::forgetMissingLoop()
     kept.description = {};
     kept.sourceBpm = defaultTempo;
 }
+
+} // namespace tq::document

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+namespace tq::exports
+{
+
 namespace
 {
 
@@ -198,3 +201,5 @@ void Exports::run()
     }
     progress = ok ? 1.0f : 0.0f;
 }
+
+} // namespace tq::exports

@@ -9,6 +9,11 @@
 #include <atomic>
 #include <functional>
 
+struct TQProcessorTestAccess;
+
+namespace tq::exports
+{
+
 // The exports: renders of what plays into files, sounding exactly as
 // playback does, and the background thread that writes one WAV or a stems
 // package while the host plays on. Each render drives a player of its own,
@@ -51,7 +56,7 @@ public:
 
 private:
     // Tests hold the status lock to keep an export's last step still.
-    friend struct TQProcessorTestAccess;
+    friend struct ::TQProcessorTestAccess;
 
     void run() override;
     bool renderPackage (const RenderSpec& request, juce::File& folder);
@@ -65,3 +70,5 @@ private:
     mutable juce::CriticalSection statusLock;
     juce::String statusText; // under statusLock
 };
+
+} // namespace tq::exports

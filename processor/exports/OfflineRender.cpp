@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace tq::exports
+{
+
 namespace
 {
 
@@ -161,3 +164,5 @@ bool Exports::renderWith (const MakeOfflinePlayer& makePlayer, const PlaybackDat
         return false;
     return tq::moveIntoPlaceDurably (temporary.getFile(), file);
 }
+
+} // namespace tq::exports

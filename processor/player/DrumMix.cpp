@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 
+namespace tq::player
+{
+
 namespace
 {
 
@@ -109,3 +112,5 @@ void Player::mixDrums (const Playing& what, const tq::Rhythm& rhythm, juce::Audi
         right[i] += level * (sourceRight[i0] + frac * (sourceRight[i1] - sourceRight[i0]));
     }
 }
+
+} // namespace tq::player

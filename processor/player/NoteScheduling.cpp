@@ -10,6 +10,9 @@
 #include <limits>
 #include <utility>
 
+namespace tq::player
+{
+
 namespace
 {
 
@@ -255,3 +258,5 @@ void Player::sendScheduled (juce::MidiBuffer& midi, int rangeEnd, bool wraps)
         group = next;
     }
 }
+
+} // namespace tq::player

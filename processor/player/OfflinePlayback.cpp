@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace tq::player
+{
+
 namespace
 {
 
@@ -32,3 +35,5 @@ std::unique_ptr<OfflinePlayer> Player::makeOffline (SharedSwitches& switches, do
 {
     return std::make_unique<OfflinePlayback> (switches, sampleRate);
 }
+
+} // namespace tq::player

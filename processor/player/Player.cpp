@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tq::player
+{
+
 namespace
 {
 
@@ -335,3 +338,5 @@ bool Player::anyVoiceSounding() const noexcept
             return true;
     return false;
 }
+
+} // namespace tq::player

@@ -19,6 +19,9 @@ namespace tq::voice
 class Voice;
 }
 
+namespace tq::player
+{
+
 // What plays: the clock and playhead, the scheduling of the notes, the table
 // of sounding notes and their note-offs, the keyboard's control keys, the
 // drums, the voice and the ambience.
@@ -170,3 +173,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };
+
+} // namespace tq::player

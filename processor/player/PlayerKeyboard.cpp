@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <utility>
 
+namespace tq::player
+{
+
 namespace
 {
 
@@ -135,3 +138,5 @@ void Player::switchToChosenIdea (const PlaybackData& data, juce::MidiBuffer& mid
     switches.preset = tq::defaultPreset (data.ideas[(size_t) keyIdea].direction);
     pushPreset();
 }
+
+} // namespace tq::player

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+using tq::document::Document;
+using tq::exports::Exports;
+using tq::player::Player;
+
 namespace
 {
 

@@ -7,6 +7,10 @@
 #include <exception>
 #include <utility>
 
+using tq::document::Document;
+using tq::exports::Exports;
+using tq::player::Player;
+
 static_assert (TQProcessor::numVoices == Player::numVoices);
 static_assert (TQProcessor::firstIdeaKey == Player::firstIdeaKey);
 static_assert (TQProcessor::firstShiftKey == Player::firstShiftKey);

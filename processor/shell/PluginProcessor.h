@@ -19,8 +19,14 @@
 #include <utility>
 #include <vector>
 
+namespace tq::document
+{
 class Document;
+}
+namespace tq::player
+{
 class Player;
+}
 
 // The host-facing processor. It owns the rooms and keeps the one interface
 // the window, the tools and the tests use:
@@ -42,7 +48,7 @@ class TQProcessor final : public juce::AudioProcessor, private juce::Timer
     SnapshotHandOff<::PlaybackData> handOff;
     // The document and the player are the shell's own: the window and the
     // tools see the document's commands only, and the player not at all.
-    std::unique_ptr<Document> musicalDocument;
+    std::unique_ptr<tq::document::Document> musicalDocument;
     PlayerControls controls { shared };
 
 public:
@@ -202,10 +208,10 @@ private:
     int playedFindingCount = 0;
 
     // What plays, on the audio thread.
-    std::unique_ptr<Player> player;
+    std::unique_ptr<tq::player::Player> player;
 
     // The exports and their thread, each render on a player of its own.
-    Exports exports;
+    tq::exports::Exports exports;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
 };

@@ -8,6 +8,10 @@
 
 #include <set>
 
+using tq::document::Document;
+using tq::exports::Exports;
+using tq::player::Player;
+
 namespace
 {
 
