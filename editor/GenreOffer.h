@@ -25,7 +25,7 @@ class GenreOffer final : public WindowPart
 {
 public:
     GenreOffer (TQProcessor& processor, WindowLink link);
-    ~GenreOffer();
+    ~GenreOffer() override;
 
     // Puts the offer on the design surface, hidden until a genre is heard.
     void addTo (juce::Component& surface) override;

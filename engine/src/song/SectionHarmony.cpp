@@ -63,6 +63,9 @@ int nearestOf (int pitch, const std::array<int, 7>& classes)
     return nearestIn (pitch, classes);
 }
 
+namespace
+{
+
 // The chord's tones that the chord layer sounds in a bar of the section (a
 // genre's parts often leave out the composer's seventh), or all its tones
 // where the layer is silent.
@@ -77,6 +80,8 @@ std::vector<int> soundingTones (const std::vector<Note>& notes, const BarHarmony
                 sounding.push_back (pc);
     return sounding.empty() ? bar.chordTones : sounding;
 }
+
+} // namespace
 
 void fitToHarmony (std::vector<Note>& notes, const SectionHarmony& harmony)
 {
