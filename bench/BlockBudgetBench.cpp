@@ -53,7 +53,7 @@ std::vector<Block> runSession()
     // What happens when: the host plays, stops long enough for the tails to
     // die and the ambience to sleep, plays again, jumps twice, the state is
     // restored while it plays, and it stops again.
-    const std::vector<Script> script { { 0.0, "play" },  { 6.0, "stop" },    { 16.0, "play" }, { 20.0, "jump" },
+    const std::vector<Script> script { { 0.0, "play" },  { 6.0, "stop" },     { 16.0, "play" }, { 20.0, "jump" },
                                        { 23.0, "jump" }, { 25.0, "restore" }, { 27.0, "stop" } };
     std::vector<Block> blocks;
     double quarterNotes = 0.0;

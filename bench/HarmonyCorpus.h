@@ -85,8 +85,8 @@ struct Tally
     juce::String confusion() const
     {
         const auto share = [&] (Relation r) { return juce::String ((double) relations[(size_t) r] / std::max (excerpts, 1), 3); };
-        return "same " + share (same) + ", fifth " + share (fifth) + ", relative " + share (relative) + ", parallel " + share (parallel)
-               + ", other " + share (other);
+        return "same " + share (same) + ", fifth " + share (fifth) + ", relative " + share (relative) + ", parallel " + share (parallel) +
+               ", other " + share (other);
     }
     double key() const { return excerpts > 0 ? ours / excerpts : 0.0; }
     double quality() const { return (double) qualityRight / std::max (bars, 1); }

@@ -46,7 +46,8 @@ int main (int argc, char** argv)
         juce::StringArray options;
         for (int i = 2; i < argc; ++i)
             options.add (argv[i]);
-        if (options.contains ("--songs") || (folder.getChildFile ("songs.tsv").existsAsFile() && ! folder.getChildFile ("truth.tsv").existsAsFile()))
+        if (options.contains ("--songs") ||
+            (folder.getChildFile ("songs.tsv").existsAsFile() && ! folder.getChildFile ("truth.tsv").existsAsFile()))
             return wholeSongs (folder, options.contains ("--find-tempo"), options.contains ("--list"), options.contains ("--study"));
     }
     const bool tuning = argc > 2 && juce::String (argv[2]) == "--tune";
@@ -142,7 +143,8 @@ int main (int argc, char** argv)
         if (tuning)
             tune (all);
         const auto [major, minor] = learnProfiles (all, 1);
-        std::cout << "audio profiles learned on the tuned half:\n  major " << profileText (major) << "\n  minor " << profileText (minor) << "\n";
+        std::cout << "audio profiles learned on the tuned half:\n  major " << profileText (major) << "\n  minor " << profileText (minor)
+                  << "\n";
         return 0;
     }
 
@@ -172,10 +174,11 @@ int main (int argc, char** argv)
         std::cout << "  held out:           " << summed (tallies, kind, 1).confusion() << "\n";
         {
             const auto both = summed (tallies, kind), held = summed (tallies, kind, 1);
-            std::cout << "  relative always right: key " << juce::String (both.relativeKnown / std::max (both.excerpts, 1), 3) << ", held out "
-                      << juce::String (held.relativeKnown / std::max (held.excerpts, 1), 3) << "\n";
-            std::cout << "  labelled chords without the key's tonic chord: " << both.withoutTonic << " of " << both.excerpts << " (" << both.relativeTonicOnly
-                      << " with the relative's), held out " << held.withoutTonic << " of " << held.excerpts << " (" << held.relativeTonicOnly << ")\n";
+            std::cout << "  relative always right: key " << juce::String (both.relativeKnown / std::max (both.excerpts, 1), 3)
+                      << ", held out " << juce::String (held.relativeKnown / std::max (held.excerpts, 1), 3) << "\n";
+            std::cout << "  labelled chords without the key's tonic chord: " << both.withoutTonic << " of " << both.excerpts << " ("
+                      << both.relativeTonicOnly << " with the relative's), held out " << held.withoutTonic << " of " << held.excerpts
+                      << " (" << held.relativeTonicOnly << ")\n";
         }
         std::cout << "  plain finder:       " << summed (plain, kind).line() << "\n";
         std::cout << "  plain, held out:    " << summed (plain, kind, 1).line() << "\n";

@@ -32,7 +32,6 @@ struct SongFound
     double milliseconds = 0.0;
 };
 
-
 // A study of the learned-on half of the whole songs (the held-out half is
 // never heard here): what a whole song's chords say of its key beside the
 // pitch classes. For each song the key score of the pitch classes alone (the
@@ -57,7 +56,8 @@ void studySongs (const std::vector<WholeSong>& songs, const juce::File& folder)
             const auto file = folder.getChildFile (kind == 0 ? s.file : s.file.upToLastOccurrenceOf (".", false, false) + ".wav");
             if (! file.existsAsFile())
                 continue;
-            const auto heard = kind == 0 ? tq::detail::hearNotes (tq::detail::readPitchedNotes (file).notes, s.bpm, 0.0) : tq::detail::hearAudio (file, s.bpm);
+            const auto heard = kind == 0 ? tq::detail::hearNotes (tq::detail::readPitchedNotes (file).notes, s.bpm, 0.0)
+                                         : tq::detail::hearAudio (file, s.bpm);
             const auto chords = tq::detail::chordsOfBars (heard);
             tq::detail::FinderSettings none;
             none.firstChord = none.lastChord = none.bookends = none.minorBookends = none.cadence = 0.0;
@@ -74,10 +74,12 @@ void studySongs (const std::vector<WholeSong>& songs, const juce::File& folder)
                 tq::detail::Chroma rotated {};
                 for (int step = 0; step < 12; ++step)
                     rotated[(size_t) ((step + root) % 12)] = profile[(size_t) step];
-                const double ma = std::accumulate (evidence.begin(), evidence.end(), 0.0) / 12, mb = std::accumulate (rotated.begin(), rotated.end(), 0.0) / 12;
+                const double ma = std::accumulate (evidence.begin(), evidence.end(), 0.0) / 12,
+                             mb = std::accumulate (rotated.begin(), rotated.end(), 0.0) / 12;
                 double ab = 0, aa = 0, bb = 0;
                 for (size_t i = 0; i < 12; ++i)
-                    ab += (evidence[i] - ma) * (rotated[i] - mb), aa += (evidence[i] - ma) * (evidence[i] - ma), bb += (rotated[i] - mb) * (rotated[i] - mb);
+                    ab += (evidence[i] - ma) * (rotated[i] - mb), aa += (evidence[i] - ma) * (evidence[i] - ma),
+                        bb += (rotated[i] - mb) * (rotated[i] - mb);
                 x.base[(size_t) key] = ab / std::sqrt (aa * bb);
                 const auto tonic = [&] (const tq::detail::HeardChord& c)
                 { return c.root == root && (c.quality == tq::ChordQuality::minor || c.quality == tq::ChordQuality::diminished) == minor; };
@@ -113,8 +115,8 @@ void studySongs (const std::vector<WholeSong>& songs, const juce::File& folder)
             int best = 0;
             double bestScore = -1e9;
             for (int key = 0; key < 24; ++key)
-                if (const double v = x.base[(size_t) key] + wShare * x.tonicShare[(size_t) key] + wLast * x.last[(size_t) key] + wCad * x.cadences[(size_t) key]
-                                     + wEnds * x.sectionEnds[(size_t) key];
+                if (const double v = x.base[(size_t) key] + wShare * x.tonicShare[(size_t) key] + wLast * x.last[(size_t) key] +
+                                     wCad * x.cadences[(size_t) key] + wEnds * x.sectionEnds[(size_t) key];
                     v > bestScore)
                     bestScore = v, best = key;
             total += mirex (best % 12, best >= 12, x.song->root, x.song->minor);
@@ -129,16 +131,19 @@ void studySongs (const std::vector<WholeSong>& songs, const juce::File& folder)
             for (double last : { 0.0, 0.02, 0.05, 0.1 })
                 for (double cad : { 0.0, 0.2, 0.5, 1.0 })
                     for (double ends : { 0.0, 0.05, 0.1, 0.2 })
-                        std::cout << "  share " << share << " last " << last << " cadences " << cad << " section ends " << ends << ": " << evaluate (share, last, cad, ends, kind) << "\n";
+                        std::cout << "  share " << share << " last " << last << " cadences " << cad << " section ends " << ends << ": "
+                                  << evaluate (share, last, cad, ends, kind) << "\n";
     }
     for (const auto& x : seen)
     {
         const int t = x.song->root + (x.song->minor ? 12 : 0);
         const int r = x.song->minor ? (x.song->root + 3) % 12 : (x.song->root + 9) % 12 + 12;
-        std::cout << x.song->file << " " << x.kind << " true: base " << juce::String (x.base[(size_t) t], 3) << " share " << juce::String (x.tonicShare[(size_t) t], 2)
-                  << " last " << x.last[(size_t) t] << " cad " << juce::String (x.cadences[(size_t) t], 3) << " ends " << juce::String (x.sectionEnds[(size_t) t], 2)
-                  << " | relative: base " << juce::String (x.base[(size_t) r], 3) << " share " << juce::String (x.tonicShare[(size_t) r], 2) << " last "
-                  << x.last[(size_t) r] << " cad " << juce::String (x.cadences[(size_t) r], 3) << " ends " << juce::String (x.sectionEnds[(size_t) r], 2) << "\n";
+        std::cout << x.song->file << " " << x.kind << " true: base " << juce::String (x.base[(size_t) t], 3) << " share "
+                  << juce::String (x.tonicShare[(size_t) t], 2) << " last " << x.last[(size_t) t] << " cad "
+                  << juce::String (x.cadences[(size_t) t], 3) << " ends " << juce::String (x.sectionEnds[(size_t) t], 2)
+                  << " | relative: base " << juce::String (x.base[(size_t) r], 3) << " share " << juce::String (x.tonicShare[(size_t) r], 2)
+                  << " last " << x.last[(size_t) r] << " cad " << juce::String (x.cadences[(size_t) r], 3) << " ends "
+                  << juce::String (x.sectionEnds[(size_t) r], 2) << "\n";
     }
 }
 
@@ -154,8 +159,8 @@ int wholeSongs (const juce::File& folder, bool findTempo, bool listLearned, bool
         const auto f = juce::StringArray::fromTokens (lines[i], "\t", "");
         if (f.size() < 8)
             continue;
-        songs.push_back ({ f[0], f[1], f[2].getIntValue(), f[3].getIntValue() != 0, f[4].getDoubleValue(), f[5].getIntValue(), f[6].getIntValue(),
-                           f[7].getDoubleValue() });
+        songs.push_back ({ f[0], f[1], f[2].getIntValue(), f[3].getIntValue() != 0, f[4].getDoubleValue(), f[5].getIntValue(),
+                           f[6].getIntValue(), f[7].getDoubleValue() });
     }
     if (songs.empty())
     {
@@ -206,11 +211,12 @@ int wholeSongs (const juce::File& folder, bool findTempo, bool listLearned, bool
         }
         return t;
     };
-    const auto score = [] (const Tally& t) { return t.excerpts > 0 ? juce::String (t.key(), 3) + " (" + juce::String (t.excerpts) + ")" : juce::String ("-"); };
+    const auto score = [] (const Tally& t)
+    { return t.excerpts > 0 ? juce::String (t.key(), 3) + " (" + juce::String (t.excerpts) + ")" : juce::String ("-"); };
     const auto halves = [&] (int kind, const juce::String& variant, bool oneKey)
     {
-        return "learned-on " + score (tally (kind, 0, variant, oneKey)) + ", held-out " + score (tally (kind, 1, variant, oneKey)) + ", all "
-               + score (tally (kind, -1, variant, oneKey));
+        return "learned-on " + score (tally (kind, 0, variant, oneKey)) + ", held-out " + score (tally (kind, 1, variant, oneKey)) +
+               ", all " + score (tally (kind, -1, variant, oneKey));
     };
 
     int changing = 0;
@@ -248,22 +254,25 @@ int wholeSongs (const juce::File& folder, bool findTempo, bool listLearned, bool
     if (listLearned)
     {
         // Each song of the learned-on half: what was found beside the truth (the held-out half is never listed).
-        std::cout << "\nlearned-on songs: song kind variant truth | found (confidence) | alternatives | tempo found | first and last chords\n";
+        std::cout
+            << "\nlearned-on songs: song kind variant truth | found (confidence) | alternatives | tempo found | first and last chords\n";
         for (const auto& r : results)
         {
             if (r.song->half != 0)
                 continue;
             const auto key = [] (int root, bool minor) { return juce::String (root) + (minor ? "m" : ""); };
-            juce::String text = r.song->song + " " + (r.kind == 0 ? "MIDI " : "audio") + " " + r.variant.paddedRight (' ', 5) + " " + key (r.song->root, r.song->minor)
-                                + " | " + key (r.found.key.root, r.found.key.minor) + " (" + juce::String (r.found.key.confidence, 2) + ") "
-                                + juce::String (mirex (r.found.key.root, r.found.key.minor, r.song->root, r.song->minor), 1) + " |";
+            juce::String text = r.song->song + " " + (r.kind == 0 ? "MIDI " : "audio") + " " + r.variant.paddedRight (' ', 5) + " " +
+                                key (r.song->root, r.song->minor) + " | " + key (r.found.key.root, r.found.key.minor) + " (" +
+                                juce::String (r.found.key.confidence, 2) + ") " +
+                                juce::String (mirex (r.found.key.root, r.found.key.minor, r.song->root, r.song->minor), 1) + " |";
             for (const auto& a : r.found.alternatives)
                 text << " " << key (a.root, a.minor) << " " << juce::String (a.confidence, 2);
             text << " | " << juce::String (r.found.bpm, 1) << " |";
             if (! r.found.chords.empty())
             {
                 const auto name = [&] (const tq::BarChord& c) { return key (c.root, c.minor) + "@" + juce::String (c.bar); };
-                text << " " << name (r.found.chords.front()) << " ... " << name (r.found.chords.back()) << " of " << (int) r.found.chords.size();
+                text << " " << name (r.found.chords.front()) << " ... " << name (r.found.chords.back()) << " of "
+                     << (int) r.found.chords.size();
             }
             std::cout << text << "\n";
         }

@@ -15,8 +15,7 @@ void tune (const std::vector<Heard>& all)
         const auto t = score (all, s, true);
         Tally both = summed (t, 0);
         both.add (summed (t, 1));
-        return std::tuple { both.quality(), both.quality(),
-                            (double) both.barsRight / std::max (both.bars, 1) };
+        return std::tuple { both.quality(), both.quality(), (double) both.barsRight / std::max (both.bars, 1) };
     };
     double best = -1.0;
     for (double dim : { 0.0, 0.02, 0.04, 0.08, 1.0e9 })
@@ -33,8 +32,9 @@ void tune (const std::vector<Heard>& all)
                     {
                         best = value;
                         settings = s;
-                        std::cout << "chords: dim " << dim << " aug " << aug << " 7 " << seventh << " maj7 " << major7 << " clear " << clear << ": quality "
-                                  << quality << ", root and third " << rootAndThird << ", quality + seventh " << value << "\n";
+                        std::cout << "chords: dim " << dim << " aug " << aug << " 7 " << seventh << " maj7 " << major7 << " clear " << clear
+                                  << ": quality " << quality << ", root and third " << rootAndThird << ", quality + seventh " << value
+                                  << "\n";
                     }
                 }
     // How often a seventh named is labelled one, and a labelled one named,
@@ -56,7 +56,8 @@ void tune (const std::vector<Heard>& all)
                     for (const auto& c : harmony.chords)
                         if (c.bar == bar + 1)
                         {
-                            const bool namedSeventh = c.colour != tq::ChordColour::triad, labelSeventh = label->colour > 0 && label->colour != (int) tq::ChordColour::triad;
+                            const bool namedSeventh = c.colour != tq::ChordColour::triad,
+                                       labelSeventh = label->colour > 0 && label->colour != (int) tq::ChordColour::triad;
                             named += namedSeventh ? 1 : 0;
                             labelled += labelSeventh ? 1 : 0;
                             const bool right = namedSeventh && c.root == label->root && (int) c.colour == label->colour;
@@ -75,17 +76,18 @@ void tune (const std::vector<Heard>& all)
         for (double last : { 0.0, 0.025, 0.05 })
             for (double bookends : { 0.0, 0.05, 0.1, 0.2, 0.3, 0.4 })
                 for (double minorBookends : { 0.0, 0.05, 0.1, 0.2, 0.3 })
-                for (double cadence : { 0.0, 0.025, 0.05, 0.1 })
-                {
-                    auto s = chosenChords;
-                    s.firstChord = first, s.lastChord = last, s.bookends = bookends, s.minorBookends = minorBookends, s.cadence = cadence;
-                    const auto t = score (all, s, true);
-                    const double value = summed (t, 0).key() + summed (t, 1).key();
-                    std::cout << "phrase: first " << first << " last " << last << " both " << bookends << " minor " << minorBookends << " cadence " << cadence
-                              << ": key MIDI " << summed (t, 0).key() << ", audio " << summed (t, 1).key()
-                              << (value > best + 1.0e-9 ? "  best so far" : "") << "\n";
-                    best = std::max (best, value);
-                }
+                    for (double cadence : { 0.0, 0.025, 0.05, 0.1 })
+                    {
+                        auto s = chosenChords;
+                        s.firstChord = first, s.lastChord = last, s.bookends = bookends, s.minorBookends = minorBookends,
+                        s.cadence = cadence;
+                        const auto t = score (all, s, true);
+                        const double value = summed (t, 0).key() + summed (t, 1).key();
+                        std::cout << "phrase: first " << first << " last " << last << " both " << bookends << " minor " << minorBookends
+                                  << " cadence " << cadence << ": key MIDI " << summed (t, 0).key() << ", audio " << summed (t, 1).key()
+                                  << (value > best + 1.0e-9 ? "  best so far" : "") << "\n";
+                        best = std::max (best, value);
+                    }
 }
 
 std::pair<tq::detail::Chroma, tq::detail::Chroma> learnProfiles (const std::vector<Heard>& all, int kind)
@@ -154,8 +156,9 @@ void tuneHearing (const std::vector<Excerpt>& excerpts, const juce::File& folder
         tq::detail::FinderSettings s;
         s.audioMajor = major, s.audioMinor = minor;
         const auto t = summed (score (heard, s), 1);
-        std::cout << "hearing: level " << hearing.overtoneLevel << " falloff " << hearing.overtoneFalloff << " tolerance " << hearing.overtoneTolerance
-                  << " octaves " << (hearing.octaveOvertones ? 1 : 0) << ": key " << t.key() << "; " << t.confusion() << "\n";
+        std::cout << "hearing: level " << hearing.overtoneLevel << " falloff " << hearing.overtoneFalloff << " tolerance "
+                  << hearing.overtoneTolerance << " octaves " << (hearing.octaveOvertones ? 1 : 0) << ": key " << t.key() << "; "
+                  << t.confusion() << "\n";
     }
 }
 

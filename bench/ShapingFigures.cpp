@@ -48,8 +48,8 @@ tq::Rhythm denseRhythm()
 int main()
 {
     const std::pair<const char*, tq::Rhythm> rhythms[] = { { "demonstration", tqtest::demoRhythm() },
-                                                            { "boom-bap loop (imported)", tqtest::boomBapLoop() },
-                                                            { "dense sixteenths", denseRhythm() } };
+                                                           { "boom-bap loop (imported)", tqtest::boomBapLoop() },
+                                                           { "dense sixteenths", denseRhythm() } };
     std::printf ("Share of an idea's notes changed, over its eight ideas (mean, smallest, largest).\n\n");
     std::printf ("| rhythm | one step | eight steps | a take, motif locked | a take, nothing locked |\n| --- | --- | --- | --- | --- |\n");
     for (const auto& [name, rhythm] : rhythms)

@@ -64,8 +64,8 @@ int main()
         {
             const auto fromRoot = movement (chords, minor, tq::rootPositionVoicing);
             const auto led = movement (chords, minor, tq::ledVoicing);
-            std::printf ("| %s | %s | %.1f | %d | %.1f | %d |\n", tq::progressionName (chords, minor).toRawUTF8(), minor ? "menor" : "mayor",
-                         fromRoot.mean, fromRoot.most, led.mean, led.most);
+            std::printf ("| %s | %s | %.1f | %d | %.1f | %d |\n", tq::progressionName (chords, minor).toRawUTF8(),
+                         minor ? "menor" : "mayor", fromRoot.mean, fromRoot.most, led.mean, led.most);
             rootSum += fromRoot.mean;
             ledSum += led.mean;
             ++rows;

@@ -52,7 +52,8 @@ const std::vector<tq::Chord>& chordsOutsideTheKey (bool minor)
 
 constexpr std::array<tq::ChordColour, 6> colours { tq::ChordColour::style,   tq::ChordColour::triad,        tq::ChordColour::sixth,
                                                    tq::ChordColour::seventh, tq::ChordColour::majorSeventh, tq::ChordColour::add9 };
-constexpr std::array<const char*, 6> colourNames { "Color: del estilo", "Color: triada", "Color: 6", "Color: 7", "Color: maj7", "Color: add9" };
+constexpr std::array<const char*, 6> colourNames { "Color: del estilo", "Color: triada", "Color: 6",
+                                                   "Color: 7",          "Color: maj7",   "Color: add9" };
 
 } // namespace
 
@@ -63,9 +64,7 @@ void addNamedProgressions (juce::ComboBox& box, bool minor, int firstId)
         box.addItem (tq::progressionName (named[(size_t) i], minor), firstId + i);
 }
 
-ChordControls::ChordControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+ChordControls::ChordControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void ChordControls::addTo (juce::Component& surface)
 {
@@ -200,9 +199,10 @@ void ChordControls::attachHandlers()
         auto settings = processor.document().musicalSettings();
         settings.voicing = juce::jlimit (0, tq::numVoicings - 1, voicingBox.getSelectedId() - 1);
         processor.document().setMusicalSettings (settings);
-        link.say (settings.voicing == tq::ledVoicing
-                      ? juce::String ("Voicing conducido: cada acorde en la inversion mas cercana al anterior. La cancion existente se conserva.")
-                      : juce::String ("Voicing desde la fundamental. La cancion existente se conserva."));
+        link.say (
+            settings.voicing == tq::ledVoicing
+                ? juce::String ("Voicing conducido: cada acorde en la inversion mas cercana al anterior. La cancion existente se conserva.")
+                : juce::String ("Voicing desde la fundamental. La cancion existente se conserva."));
         link.refresh();
     };
 }

@@ -38,16 +38,16 @@ bool readProject (const juce::File& file, juce::MemoryBlock& data)
 
 } // namespace
 
-ExportTab::ExportTab (TQProcessor& owner, WindowLink windowLink, ChooseFile chooseFile)
-    : processor (owner), link (std::move (windowLink)), choose (std::move (chooseFile))
+ExportTab::ExportTab (TQProcessor& owner, WindowLink windowLink, ChooseFile chooseFile) :
+    processor (owner), link (std::move (windowLink)), choose (std::move (chooseFile))
 {
 }
 
 void ExportTab::addTo (juce::Component& surface)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &exportLayerBox, &saveMidiButton, &saveWavButton, &stemsButton,
-                                                                         &saveProjectButton, &openProjectButton, &dragButton,
-                                                                         &includeDrumsToggle, &glideBendToggle, &progressBar })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &exportLayerBox, &saveMidiButton, &saveWavButton, &stemsButton, &saveProjectButton,
+                                                   &openProjectButton, &dragButton, &includeDrumsToggle, &glideBendToggle, &progressBar })
         surface.addAndMakeVisible (c);
     exportLayerBox.setComponentID (controlId::exportLayerList);
     glideBendToggle.setComponentID (controlId::glideBend);
@@ -118,7 +118,7 @@ void ExportTab::chooseExport (Kind kind)
                 const auto target = result.withFileExtension (extension);
                 if (midi)
                     link.say (tq::exportMidi (view, tempo, target, layer, glideBend) ? "MIDI guardado con pistas y marcadores." + tempoNote
-                                                                          : "No se pudo guardar MIDI.");
+                                                                                     : "No se pudo guardar MIDI.");
                 else
                     processor.beginExport (target, false, includeDrumsToggle.getToggleState(), layer);
                 link.repaint();
@@ -169,7 +169,10 @@ juce::File ExportTab::writeDragFile()
     if (folder == juce::File())
         return {};
     const auto file = folder.getChildFile ("TQ-Motif-" + juce::String (juce::Time::currentTimeMillis()) + ".mid");
-    return tq::exportMidi (processor.document().song(), processor.switches().heardTempo(), file, chosenLayer(), processor.switches().glideBend.load()) ? file : juce::File();
+    return tq::exportMidi (processor.document().song(), processor.switches().heardTempo(), file, chosenLayer(),
+                           processor.switches().glideBend.load())
+               ? file
+               : juce::File();
 }
 
 //==============================================================================
@@ -192,9 +195,9 @@ void ExportTab::showProgress()
 
 void ExportTab::showIn (Tab tab)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &exportLayerBox, &includeDrumsToggle, &glideBendToggle, &saveMidiButton,
-                                                                         &dragButton, &saveWavButton, &stemsButton, &saveProjectButton,
-                                                                         &openProjectButton, &progressBar })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &exportLayerBox, &includeDrumsToggle, &glideBendToggle, &saveMidiButton, &dragButton,
+                                                   &saveWavButton, &stemsButton, &saveProjectButton, &openProjectButton, &progressBar })
         c->setVisible (tab == Tab::exports);
     glideBendToggle.setToggleState (processor.switches().glideBend.load(), juce::dontSendNotification);
 }

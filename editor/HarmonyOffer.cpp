@@ -53,8 +53,8 @@ juce::String chordNames (const tq::Harmony& found, int bars = barsNamed)
 
 } // namespace
 
-HarmonyOffer::HarmonyOffer (TQProcessor& owner, WindowLink windowLink, ChooseFile chooseFile)
-    : processor (owner), link (std::move (windowLink)), choose (std::move (chooseFile))
+HarmonyOffer::HarmonyOffer (TQProcessor& owner, WindowLink windowLink, ChooseFile chooseFile) :
+    processor (owner), link (std::move (windowLink)), choose (std::move (chooseFile))
 {
 }
 

@@ -11,13 +11,12 @@ namespace
 constexpr std::array<const char*, numTabs> tabLabels { "1  IDEAS", "2  CANCION", "3  EXPORTAR" };
 } // namespace
 
-HeaderControls::HeaderControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+HeaderControls::HeaderControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void HeaderControls::addTo (juce::Component& surface)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &importButton, &analyseButton, &playButton, &syncToggle, &bpmSlider })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &importButton, &analyseButton, &playButton, &syncToggle, &bpmSlider })
         surface.addAndMakeVisible (c);
     playButton.setComponentID (controlId::play);
     syncToggle.setComponentID (controlId::followHost);
@@ -70,7 +69,7 @@ void HeaderControls::attachHandlers()
         const auto view = processor.document().song();
         processor.document().generate (view.root, view.minor, false);
         link.say (processor.document().rhythm().imported ? "8 motivos nuevos guiados por tu WAV. La cancion anterior se conserva."
-                                              : "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.");
+                                                         : "DEMO: estas ideas usan ritmo interno. Importa tus drums para analizarlos.");
         onTab (Tab::ideas);
     };
     importButton.onClick = [this] { onImport(); };
@@ -80,7 +79,7 @@ void HeaderControls::show (Tab tab)
 {
     syncToggle.setToggleState (processor.switches().sync.load(), juce::dontSendNotification);
     playButton.setTooltip (processor.switches().sync.load() ? "Seguir host: el transporte de tu DAW inicia y detiene la reproduccion."
-                                                 : juce::String());
+                                                            : juce::String());
     for (int t = 0; t < (int) tabButtons.size(); ++t)
         tabButtons[(size_t) t].setToggleState ((Tab) t == tab, juce::dontSendNotification);
 }

@@ -37,8 +37,8 @@ public:
     // The play button says what a click would do now.
     void showPlaying();
 
-    std::function<void()> onImport;            // IMPORTAR DRUMS: choose the drums
-    std::function<void (Tab tab)> onTab;       // a tab button, or ANALIZAR back to the ideas
+    std::function<void()> onImport;              // IMPORTAR DRUMS: choose the drums
+    std::function<void (Tab tab)> onTab;         // a tab button, or ANALIZAR back to the ideas
     std::function<void (double bpm)> onTempoSet; // the user set the field
 
 private:

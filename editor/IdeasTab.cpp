@@ -1,8 +1,8 @@
 #include "IdeasTab.h"
 
 #include "Captions.h"
-#include "ControlIds.h"
 #include "ChoiceNames.h"
+#include "ControlIds.h"
 
 namespace tq::ui
 {
@@ -55,8 +55,8 @@ void IdeasTab::addTo (juce::Component& surface)
     styleBox.addItemList (tq::styleChoices(), 1);
     flowBox.addItemList (tq::grooveChoices(), 1);
     densityBox.addItemList (tq::densityChoices(), 1);
-    soundBox.addItemList ({ "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" },
-                          1);
+    soundBox.addItemList (
+        { "DI Dazira - keys", "ZE Ziro - pluck", "VA Dezez - pad", "RU Didad - bell", "RU Divu - lead", "RE Dorad - mallet" }, 1);
 
     attachHandlers();
 }
@@ -180,8 +180,9 @@ void IdeasTab::paint (juce::Graphics& g)
     // A genre idea is named in full under the ideas; the classic ones by the key to their codes.
     const auto chosen = processor.document().idea (processor.document().selected.load());
     caption (g,
-             chosen.genre != tq::classicGenre ? "Idea " + juce::String (processor.document().selected.load() + 1) + ": " + tq::genreIdeaName (chosen)
-                                              : juce::String ("NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos"),
+             chosen.genre != tq::classicGenre
+                 ? "Idea " + juce::String (processor.document().selected.load() + 1) + ": " + tq::genreIdeaName (chosen)
+                 : juce::String ("NOC: nocturno | OLD: clasico | S: sigue golpes | R: responde en huecos"),
              20, 244, 340);
 }
 

@@ -1,8 +1,8 @@
 #include "IntentAndKeyRow.h"
 
 #include "Captions.h"
-#include "ControlIds.h"
 #include "ChoiceNames.h"
+#include "ControlIds.h"
 
 namespace tq::ui
 {
@@ -12,9 +12,7 @@ namespace
 constexpr std::array<int, 3> quickKeyRoots { 0, 5, 9 };
 } // namespace
 
-IntentAndKeyRow::IntentAndKeyRow (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+IntentAndKeyRow::IntentAndKeyRow (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void IntentAndKeyRow::addTo (juce::Component& surface)
 {
@@ -62,8 +60,9 @@ void IntentAndKeyRow::attachHandlers()
     applyButton.onClick = [this]
     {
         processor.document().applyIntent (intentBox.getSelectedId() - 1);
-        link.say (processor.document().scope.load() == tq::ideaScope ? "Motivo variado. Escucha las propuestas."
-                                                          : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.");
+        link.say (processor.document().scope.load() == tq::ideaScope
+                      ? "Motivo variado. Escucha las propuestas."
+                      : "Variacion aplicada solo a la seccion elegida, si esta desbloqueada.");
         link.refresh();
     };
 }

@@ -10,9 +10,7 @@ namespace
 constexpr std::array<const char*, tq::numLayers> layerLabels { "Motivo", "Acordes", "Respuesta", "Bajo / 808", "Guia vocal" };
 } // namespace
 
-LayersAndMix::LayersAndMix (TQProcessor& owner) : processor (owner)
-{
-}
+LayersAndMix::LayersAndMix (TQProcessor& owner) : processor (owner) {}
 
 void LayersAndMix::addTo (juce::Component& surface)
 {

@@ -32,8 +32,8 @@ public:
         const float shackleWidth = body.getWidth() * 0.62f;
         const float lift = shut ? 0.0f : 3.0f;
         juce::Path shackle;
-        shackle.addCentredArc (body.getCentreX() + (shut ? 0.0f : 2.0f), body.getY() - lift, shackleWidth * 0.5f, area.getHeight() * 0.9f, 0.0f,
-                               -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+        shackle.addCentredArc (body.getCentreX() + (shut ? 0.0f : 2.0f), body.getY() - lift, shackleWidth * 0.5f, area.getHeight() * 0.9f,
+                               0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
         g.strokePath (shackle, juce::PathStrokeType (1.8f));
     }
 };

@@ -137,8 +137,7 @@ void NoteRoll::paintChordNames (juce::Graphics& g, const tq::Song& shown, float 
     g.setColour (tq::palette::text.withAlpha (0.85f));
     for (int bar = 0; bar < bars; ++bar)
         if (const auto& name = names[(size_t) bar]; name.isNotEmpty())
-            g.drawText (name,
-                        juce::Rectangle<float> (left + barWidth * (float) bar + 2.0f, top, barWidth - 4.0f, 10.0f),
+            g.drawText (name, juce::Rectangle<float> (left + barWidth * (float) bar + 2.0f, top, barWidth - 4.0f, 10.0f),
                         juce::Justification::centredLeft, true);
 }
 

@@ -144,8 +144,8 @@ private:
 
     // Every part, in the order they are put on the surface and drawn: the
     // window adds, lays out, shows and draws them by this one list.
-    const std::array<tq::ui::WindowPart*, 13> parts { &harmonyOffer, &header, &tempoOffer, &genreOffer, &ideas,  &shaping, &intentAndKey,
-                                                      &roll,         &chords, &song,       &layers,     &undo,   &exports };
+    const std::array<tq::ui::WindowPart*, 13> parts { &harmonyOffer, &header, &tempoOffer, &genreOffer, &ideas, &shaping, &intentAndKey,
+                                                      &roll,         &chords, &song,       &layers,     &undo,  &exports };
 
     // The processor's count of accepted state loads that this window has shown.
     int shownStateLoads = 0;

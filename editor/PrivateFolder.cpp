@@ -43,8 +43,7 @@ void removeDragOutFilesBefore (const juce::File& folder, juce::Time cutoff)
         struct stat info
         {
         };
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) &&
-            entry.getModificationTime() < cutoff)
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && entry.getModificationTime() < cutoff)
             file.deleteFile();
     }
 }

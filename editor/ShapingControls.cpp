@@ -12,9 +12,7 @@ namespace
 constexpr int humanSteps = 5; // the amount moves in fives
 } // namespace
 
-ShapingControls::ShapingControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+ShapingControls::ShapingControls (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void ShapingControls::addTo (juce::Component& surface)
 {

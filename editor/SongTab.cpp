@@ -16,13 +16,11 @@ constexpr int asTheIdeaId = 1;
 constexpr int firstNamedId = 2;
 
 // The sections of a kind as the notices name them, by SectionKind.
-constexpr std::array<const char*, tq::sectionKindCount> kindsInText { "la intro", "los versos", "los precoros",
-                                                                       "los coros", "el puente", "la salida" };
+constexpr std::array<const char*, tq::sectionKindCount> kindsInText { "la intro",  "los versos", "los precoros",
+                                                                      "los coros", "el puente",  "la salida" };
 } // namespace
 
-SongTab::SongTab (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+SongTab::SongTab (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void SongTab::addTo (juce::Component& surface)
 {
@@ -166,7 +164,8 @@ void SongTab::chooseSectionChords()
     const auto chords = id == asTheIdeaId ? std::nullopt : std::optional<tq::Chords> (named[(size_t) (id - firstNamedId)]);
     processor.document().setSectionChords (kind, chords);
     const juce::String which = kindsInText[(size_t) kind];
-    link.say (chords ? "Acordes " + tq::progressionName (*chords, song.minor) + " en " + which + ". Las demas secciones se conservan; puedes deshacer."
+    link.say (chords ? "Acordes " + tq::progressionName (*chords, song.minor) + " en " + which +
+                           ". Las demas secciones se conservan; puedes deshacer."
                      : "Acordes de la idea en " + which + ". Las demas secciones se conservan; puedes deshacer.");
     link.refresh();
 }
@@ -201,7 +200,8 @@ void SongTab::paint (juce::Graphics& g)
     else
     {
         caption (g,
-                 "60 compases | " + juce::String (song.beats * 60.0 / processor.switches().bpm.load()) + " segundos | Cambiar una seccion conserva las demas",
+                 "60 compases | " + juce::String (song.beats * 60.0 / processor.switches().bpm.load()) +
+                     " segundos | Cambiar una seccion conserva las demas",
                  20, 495, 560);
         caption (g, "ACORDES", 640, 497, 56);
     }

@@ -78,8 +78,8 @@ void TempoOffer::heard (const juce::File& file, double importedAt, const std::op
     offeredFile = file;
     offeredBpm = offered;
     button.setButtonText ("USAR " + tempoLabel (offered) + " BPM");
-    button.setTooltip ("Tempo del loop: " + tempoLabel (offered) + " BPM, " + tq::tempoEvidence (*found) + ". Importado a "
-                       + tempoLabel (importedAt) + " BPM: un clic lo importa de nuevo a su tempo.");
+    button.setTooltip ("Tempo del loop: " + tempoLabel (offered) + " BPM, " + tq::tempoEvidence (*found) + ". Importado a " +
+                       tempoLabel (importedAt) + " BPM: un clic lo importa de nuevo a su tempo.");
     button.setVisible (true);
     if (onShown != nullptr)
         onShown();

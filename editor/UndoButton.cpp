@@ -3,9 +3,7 @@
 namespace tq::ui
 {
 
-UndoButton::UndoButton (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink))
-{
-}
+UndoButton::UndoButton (TQProcessor& owner, WindowLink windowLink) : processor (owner), link (std::move (windowLink)) {}
 
 void UndoButton::addTo (juce::Component& surface)
 {
@@ -17,9 +15,10 @@ void UndoButton::undo()
 {
     if (tab == Tab::ideas)
         link.say (processor.document().undoIdeaShape() ? "Idea devuelta a como estaba antes de la ultima toma o evolucion."
-                                            : "No hay tomas ni evoluciones de ideas para deshacer.");
+                                                       : "No hay tomas ni evoluciones de ideas para deshacer.");
     else
-        link.say (processor.document().undoArrangement() ? "Ultimo cambio de cancion deshecho." : "No hay cambios de cancion para deshacer.");
+        link.say (processor.document().undoArrangement() ? "Ultimo cambio de cancion deshecho."
+                                                         : "No hay cambios de cancion para deshacer.");
     link.refresh();
 }
 

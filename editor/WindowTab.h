@@ -4,9 +4,9 @@
 // lay out and draw themselves for the tab shown.
 enum class Tab : int
 {
-    ideas = 0,   // 1  IDEAS
-    song = 1,    // 2  CANCION
-    exports = 2  // 3  EXPORTAR
+    ideas = 0,  // 1  IDEAS
+    song = 1,   // 2  CANCION
+    exports = 2 // 3  EXPORTAR
 };
 
 inline constexpr int numTabs = 3;

@@ -52,7 +52,8 @@ std::optional<int> sectionKindFromWord (const juce::String& word);
 // following them; the other sections keep every note. The song keeps the
 // choice, so a regenerated section keeps its chords. A kind that takes no
 // chords leaves the song unchanged.
-void setSectionChords (Song& song, int kind, const std::optional<Chords>& chords, const Song& idea, const Rhythm& rhythm, Settings settings);
+void setSectionChords (Song& song, int kind, const std::optional<Chords>& chords, const Song& idea, const Rhythm& rhythm,
+                       Settings settings);
 
 // The part of a song from beat `from` for `length` beats, moved to start at
 // beat 0: notes are clipped to the range, sections starting in it are kept.

@@ -51,16 +51,13 @@ struct Chord
     constexpr Chord() = default;
     // A bare degree is the key's own chord on it, as chords always were.
     constexpr Chord (int degreeOfKey) : degree (degreeOfKey) {} // NOLINT: implicit on purpose
-    constexpr Chord (int degreeOfKey, int accidentalOfRoot, ChordQuality chordQuality, ChordColour chordColour = ChordColour::style)
-        : degree (degreeOfKey), accidental (accidentalOfRoot), quality (chordQuality), colour (chordColour)
+    constexpr Chord (int degreeOfKey, int accidentalOfRoot, ChordQuality chordQuality, ChordColour chordColour = ChordColour::style) :
+        degree (degreeOfKey), accidental (accidentalOfRoot), quality (chordQuality), colour (chordColour)
     {
     }
 
     // The key's own chord in the composer's shape: what a degree alone meant.
-    constexpr bool isKeyChord() const noexcept
-    {
-        return accidental == 0 && quality == ChordQuality::key && colour == ChordColour::style;
-    }
+    constexpr bool isKeyChord() const noexcept { return accidental == 0 && quality == ChordQuality::key && colour == ChordColour::style; }
 
     constexpr bool operator== (const Chord& other) const noexcept
     {

@@ -5,13 +5,13 @@
 // state between calls, so every function may run on any thread.
 
 #include "Arranging.h"
-#include "Chord.h"
 #include "ChoiceNames.h"
+#include "Chord.h"
 #include "Composing.h"
 #include "DrumImport.h"
 #include "FileWriting.h"
-#include "GlideBend.h"
 #include "Genres.h"
+#include "GlideBend.h"
 #include "HarmonyAnalysis.h"
 #include "Model.h"
 #include "Progressions.h"

@@ -38,8 +38,7 @@ std::optional<Genre> genreFromText (const juce::String& text);
 // A slide of the bass (the 808's glide) is written as two overlapping notes
 // of different pitch: the later starts at least a sixteenth before the
 // earlier ends. An instrument with legato glide plays it as a slide.
-Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation,
-                     Settings settings);
+Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int seed, int ideaIndex, int variation, Settings settings);
 
 // The progressions a genre's producers play in a mode, as the key's degrees
 // and the chords they borrow; for the classic genre the named progressions.

@@ -51,10 +51,13 @@ struct Note
 // The same note exactly: bit-for-bit results of the composer and the edits.
 inline bool operator== (const Note& a, const Note& b) noexcept
 {
-    return juce::exactlyEqual (a.beat, b.beat) && juce::exactlyEqual (a.duration, b.duration) && a.pitch == b.pitch
-           && a.velocity == b.velocity && a.layer == b.layer;
+    return juce::exactlyEqual (a.beat, b.beat) && juce::exactlyEqual (a.duration, b.duration) && a.pitch == b.pitch &&
+           a.velocity == b.velocity && a.layer == b.layer;
 }
-inline bool operator!= (const Note& a, const Note& b) noexcept { return ! (a == b); }
+inline bool operator!= (const Note& a, const Note& b) noexcept
+{
+    return ! (a == b);
+}
 
 // One drum hit of a four-bar loop.
 struct Accent
@@ -68,7 +71,10 @@ inline bool operator== (const Accent& a, const Accent& b) noexcept
 {
     return juce::exactlyEqual (a.beat, b.beat) && juce::exactlyEqual (a.strength, b.strength) && juce::exactlyEqual (a.low, b.low);
 }
-inline bool operator!= (const Accent& a, const Accent& b) noexcept { return ! (a == b); }
+inline bool operator!= (const Accent& a, const Accent& b) noexcept
+{
+    return ! (a == b);
+}
 
 // The drum groove that guides composition. Copies share the drum audio.
 struct Rhythm
@@ -102,10 +108,13 @@ struct Section
 
 inline bool operator== (const Section& a, const Section& b) noexcept
 {
-    return a.name == b.name && a.kind == b.kind && juce::exactlyEqual (a.start, b.start) && juce::exactlyEqual (a.beats, b.beats)
-           && a.locked == b.locked && a.revision == b.revision;
+    return a.name == b.name && a.kind == b.kind && juce::exactlyEqual (a.start, b.start) && juce::exactlyEqual (a.beats, b.beats) &&
+           a.locked == b.locked && a.revision == b.revision;
 }
-inline bool operator!= (const Section& a, const Section& b) noexcept { return ! (a == b); }
+inline bool operator!= (const Section& a, const Section& b) noexcept
+{
+    return ! (a == b);
+}
 
 // The chords the user chose for a kind of song section (indexed by
 // SectionKind); a kind without plays the idea's own.
@@ -123,8 +132,8 @@ struct Song
     double fit = 0.0;
     double beats = ideaBeats;
     int direction = 1;
-    int genre = 0;  // a Genre: classic material, or the genre its idea was written in
-    int recipe = 0; // a genre idea's recipe, 0...7 (which of the genre's eight ideas it is); 0 for classic material
+    int genre = 0;                  // a Genre: classic material, or the genre its idea was written in
+    int recipe = 0;                 // a genre idea's recipe, 0...7 (which of the genre's eight ideas it is); 0 for classic material
     SectionChords sectionChords {}; // a song's: the chords chosen for its kinds of section
 };
 

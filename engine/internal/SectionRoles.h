@@ -14,8 +14,8 @@ namespace tq::detail
 // The chords a kind plays when the user chose none for it.
 enum class ChordsFrom
 {
-    idea,    // the idea's own
-    leadIn,  // chords that climb into the chorus (iv, VI, VII, V)
+    idea,     // the idea's own
+    leadIn,   // chords that climb into the chorus (iv, VI, VII, V)
     genrePool // another progression of the genre's
 };
 
@@ -39,8 +39,8 @@ enum class MotifPlay
 
 enum class ChordPlay
 {
-    pad,      // each bar's chord held
-    lowPad,   // held, its top voice an octave down: a darker, closer voicing
+    pad,    // each bar's chord held
+    lowPad, // held, its top voice an octave down: a darker, closer voicing
     asWritten,
     fuller // as written, its top voice on beats 1 and 3 doubled an octave up
 };
@@ -48,7 +48,7 @@ enum class ChordPlay
 enum class BassPlay
 {
     none,
-    simple,      // the bar's first note held: the 808 on the downbeat
+    simple, // the bar's first note held: the 808 on the downbeat
     asWritten,
     restsAtEnd // as written, silent for the last two beats before the chorus
 };
@@ -64,12 +64,12 @@ struct SectionRole
 {
     int kind;
     ChordsFrom chords;
-    int density;       // the composer's density for the section's own material
-    int ownVariation;  // which variation of the recipe that material is
+    int density;      // the composer's density for the section's own material
+    int ownVariation; // which variation of the recipe that material is
     From motif;
     MotifPlay motifPlay;
-    From laterMotif;   // the motif of the kind's later sections: the second verse a new line
-    int laterLift;     // semitones the later sections' motif starts higher
+    From laterMotif; // the motif of the kind's later sections: the second verse a new line
+    int laterLift;   // semitones the later sections' motif starts higher
     From chordsLayer;
     ChordPlay chordPlay;
     From bass;

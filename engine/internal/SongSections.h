@@ -24,7 +24,8 @@ struct SectionPlace
 Song songSection (const Song& idea, const Rhythm& rhythm, const Settings& settings, const SectionChords& chosen, const SectionPlace& place);
 
 // A genre idea's section in its part of the song (GenreSections.cpp).
-Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& settings, const SectionChords& chosen, const SectionPlace& place);
+Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& settings, const SectionChords& chosen,
+                   const SectionPlace& place);
 
 // The chords an idea plays, read from its notes, bar by bar; where a bar
 // says nothing, the chords its settings give.

@@ -214,10 +214,11 @@ void writeAnswers (Song& song, const Frame& frame)
     const auto& chord = frame.bars[1];
     const int keyThirdInChord = (((keyThird - chord.degree) % 7) + 7) % 7; // 0 root, 2 third, 4 fifth of the chord
     const bool thirdUnaltered = chord.scale[2] == frame.scale[2];
-    const bool keepKeyThird = ! frame.chosenChords
-                           || (thirdUnaltered && (keyThirdInChord == 0 || keyThirdInChord == chord.thirdStep || keyThirdInChord == 4));
-    const int pitch = keepKeyThird ? std::clamp (frame.root + 72 + (frame.minor ? 3 : 4), 0, 127)
-                                   : degreePitch (chord.scale, frame.root + 60, nearestChordTone (keyThird, chord.degree + chord.thirdStep));
+    const bool keepKeyThird =
+        ! frame.chosenChords || (thirdUnaltered && (keyThirdInChord == 0 || keyThirdInChord == chord.thirdStep || keyThirdInChord == 4));
+    const int pitch = keepKeyThird
+                          ? std::clamp (frame.root + 72 + (frame.minor ? 3 : 4), 0, 127)
+                          : degreePitch (chord.scale, frame.root + 60, nearestChordTone (keyThird, chord.degree + chord.thirdStep));
     addNote (song, 7.5, 0.3, pitch, 48, answerLayer);
 }
 

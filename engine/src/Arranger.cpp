@@ -70,8 +70,9 @@ void replaceSectionNotes (Song& song, const Section& section, const Song& versio
     const double end = section.start + section.beats;
     const auto isKept = [&kept] (int layer) { return layer >= 0 && layer < numLayers && kept[(size_t) layer]; };
     auto& notes = song.notes;
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.beat >= start && n.beat < end && ! isKept (n.layer); }),
-                 notes.end());
+    notes.erase (
+        std::remove_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.beat >= start && n.beat < end && ! isKept (n.layer); }),
+        notes.end());
 
     std::vector<Note> fresh;
     for (const auto& n : version.notes)
@@ -154,7 +155,8 @@ void regenerateSection (Song& song, int index, const Song& idea, const Rhythm& r
         return;
 
     ++section.revision;
-    const auto version = detail::songSection (sourceOf (song, idea), rhythm, settings, song.sectionChords, placeOf (song.sections, (size_t) index));
+    const auto version =
+        detail::songSection (sourceOf (song, idea), rhythm, settings, song.sectionChords, placeOf (song.sections, (size_t) index));
     replaceSectionNotes (song, section, version, kept);
     if (song.genre != classicGenre) // a classic section is regenerated as it always was
         endBeforeNextAttack (song, section);
@@ -171,7 +173,8 @@ void setSectionChords (Song& song, int kind, const std::optional<Chords>& chords
         const auto& section = song.sections[i];
         if (section.kind != kind || section.locked)
             continue;
-        replaceSectionNotes (song, section, detail::songSection (source, rhythm, settings, song.sectionChords, placeOf (song.sections, i)), {});
+        replaceSectionNotes (song, section, detail::songSection (source, rhythm, settings, song.sectionChords, placeOf (song.sections, i)),
+                             {});
         endBeforeNextAttack (song, section);
     }
 }

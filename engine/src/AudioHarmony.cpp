@@ -34,7 +34,7 @@ namespace tq::detail
 namespace
 {
 
-constexpr double analysisRate = 11025.0; // Hz: the rate the sound is brought down to, about
+constexpr double analysisRate = 11025.0;     // Hz: the rate the sound is brought down to, about
 constexpr int frameSize = spectrumFrameSize; // 2.7 Hz a bin at 11025 Hz
 constexpr int hop = frameSize / 4;
 constexpr double highestPartial = 2002.0; // Hz

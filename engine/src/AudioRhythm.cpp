@@ -162,9 +162,9 @@ Envelopes readEnvelopes (DrumAudio& audio, int frames, int hop, juce::AudioBuffe
     return envelopes.envelopes();
 }
 
-EnvelopeListener::EnvelopeListener (double sampleRate, int blockSize, int channels, juce::int64 frames)
-    : hop (blockSize), numChannels (std::clamp (channels, 1, 2)),
-      smoothing (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / sampleRate)), partial (numChannels, blockSize)
+EnvelopeListener::EnvelopeListener (double sampleRate, int blockSize, int channels, juce::int64 frames) :
+    hop (blockSize), numChannels (std::clamp (channels, 1, 2)),
+    smoothing (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 180.0 / sampleRate)), partial (numChannels, blockSize)
 {
     const auto blocks = (size_t) ((frames + hop - 1) / hop);
     built.level.reserve (blocks);

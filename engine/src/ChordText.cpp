@@ -143,8 +143,7 @@ std::pair<juce::String, juce::String> splitNumeral (const juce::String& token)
 {
     int end = 0;
     const bool upper = token.isNotEmpty() && (token[0] == 'I' || token[0] == 'V');
-    while (end < token.length() && juce::String ("IViv").containsChar (token[end])
-           && ((token[end] == 'I' || token[end] == 'V') == upper))
+    while (end < token.length() && juce::String ("IViv").containsChar (token[end]) && ((token[end] == 'I' || token[end] == 'V') == upper))
         ++end;
     // The longest numeral that is one: "vii" before "vi" before "v".
     while (end > 0 && numeralDegree (token.substring (0, end)) < 0)
@@ -200,8 +199,8 @@ std::optional<Chord> readChordToken (const juce::String& given, bool minor, std:
     {
         const auto dominant = readNumeral (token.upToFirstOccurrenceOf ("/", false, false), minor);
         const auto target = readNumeral (token.fromFirstOccurrenceOf ("/", false, false), minor);
-        if (! dominant || ! target || dominant->degree != 4 || dominant->accidental != 0
-            || (dominant->quality != ChordQuality::major && dominant->quality != ChordQuality::key))
+        if (! dominant || ! target || dominant->degree != 4 || dominant->accidental != 0 ||
+            (dominant->quality != ChordQuality::major && dominant->quality != ChordQuality::key))
             return std::nullopt;
         return chordAbove (*target, 7, 4, minor, ChordQuality::major, dominant->colour);
     }
@@ -266,8 +265,10 @@ juce::String chordNumeral (const Chord& given, bool minor)
         return romanNumeral (chord.degree, minor);
     const juce::String numeral (numerals[(size_t) chord.degree]);
     const bool lower = chord.quality == ChordQuality::minor || chord.quality == ChordQuality::diminished;
-    return juce::String (chord.accidental < 0 ? "b" : chord.accidental > 0 ? "#" : "") + (lower ? numeral : numeral.toUpperCase())
-         + suffixOf (chord.quality, chord.colour).numeral;
+    return juce::String (chord.accidental < 0   ? "b"
+                         : chord.accidental > 0 ? "#"
+                                                : "") +
+           (lower ? numeral : numeral.toUpperCase()) + suffixOf (chord.quality, chord.colour).numeral;
 }
 
 juce::String progressionName (const Chords& chords, bool minor)
@@ -297,7 +298,8 @@ juce::String chordName (int root, bool minor, const Chord& given)
     if (chord.isKeyChord())
         return chordName (root, minor, chord.degree);
     const int pc = wrapPitchClass (root + detail::rootOffset (minor, chord));
-    const auto rootName = chord.accidental == 0 ? spelledNote (pc, writtenWithFlats (root, minor)) : spelledOnStep (root, minor, chord.degree, pc);
+    const auto rootName =
+        chord.accidental == 0 ? spelledNote (pc, writtenWithFlats (root, minor)) : spelledOnStep (root, minor, chord.degree, pc);
     return rootName + suffixOf (chord.quality, chord.colour).name;
 }
 

@@ -157,8 +157,8 @@ DrumAudio openDrumAudio (const juce::File& file)
     // Integer PCM whose one data chunk the walk found where the reader reads
     // it: decoded here without the framework's round trip.
     const auto bits = reader->bitsPerSample;
-    if (reader->getFormatName() == juce::WavAudioFormat().getFormatName() && ! reader->usesFloatingPointData && (bits == 16 || bits == 24) &&
-        audioChunks == 1 && firstAudioByte > 0)
+    if (reader->getFormatName() == juce::WavAudioFormat().getFormatName() && ! reader->usesFloatingPointData &&
+        (bits == 16 || bits == 24) && audioChunks == 1 && firstAudioByte > 0)
     {
         auto stream = std::make_unique<juce::FileInputStream> (file);
         if (stream->openedOk())

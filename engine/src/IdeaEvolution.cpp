@@ -55,8 +55,8 @@ int neighbouringScaleTone (const Frame& frame, const ChordShape& chord, int pitc
 class Evolution
 {
 public:
-    Evolution (Song& ideaToChange, const Frame& ideaFrameToKeep, juce::Random& generator)
-        : song (ideaToChange), frame (ideaFrameToKeep), draw (generator)
+    Evolution (Song& ideaToChange, const Frame& ideaFrameToKeep, juce::Random& generator) :
+        song (ideaToChange), frame (ideaFrameToKeep), draw (generator)
     {
     }
 
@@ -137,11 +137,12 @@ private:
         for (size_t i = 0; i < song.notes.size(); ++i)
         {
             const auto& other = song.notes[i];
-            if (other.layer == motifLayer && other.beat > note.beat + 1e-9 && (next == song.notes.size() || other.beat < song.notes[next].beat))
+            if (other.layer == motifLayer && other.beat > note.beat + 1e-9 &&
+                (next == song.notes.size() || other.beat < song.notes[next].beat))
                 next = i;
         }
-        if (next == song.notes.size() || song.notes[next].pitch != note.pitch || song.notes[next].beat - note.beat > 0.75
-            || barOf (song.notes[next].beat) != barOf (note.beat))
+        if (next == song.notes.size() || song.notes[next].pitch != note.pitch || song.notes[next].beat - note.beat > 0.75 ||
+            barOf (song.notes[next].beat) != barOf (note.beat))
             return false;
         song.notes[index].duration = song.notes[next].beat + song.notes[next].duration - note.beat;
         removed.insert (next);
@@ -156,11 +157,11 @@ private:
         double best = -1.0;
         for (const auto& accent : frame.accents)
         {
-            const bool free = std::none_of (song.notes.begin(), song.notes.end(), [&] (const Note& n)
-                                            { return n.layer == motifLayer && std::abs (n.beat - accent.beat) < 0.1; });
+            const bool free = std::none_of (song.notes.begin(), song.notes.end(),
+                                            [&] (const Note& n) { return n.layer == motifLayer && std::abs (n.beat - accent.beat) < 0.1; });
             const double distance = std::abs (accent.beat - note.beat);
-            if (free && distance > 0.1 && distance <= 0.75 && barOf (accent.beat) == barOf (note.beat) && accent.beat < ideaBeats
-                && (best < 0.0 || distance < std::abs (best - note.beat)))
+            if (free && distance > 0.1 && distance <= 0.75 && barOf (accent.beat) == barOf (note.beat) && accent.beat < ideaBeats &&
+                (best < 0.0 || distance < std::abs (best - note.beat)))
                 best = accent.beat;
         }
         if (best < 0.0)

@@ -122,8 +122,8 @@ void bassTake (Song& song, const Frame& frame, juce::Random draw)
         const int root = lowerTo (raiseTo (degreePitch (chord.scale, frame.root + 24, chord.degree), 29), 43);
         std::vector<double> kicks;
         for (const auto& a : frame.accents)
-            if (a.beat >= 4.0 * bar && a.beat < 4.0 * bar + 4.0 && a.low > 0.48f && a.strength > 0.2f
-                && (kicks.empty() || a.beat - kicks.back() > spacing) && (int) kicks.size() < most)
+            if (a.beat >= 4.0 * bar && a.beat < 4.0 * bar + 4.0 && a.low > 0.48f && a.strength > 0.2f &&
+                (kicks.empty() || a.beat - kicks.back() > spacing) && (int) kicks.size() < most)
                 kicks.push_back (a.beat);
         if (kicks.empty())
             kicks.push_back (4.0 * bar);

@@ -34,11 +34,10 @@ namespace tq::detail
 namespace
 {
 
-
 // How sharply the scores become shares of the evidence: the value that
 // made the true keys of the songs it was learned on most likely.
 constexpr double scoreTemperature = 0.0516;
-constexpr double bassWeight = 0.4;    // the bass's share in a chord's fit
+constexpr double bassWeight = 0.4; // the bass's share in a chord's fit
 constexpr int numAlternatives = 3;
 constexpr int numKeys = 24; // 0...11 major, 12...23 minor
 
@@ -92,8 +91,8 @@ bool keyMinor (int key)
 
 Chroma profileOf (int key, bool fromAudio, const FinderSettings& settings)
 {
-    const auto& profile = keyMinor (key) ? (fromAudio ? settings.audioMinor : notesMinorProfile)
-                                         : (fromAudio ? settings.audioMajor : notesMajorProfile);
+    const auto& profile =
+        keyMinor (key) ? (fromAudio ? settings.audioMinor : notesMinorProfile) : (fromAudio ? settings.audioMajor : notesMajorProfile);
     Chroma rotated {};
     for (int step = 0; step < 12; ++step)
         rotated[(size_t) ((step + keyRoot (key)) % 12)] = profile[(size_t) step];

@@ -16,9 +16,7 @@ int degreePitch (const Scale& scale, int base, int degree)
     return std::clamp (base + 12 * octave + scale[(size_t) step], 0, 127);
 }
 
-KeyDegrees::KeyDegrees (int root, bool minor) noexcept : KeyDegrees (root, scaleOf (minor))
-{
-}
+KeyDegrees::KeyDegrees (int root, bool minor) noexcept : KeyDegrees (root, scaleOf (minor)) {}
 
 KeyDegrees::KeyDegrees (int root, const Scale& scaleOfKey) noexcept : base (root + 24), scale (scaleOfKey)
 {

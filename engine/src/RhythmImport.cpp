@@ -1,6 +1,6 @@
-#include "ImportRefusals.h"
 #include "RhythmImport.h"
 #include "Engine.h"
+#include "ImportRefusals.h"
 
 #include <algorithm>
 #include <filesystem>

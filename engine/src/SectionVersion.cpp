@@ -19,10 +19,10 @@ namespace
 // Where a source note lands and what the section rules need to know about it.
 struct Placement
 {
-    double m = 0.0;    // beat within the idea
-    int pass = 0;      // which repetition of the idea's four bars
-    int steps = 1;     // degrees a pre-chorus motif climbs in this pass
-    double room = 0.0; // beats left in the section from the note's start
+    double m = 0.0;                // beat within the idea
+    int pass = 0;                  // which repetition of the idea's four bars
+    int steps = 1;                 // degrees a pre-chorus motif climbs in this pass
+    double room = 0.0;             // beats left in the section from the note's start
     const detail::KeyDegrees& key; // the scale of the note's bar
 };
 
@@ -237,7 +237,8 @@ Song sectionVersion (const Song& idea, const Rhythm& rhythm, Settings settings, 
 
     // Notes move by the steps of their bar's scale, so a chord from outside
     // the key keeps its altered notes in every section.
-    const auto chords = genreIdea ? genre::ideaChords (idea, settings) : progressionChords (settings.progression, idea.direction, settings.intent);
+    const auto chords =
+        genreIdea ? genre::ideaChords (idea, settings) : progressionChords (settings.progression, idea.direction, settings.intent);
     std::vector<detail::KeyDegrees> barKeys;
     for (const auto& chord : chords)
         barKeys.emplace_back (idea.root, detail::chordShape (idea.minor, chord).scale);

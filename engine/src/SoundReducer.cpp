@@ -15,8 +15,8 @@ constexpr int tapsPerStep = 24;   // low-pass taps for each step of the reductio
 
 } // namespace
 
-Reducer::Reducer (int reduction, juce::int64 inputLength)
-    : step (reduction), outputs (reduction <= 1 ? inputLength : inputLength / reduction + 1)
+Reducer::Reducer (int reduction, juce::int64 inputLength) :
+    step (reduction), outputs (reduction <= 1 ? inputLength : inputLength / reduction + 1)
 {
     taps = step <= 1 ? 1 : tapsPerStep * step;
     h.assign ((size_t) taps, 1.0f);
@@ -29,8 +29,8 @@ Reducer::Reducer (int reduction, juce::int64 inputLength)
         {
             const double m = k - (taps - 1) / 2.0;
             const double sinc = std::abs (m) < 1.0e-9 ? 1.0
-                                                      : std::sin (juce::MathConstants<double>::pi * cutoff * m)
-                                                            / (juce::MathConstants<double>::pi * cutoff * m);
+                                                      : std::sin (juce::MathConstants<double>::pi * cutoff * m) /
+                                                            (juce::MathConstants<double>::pi * cutoff * m);
             const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (k + 1) / (taps + 1));
             exact[(size_t) k] = sinc * window;
             total += sinc * window;

@@ -392,9 +392,9 @@ LoopTempo tempoOfHeardAudio (DrumAudio& audio, juce::int64 heardFrames, int hop,
     return tempo;
 }
 
-TempoListener::TempoListener (double rate, int numChannels, juce::int64 fileFrames)
-    : sampleRate (rate), hop (envelopeHop (rate)), frames (std::min (fileFrames, (juce::int64) std::floor (rate * longestLoop))),
-      envelopes (rate, hop, numChannels, frames), strokes (rate, frames)
+TempoListener::TempoListener (double rate, int numChannels, juce::int64 fileFrames) :
+    sampleRate (rate), hop (envelopeHop (rate)), frames (std::min (fileFrames, (juce::int64) std::floor (rate * longestLoop))),
+    envelopes (rate, hop, numChannels, frames), strokes (rate, frames)
 {
 }
 

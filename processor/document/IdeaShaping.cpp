@@ -60,21 +60,23 @@ void Document::reshapeChosenIdea (const std::function<tq::Song (const tq::Song&,
 
 void Document::takeAgain()
 {
-    reshapeChosenIdea ([this] (const tq::Song& idea, IdeaShape& shape, const tq::Settings& s)
-                       {
-                           shape = { shape.take + 1, 0 };
-                           return tq::takeAgain (idea, currentRhythm, s, locks, shape.take);
-                       });
+    reshapeChosenIdea (
+        [this] (const tq::Song& idea, IdeaShape& shape, const tq::Settings& s)
+        {
+            shape = { shape.take + 1, 0 };
+            return tq::takeAgain (idea, currentRhythm, s, locks, shape.take);
+        });
 }
 
 void Document::evolveIdea()
 {
     // Each take's steps draw anew: step n of take t is the same change every time.
-    reshapeChosenIdea ([this] (const tq::Song& idea, IdeaShape& shape, const tq::Settings& s)
-                       {
-                           ++shape.steps;
-                           return tq::evolve (idea, currentRhythm, s, locks, shape.steps + 1000 * shape.take);
-                       });
+    reshapeChosenIdea (
+        [this] (const tq::Song& idea, IdeaShape& shape, const tq::Settings& s)
+        {
+            ++shape.steps;
+            return tq::evolve (idea, currentRhythm, s, locks, shape.steps + 1000 * shape.take);
+        });
 }
 
 bool Document::undoIdeaShape()

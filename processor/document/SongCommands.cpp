@@ -63,7 +63,8 @@ void Document::regenerateCurrent()
 
     remember();
     const auto fresh = songSource();
-    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, songSettings (arrangedSong), locks); // the locked layers stay as they are
+    tq::regenerateSection (arrangedSong, index, fresh, currentRhythm, songSettings (arrangedSong),
+                           locks); // the locked layers stay as they are
     scope = tq::sectionScope;
     switches.loop = true;
     restartPlayback();
@@ -89,8 +90,9 @@ void Document::setSectionChords (int kind, const std::optional<tq::Chords>& chor
     remember();
     // Sections given back to the idea's chords play the idea the song grew
     // from, while it is still one of the eight.
-    const auto grownFrom = std::find_if (ideas.begin(), ideas.end(), [this] (const tq::Song& idea)
-                                         { return idea.seed == arrangedSong.seed && idea.genre == arrangedSong.genre; });
+    const auto grownFrom =
+        std::find_if (ideas.begin(), ideas.end(),
+                      [this] (const tq::Song& idea) { return idea.seed == arrangedSong.seed && idea.genre == arrangedSong.genre; });
     const auto source = grownFrom != ideas.end() ? *grownFrom : songSource();
     tq::setSectionChords (arrangedSong, kind, chords, source, currentRhythm, songSettings (arrangedSong));
     restartPlayback();

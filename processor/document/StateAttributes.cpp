@@ -159,7 +159,8 @@ constexpr StateAttribute StateAttributes::layerAttribute() noexcept
         layerNames[layer], LoadStep::beforeIdeas,
         [] (const Document& d, AttributeOut& out) { out.flag (d.switches.layers[(size_t) layer].load()); },
         // The guide starts off.
-        [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.layers[(size_t) layer] = in.flag (player.layers[(size_t) layer]); });
+        [] (Document& d, const AttributeIn& in, LoadProgress&)
+        { d.switches.layers[(size_t) layer] = in.flag (player.layers[(size_t) layer]); });
 }
 
 StateAttributes::Table StateAttributes::all() noexcept
@@ -212,7 +213,8 @@ StateAttributes::Table StateAttributes::all() noexcept
             { d.switches.preset = in.integer (player.preset, 0, tq::numPresets - 1); }),
         attribute (
             "gain", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.number ((double) d.switches.gain.load()); },
-            [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.gain = (float) in.number ((double) player.gain, 0.0, 0.8); }),
+            [] (Document& d, const AttributeIn& in, LoadProgress&)
+            { d.switches.gain = (float) in.number ((double) player.gain, 0.0, 0.8); }),
         attribute (
             "sync", Step::beforeIdeas, [] (const Document& d, AttributeOut& out) { out.flag (d.switches.sync.load()); },
             [] (Document& d, const AttributeIn& in, LoadProgress&) { d.switches.sync = in.flag (player.sync); }),

@@ -42,9 +42,8 @@ public:
     // Renders a snapshot on a player of its own with the given switches:
     // `music` samples of it, then the tail; `keys` adds incoming MIDI to each
     // block. The same file as `render`.
-    static bool renderWith (const MakeOfflinePlayer& makePlayer, const PlaybackData& data, SharedSwitches& switches,
-                            const juce::File& file, juce::int64 music,
-                            const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
+    static bool renderWith (const MakeOfflinePlayer& makePlayer, const PlaybackData& data, SharedSwitches& switches, const juce::File& file,
+                            juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
                             std::function<bool (double)> progress = nullptr);
 
     // Starts writing on the background thread: one WAV at `target`, or a

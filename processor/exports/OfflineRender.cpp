@@ -111,9 +111,9 @@ bool Exports::render (const MakeOfflinePlayer& makePlayer, const RenderSpec& spe
     return renderWith (makePlayer, data, switches, file, music, nullptr, std::move (progress));
 }
 
-bool Exports::renderWith (const MakeOfflinePlayer& makePlayer, const PlaybackData& data, SharedSwitches& switches,
-                          const juce::File& file, juce::int64 music,
-                          const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys, std::function<bool (double)> progress)
+bool Exports::renderWith (const MakeOfflinePlayer& makePlayer, const PlaybackData& data, SharedSwitches& switches, const juce::File& file,
+                          juce::int64 music, const std::function<void (juce::int64, int, juce::MidiBuffer&)>& keys,
+                          std::function<bool (double)> progress)
 {
     const auto player = makePlayer (switches, renderRate);
     switches.playing = true;

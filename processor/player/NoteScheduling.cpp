@@ -158,7 +158,8 @@ void Player::sendBendRange (const PlaybackData* data, juce::MidiBuffer& midi)
         return;
     }
     bendRangeSent = true;
-    for (const auto& [controller, value] : { std::pair { 101, 0 }, { 100, 0 }, { 6, tq::glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
+    for (const auto& [controller, value] :
+         { std::pair { 101, 0 }, { 100, 0 }, { 6, tq::glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
         midi.addEvent (juce::MidiMessage::controllerEvent (bassChannel, controller, value), 0);
 }
 

@@ -20,6 +20,6 @@ struct PlayerSettings
     bool loop = true;
     bool sync = false;
     bool keyboard = false;
-    int keyShift = 0; // semitones 0...11
+    int keyShift = 0;       // semitones 0...11
     bool glideBend = false; // the 808's glides go out as pitch bend (GlideBend.h)
 };

@@ -18,10 +18,9 @@ static_assert (TQProcessor::beatsPerBar == Player::beatsPerBar);
 
 TQProcessor::TQProcessor() :
     AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    musicalDocument (std::make_unique<Document> (shared, handOff,
-                                                 [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); })),
-    player (std::make_unique<Player> (shared, &played)),
-    exports (Player::makeOffline, exportProgress)
+    musicalDocument (
+        std::make_unique<Document> (shared, handOff, [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); })),
+    player (std::make_unique<Player> (shared, &played)), exports (Player::makeOffline, exportProgress)
 {
     musicalDocument->composeFirstIdeas();
     startKeyboardTimer();

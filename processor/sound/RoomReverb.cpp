@@ -177,7 +177,8 @@ void RoomReverb::clearSome (int budget) noexcept
     if (! clearing)
         return;
     const auto zero = [] (float* values, int n) { std::fill (values, values + n, 0.0f); };
-    if (walkLines (numLines, clearLine, clearIndex, budget, [this] (int line) -> Line& { return lineAt (line); }, zero))
+    if (walkLines (
+            numLines, clearLine, clearIndex, budget, [this] (int line) -> Line& { return lineAt (line); }, zero))
     {
         for (auto& last : combLast)
             last.fill (0.0f);
@@ -192,7 +193,8 @@ bool RoomReverb::scanSome (Scan& scan, int budget) const noexcept
         for (int i = 0; i < n; ++i)
             scan.peak = std::max (scan.peak, std::abs (values[i]));
     };
-    if (! walkLines (numLines, scan.line, scan.index, budget, [this] (int line) -> const Line& { return lineAt (line); }, peak))
+    if (! walkLines (
+            numLines, scan.line, scan.index, budget, [this] (int line) -> const Line& { return lineAt (line); }, peak))
         return false;
     for (const auto& channel : combLast)
         for (float last : channel)

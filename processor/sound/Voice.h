@@ -90,10 +90,10 @@ public:
     double increment = 0.0; // cycles per sample
     double elapsed = 0.0;   // seconds since the note started
     float velocity = 0.0f;
-    float smooth = 0.0f; // one-pole smoothing of the raw oscillator
+    float smooth = 0.0f;      // one-pole smoothing of the raw oscillator
     int preset = pluckPreset; // the motif's sound (a Preset), pushed by the processor
-    int keptPreset = -1; // the sound a note kept (keepSound), or -1 to follow `preset`
-    int channel = 1;     // 1...5
+    int keptPreset = -1;      // the sound a note kept (keepSound), or -1 to follow `preset`
+    int channel = 1;          // 1...5
     juce::ADSR envelope;
     float fadeGain = 1.0f; // below 1 while fading out, falling by fadeStep a sample
     float fadeStep = 0.0f;

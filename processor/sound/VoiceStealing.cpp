@@ -69,8 +69,8 @@ void StealingSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         // The latest bass note still held, on another pitch, glides to this one.
         juce::SynthesiserVoice* held = nullptr;
         for (auto* voice : voices)
-            if (voice->isKeyDown() && voice->isPlayingChannel (midiChannel) && ! voice->isPlayingButReleased()
-                && voice->getCurrentlyPlayingNote() != midiNoteNumber && (held == nullptr || held->wasStartedBefore (*voice)))
+            if (voice->isKeyDown() && voice->isPlayingChannel (midiChannel) && ! voice->isPlayingButReleased() &&
+                voice->getCurrentlyPlayingNote() != midiNoteNumber && (held == nullptr || held->wasStartedBefore (*voice)))
                 held = voice;
         if (auto* gliding = dynamic_cast<tq::voice::Voice*> (held))
         {

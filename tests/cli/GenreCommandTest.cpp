@@ -51,8 +51,8 @@ TEST (GenreCommand, AGenreWritesItsEightIdeasAndClasicoIsTheDefault)
         {
             const auto line = lines[i];
             EXPECT_TRUE (line.startsWith ("  " + juce::String (i) + ". ")) << line;
-            EXPECT_TRUE (line.containsIgnoreCase (juce::String (name) + " " + juce::String (i))
-                         || line.containsIgnoreCase (juce::String (word) + " " + juce::String (i)))
+            EXPECT_TRUE (line.containsIgnoreCase (juce::String (name) + " " + juce::String (i)) ||
+                         line.containsIgnoreCase (juce::String (word) + " " + juce::String (i)))
                 << line;
             EXPECT_TRUE (scratch.file (juce::String ("genre-") + given).getChildFile ("idea-" + juce::String (i) + ".mid").existsAsFile());
         }

@@ -77,8 +77,9 @@ TEST (HarmonyCommand, ARootOffTheKeyIsSpelledByItsNumeral)
 {
     // C major, I - bVII - IV - I: the Bb of the mixolydian riff.
     const tqtest::ScratchFolder scratch;
-    const auto riff = tqtest::writeRiff (scratch.file ("mixolidio.mid"),
-                                         { { 36, { 60, 64, 67 } }, { 46, { 58, 62, 65 } }, { 41, { 60, 65, 69 } }, { 36, { 60, 64, 67 } } }, 90.0);
+    const auto riff =
+        tqtest::writeRiff (scratch.file ("mixolidio.mid"),
+                           { { 36, { 60, 64, 67 } }, { 46, { 58, 62, 65 } }, { 41, { 60, 65, 69 } }, { 36, { 60, 64, 67 } } }, 90.0);
     const auto table = runTool ({ "harmony", riff.getFullPathName() });
     ASSERT_EQ (table.exitCode, 0) << table.output;
     EXPECT_TRUE (table.output.contains ("Tonalidad: Do mayor")) << table.output;

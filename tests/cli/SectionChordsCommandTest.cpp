@@ -15,7 +15,7 @@ namespace
 using tqtest::runTool;
 
 constexpr long ticksPerBar = 4 * 960;
-constexpr int bassTrack = 5; // after the conductor: layer n is track n + 2
+constexpr int bassTrack = 5;        // after the conductor: layer n is track n + 2
 constexpr long firstChorusBar = 16; // after the intro, the first verse and pre-chorus
 
 // The first bass note of each bar of the song, as a pitch class (-1 where none starts).

@@ -85,8 +85,10 @@ TEST (ShapeCommand, KeptLayersStayTheRestIsTakenAgainAndTheSameLineWritesTheSame
     const auto evolved = ideasWritten (scratch, "evolved", { "--idea", "3", "--evolve", "1" });
     EXPECT_NE (bytesOf (evolved.getChildFile ("idea-3.mid")), bytesOf (before));
     const auto human = ideasWritten (scratch, "human", { "--human", "100" });
-    EXPECT_EQ (bytesOf (human.getChildFile ("idea-1.mid")), bytesOf (ideasWritten (scratch, "human-again", { "--human", "100" }).getChildFile ("idea-1.mid")));
-    const auto grid = noteOns (plain.getChildFile ("idea-1.mid"), motifTrack), played = noteOns (human.getChildFile ("idea-1.mid"), motifTrack);
+    EXPECT_EQ (bytesOf (human.getChildFile ("idea-1.mid")),
+               bytesOf (ideasWritten (scratch, "human-again", { "--human", "100" }).getChildFile ("idea-1.mid")));
+    const auto grid = noteOns (plain.getChildFile ("idea-1.mid"), motifTrack),
+               played = noteOns (human.getChildFile ("idea-1.mid"), motifTrack);
     ASSERT_EQ (grid.size(), played.size());
     const double mostTicks = 0.030 * 140.0 / 60.0 * 960.0 + 1.0;
     for (size_t i = 0; i < grid.size(); ++i)

@@ -103,7 +103,8 @@ TEST_F (HarmonyOffer, AMidiRiffDroppedOnTheWindowIsASampleAndEachOfferTakesOneCl
     ASSERT_NE (chordsOffer(), nullptr);
     EXPECT_TRUE (chordsOffer()->getTooltip().contains ("Am Dm E Am = i-iv-V-i en La menor")) << chordsOffer()->getTooltip();
     EXPECT_EQ (clickCounted (*chordsOffer()), 1);
-    EXPECT_EQ (processor.document().musicalSettings().progression.chords, (tq::Chords { 0, 3, tq::Chord { 4, 0, tq::ChordQuality::major }, 0 }));
+    EXPECT_EQ (processor.document().musicalSettings().progression.chords,
+               (tq::Chords { 0, 3, tq::Chord { 4, 0, tq::ChordQuality::major }, 0 }));
     for (int i = 0; i < TQProcessor::numIdeas; ++i)
         EXPECT_EQ (tq::chordsHeard (processor.document().idea (i), 0.0, 4), (std::vector<int> { 0, 3, 4, 0 })) << "idea " << i + 1;
     EXPECT_EQ (chordsOffer(), nullptr);

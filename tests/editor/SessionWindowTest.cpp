@@ -137,8 +137,7 @@ TEST_F (Session, FollowingTheHostTheWindowShowsItsTransportAndExportsAtItsTempo)
         editor->timerCallback();
         return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).getPixelAt (x, 420).getBrightness() > 0.3f;
     };
-    const auto playButton = [this]
-    { return &byId<juce::TextButton> (tq::ui::controlId::play); };
+    const auto playButton = [this] { return &byId<juce::TextButton> (tq::ui::controlId::play); };
 
     // The host plays at beat 8 of the idea, at 97 BPM.
     host.set (true, 97.0, 8.0);
@@ -163,7 +162,8 @@ TEST_F (Session, FollowingTheHostTheWindowShowsItsTransportAndExportsAtItsTempo)
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (scratch.file ("Tema.wav").createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, (juce::int64) std::ceil (16.0 * 60.0 / 97.0 * 48000.0) + 96000) << "16 beats at 97 BPM and the tail";
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) std::ceil (16.0 * 60.0 / 97.0 * 48000.0) + 96000)
+        << "16 beats at 97 BPM and the tail";
 
     // Before the idea starts (a count-in) no cursor; once the host stops, no cursor and ESCUCHAR.
     host.set (true, 97.0, -2.0);
@@ -209,7 +209,8 @@ TEST_F (Session, AKeyChoosesAnIdeaAndTheWindowMarksIt)
     EXPECT_EQ (shift->getText(), "Transporte del teclado: +5");
     EXPECT_EQ (needs.count.load() - before, 1) << "the choice and the transposition, taken together";
     for (const auto& e : h.events)
-        EXPECT_FALSE (e.message.isNoteOnOrOff() && (e.message.getNoteNumber() == 40 || e.message.getNoteNumber() == 53)) << "a control key passed";
+        EXPECT_FALSE (e.message.isNoteOnOrOff() && (e.message.getNoteNumber() == 40 || e.message.getNoteNumber() == 53))
+            << "a control key passed";
     keepPicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "keyboard");
 }
 
@@ -224,7 +225,8 @@ TEST_F (Session, ARestoredProjectThatCouldNotBeUsedWholeSaysSo)
     };
     for (const auto& c : {
              Case { "a loop that is not there", "/media/disco/loops/funk 92.wav", "3",
-                    "WAV ausente: funk 92.wav. Se conserva su ruta; vuelve a cargar el proyecto cuando este disponible o importalo otra vez." },
+                    "WAV ausente: funk 92.wav. Se conserva su ruta; vuelve a cargar el proyecto cuando este disponible o importalo otra "
+                    "vez." },
              Case { "a newer version", "", "5",
                     "Proyecto de una version mas nueva (5): se cargo lo que esta version conoce y se conserva el resto al guardar." },
              Case { "a damaged version", "", "x",

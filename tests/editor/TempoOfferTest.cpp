@@ -121,8 +121,8 @@ TEST_F (TempoOffer, NoOfferForALoopImportedAtItsOwnTempoOrARefusedFile)
     const auto text = scratch->file ("notes.wav");
     ASSERT_TRUE (text.replaceWithText ("no es audio"));
 
-    for (const auto& [file, typed] : { std::pair { loop ("dembow-100-2bar-tail"), 100.0 }, std::pair { loop ("house-124-1bar"), 125.0 },
-                                       std::pair { text, 140.0 } })
+    for (const auto& [file, typed] :
+         { std::pair { loop ("dembow-100-2bar-tail"), 100.0 }, std::pair { loop ("house-124-1bar"), 125.0 }, std::pair { text, 140.0 } })
     {
         SCOPED_TRACE (file.getFileName());
         dropAt (typed, file);

@@ -108,10 +108,7 @@ public:
     // little for hover and focus, so fills are told apart by kind: the violet
     // of the chosen tab, idea or section, or the plain grey of the others.
     static bool isViolet (juce::Colour c) { return c.getBlue() > c.getGreen() + 60 && c.getRed() > c.getGreen() + 20; }
-    static bool isGrey (juce::Colour c)
-    {
-        return std::abs (c.getRed() - c.getGreen()) < 16 && std::abs (c.getBlue() - c.getGreen()) < 24;
-    }
+    static bool isGrey (juce::Colour c) { return std::abs (c.getRed() - c.getGreen()) < 16 && std::abs (c.getBlue() - c.getGreen()) < 24; }
 
     // A button's fill in a picture: inside its lower left corner, clear of
     // its text and of its rounded edge.

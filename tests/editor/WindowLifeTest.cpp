@@ -102,7 +102,8 @@ TEST_F (Window, ScreenshotsOfTheThreeTabs)
         for (int other = 0; other < 3; ++other)
         {
             const auto fill = fillIn (pictures.back(), button (tabs[other]));
-            EXPECT_TRUE (other == t ? isViolet (fill) : isGrey (fill)) << names[t] << ", " << tabs[other] << ": " << fill.toDisplayString (false);
+            EXPECT_TRUE (other == t ? isViolet (fill) : isGrey (fill))
+                << names[t] << ", " << tabs[other] << ": " << fill.toDisplayString (false);
         }
     }
 

@@ -30,8 +30,8 @@ TEST_F (Window, OpensOnTheIdeasTabWithTheStartUpIdeas)
                               "A menor", "Motivo", "Guia vocal", "Oir mis drums", "Ambiente FX", "Seguir host" })
         EXPECT_TRUE (button (text).isVisible()) << text;
     EXPECT_TRUE (button ("DESHACER").isVisible()) << "the ideas' takes and steps are undone here too";
-    for (const auto* text : { "REGENERAR SECCION", "Bloquear", "Repetir", "INTRO", "GUARDAR MIDI", "GUARDAR WAV",
-                              "PAQUETE DE STEMS", "GUARDAR PROYECTO", "ABRIR PROYECTO", "ARRASTRAR MIDI A FL", "Incluir drums en WAV" })
+    for (const auto* text : { "REGENERAR SECCION", "Bloquear", "Repetir", "INTRO", "GUARDAR MIDI", "GUARDAR WAV", "PAQUETE DE STEMS",
+                              "GUARDAR PROYECTO", "ABRIR PROYECTO", "ARRASTRAR MIDI A FL", "Incluir drums en WAV" })
         EXPECT_FALSE (button (text).isVisible()) << text;
     EXPECT_TRUE (styleList().isVisible());
     EXPECT_TRUE (list ("DI Dazira - keys").isVisible());

@@ -90,8 +90,9 @@ TEST_P (ChordsOutsideTheKey, EveryLayerFollowsTheChordAndItsScale)
             for (int style = 1; style <= 4; ++style)
                 for (unsigned int seed : { 204u, 1001u })
                 {
-                    SCOPED_TRACE (juce::String (c.chords) + ", style " + juce::String (style) + ", seed " + juce::String (seed) + ", voicing " +
-                                  juce::String (voicing) + (rhythm == &demonstration ? ", demonstration" : ", imported loop"));
+                    SCOPED_TRACE (juce::String (c.chords) + ", style " + juce::String (style) + ", seed " + juce::String (seed) +
+                                  ", voicing " + juce::String (voicing) +
+                                  (rhythm == &demonstration ? ", demonstration" : ", imported loop"));
                     const auto idea = tq::compose (*rhythm, c.key, c.minor, seed, 0, withChords (style, *chords, voicing));
                     for (int bar = 0; bar < 4; ++bar)
                     {
@@ -104,7 +105,8 @@ TEST_P (ChordsOutsideTheKey, EveryLayerFollowsTheChordAndItsScale)
                             if (n.beat < 4.0 * bar || n.beat >= 4.0 * bar + 4.0)
                                 continue;
                             const int pc = n.pitch % 12;
-                            EXPECT_EQ (altered.count (pc), 0u) << "layer " << n.layer << " sounds the altered note " << n.pitch << " in bar " << bar + 1;
+                            EXPECT_EQ (altered.count (pc), 0u)
+                                << "layer " << n.layer << " sounds the altered note " << n.pitch << " in bar " << bar + 1;
                             if (n.layer == tq::chordLayer)
                                 voiced.insert (pc);
                             if (n.layer == tq::bassLayer)
@@ -154,7 +156,8 @@ TEST (ChordsOutsideTheKey, TheSongAndItsSectionsKeepTheAlteredNotes)
     for (const auto& section : song.sections)
         for (const auto& n : song.notes)
         {
-            const bool thirdBar = n.beat >= section.start && n.beat < section.start + section.beats && ((int) ((n.beat - section.start) / 4.0)) % 4 == 2;
+            const bool thirdBar =
+                n.beat >= section.start && n.beat < section.start + section.beats && ((int) ((n.beat - section.start) / 4.0)) % 4 == 2;
             if (thirdBar)
             {
                 EXPECT_NE (n.pitch % 12, 7) << section.name << " at beat " << n.beat << " layer " << n.layer;

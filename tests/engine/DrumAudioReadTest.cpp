@@ -23,8 +23,9 @@ TEST (DrumAudioRead, DecodesLikeTheFrameworkReader)
         bool decodedHere;
     };
     const Case cases[] = {
-        { "16-bit mono", 16, 1, false, true },   { "16-bit stereo", 16, 2, false, true }, { "24-bit stereo", 24, 2, false, true },
-        { "24-bit mono cut short", 24, 1, true, true }, { "24-bit three channels", 24, 3, false, true }, { "32-bit float", 32, 2, false, false },
+        { "16-bit mono", 16, 1, false, true },           { "16-bit stereo", 16, 2, false, true },
+        { "24-bit stereo", 24, 2, false, true },         { "24-bit mono cut short", 24, 1, true, true },
+        { "24-bit three channels", 24, 3, false, true }, { "32-bit float", 32, 2, false, false },
     };
     for (const auto& c : cases)
     {

@@ -276,7 +276,9 @@ TEST (GenreParts, OddLoopsGiveIdeasInsideTheFourBars)
         pileUp.hits.push_back ({ 2.0, 1.0f, 1.0f });
     tq::Rhythm wild;
     wild.sourceBpm = std::numeric_limits<double>::quiet_NaN();
-    wild.hits = { { -3.0, 1.0f, 1.0f }, { std::numeric_limits<double>::quiet_NaN(), 1.0f, 1.0f }, { 40.0, 1.0f, 1.0f }, { 15.99, 2.0f, -1.0f } };
+    wild.hits = {
+        { -3.0, 1.0f, 1.0f }, { std::numeric_limits<double>::quiet_NaN(), 1.0f, 1.0f }, { 40.0, 1.0f, 1.0f }, { 15.99, 2.0f, -1.0f }
+    };
     for (const auto& rhythm : { onlyOnsets, pileUp, wild })
         for (int genre = tq::trapGenre; genre <= tq::latinPopGenre; ++genre)
             for (int i : { -3, 0, 7, 12 })

@@ -18,8 +18,8 @@ namespace
 
 using tq::ChordColour;
 using tq::ChordQuality;
-using tqtest::ScratchFolder;
 using tqtest::describe;
+using tqtest::ScratchFolder;
 
 struct Named
 {
@@ -49,15 +49,24 @@ const struct Phrase
     std::vector<Named> named;
 } phrases[] = {
     { "C major, IV and the diminished vii", { C, F, Bdim, C }, 0, false, { { 0, major }, { 5, major }, { 11, diminished }, { 0, major } } },
-    { "C major, a dominant seventh home", { C, Dm, G7, C }, 0, false,
+    { "C major, a dominant seventh home",
+      { C, Dm, G7, C },
+      0,
+      false,
       { { 0, major }, { 2, minor }, { 7, major, ChordColour::seventh }, { 0, major } } },
     { "C major, the mixolydian bVII", { C, Bb, F, C }, 0, false, { { 0, major }, { 10, major }, { 5, major }, { 0, major } } },
     { "C major, the borrowed minor iv", { C, F, Fm, C }, 0, false, { { 0, major }, { 5, major }, { 5, minor }, { 0, major } } },
-    { "C major, augmented and major seventh", { C, Caug, F, Cmaj7 }, 0, false,
+    { "C major, augmented and major seventh",
+      { C, Caug, F, Cmaj7 },
+      0,
+      false,
       { { 0, major }, { 0, augmented }, { 5, major }, { 0, major, ChordColour::majorSeventh } } },
     { "A minor, the major V home", { Am, Dm4, E, Am }, 9, true, { { 9, minor }, { 2, minor }, { 4, major }, { 9, minor } } },
     { "A minor, i VI VII V", { Am, FinA, G, E }, 9, true, { { 9, minor }, { 5, major }, { 7, major }, { 4, major } } },
-    { "A minor, i bII i V", { Am, BbinA, Am7, E }, 9, true,
+    { "A minor, i bII i V",
+      { Am, BbinA, Am7, E },
+      9,
+      true,
       { { 9, minor }, { 10, major }, { 9, minor, ChordColour::seventh }, { 4, major } } },
 };
 
@@ -77,7 +86,8 @@ void expectPhrase (const Phrase& phrase, const tq::Harmony& found)
         EXPECT_EQ (chord.minor, expected.quality == minor || expected.quality == diminished);
         // The degree is the root's step in the key found, or -1 off the key's scale.
         const int step = (expected.root - phrase.keyRoot + 12) % 12;
-        const std::vector<int> scale = phrase.keyMinor ? std::vector<int> { 0, 2, 3, 5, 7, 8, 10 } : std::vector<int> { 0, 2, 4, 5, 7, 9, 11 };
+        const std::vector<int> scale =
+            phrase.keyMinor ? std::vector<int> { 0, 2, 3, 5, 7, 8, 10 } : std::vector<int> { 0, 2, 4, 5, 7, 9, 11 };
         const auto at = std::find (scale.begin(), scale.end(), step);
         EXPECT_EQ (chord.degree, at == scale.end() ? -1 : (int) (at - scale.begin()));
     }
@@ -111,10 +121,14 @@ TEST (HarmonyPhrase, EachPhraseIsNumberedInItsKeyAsItSounds)
     // (a G7 or Cmaj7 the key's own shape plays), the others with their
     // accidental and quality, from the MIDI riff and from the audio alike.
     const std::map<std::string, const char*> numerals {
-        { "C major, IV and the diminished vii", "I-IV-viio-I" },  { "C major, a dominant seventh home", "I-ii-V-I" },
-        { "C major, the mixolydian bVII", "I-bVII-IV-I" },        { "C major, the borrowed minor iv", "I-IV-iv-I" },
-        { "C major, augmented and major seventh", "I-I+-IV-I" }, { "A minor, the major V home", "i-iv-V-i" },
-        { "A minor, i VI VII V", "i-VI-VII-V" },                  { "A minor, i bII i V", "i-bII-i-V" },
+        { "C major, IV and the diminished vii", "I-IV-viio-I" },
+        { "C major, a dominant seventh home", "I-ii-V-I" },
+        { "C major, the mixolydian bVII", "I-bVII-IV-I" },
+        { "C major, the borrowed minor iv", "I-IV-iv-I" },
+        { "C major, augmented and major seventh", "I-I+-IV-I" },
+        { "A minor, the major V home", "i-iv-V-i" },
+        { "A minor, i VI VII V", "i-VI-VII-V" },
+        { "A minor, i bII i V", "i-bII-i-V" },
     };
     for (const auto& phrase : phrases)
     {

@@ -284,11 +284,11 @@ TEST (Harmony, HeardChordsAreNamedAsTheirKeySpellsThem)
         { 9, true, { 1, 0.0, 9, true, 0 }, "Am" },     { 0, true, { 1, 0.0, 8, false, 5 }, "Ab" }, // C minor spells its sixth with a flat
         { 0, false, { 1, 0.0, 11, true, 6 }, "Bdim" },                                             // minor heard on the diminished degree
         { 0, false, { 1, 0.0, 2, false, 1 }, "D" },                                                // the other quality on a degree
-        { 0, false, { 1, 0.0, 1, false, -1 }, "Db" },                                              // off the key: spelled by its numeral, bII
-        { 0, false, { 1, 0.0, 10, false, -1 }, "Bb" },                                             // bVII of C major
-        { 2, false, { 1, 0.0, 8, false, -1 }, "G#" },                                              // #iv of D major
-        { 0, true, { 1, 0.0, 11, false, -1 }, "B" },                                               // the raised vii of C minor
-        { 5, false, { 1, 0.0, 1, false, -1 }, "Db" },                                              // and of flats
+        { 0, false, { 1, 0.0, 1, false, -1 }, "Db" },  // off the key: spelled by its numeral, bII
+        { 0, false, { 1, 0.0, 10, false, -1 }, "Bb" }, // bVII of C major
+        { 2, false, { 1, 0.0, 8, false, -1 }, "G#" },  // #iv of D major
+        { 0, true, { 1, 0.0, 11, false, -1 }, "B" },   // the raised vii of C minor
+        { 5, false, { 1, 0.0, 1, false, -1 }, "Db" },  // and of flats
     };
     for (const auto& c : cases)
         EXPECT_EQ (tq::heardChordName ({ c.keyRoot, c.keyMinor, 0.5 }, c.chord), c.name);
@@ -350,7 +350,8 @@ TEST (Harmony, AudioHearsTheNoteNotItsOvertones)
         plain.overtoneLevel = 0.0;
         const auto before = tq::detail::hearAudio (file, 120.0, plain).whole;
         const auto heard = tq::detail::hearAudio (file, 120.0).whole;
-        const auto share = [&] (const tq::detail::Chroma& chroma, int step) { return chroma[(size_t) ((c.pitch + step) % 12)] / chroma[(size_t) (c.pitch % 12)]; };
+        const auto share = [&] (const tq::detail::Chroma& chroma, int step)
+        { return chroma[(size_t) ((c.pitch + step) % 12)] / chroma[(size_t) (c.pitch % 12)]; };
         EXPECT_EQ (std::max_element (heard.begin(), heard.end()) - heard.begin(), c.pitch % 12);
         EXPECT_GT (share (before, 7), 0.3);
         EXPECT_LT (share (heard, 7), 0.5 * share (before, 7));

@@ -171,8 +171,10 @@ TEST_P (IdeaTakes, TheLockedLayerKeepsEveryNoteAndTheRestIsWrittenAgain)
             }
 }
 
-INSTANTIATE_TEST_SUITE_P (EachLayer, IdeaTakes, ::testing::Range (0, (int) tq::numLayers),
-                          [] (const ::testing::TestParamInfo<int>& param) { return tq::layerName (param.param).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    EachLayer, IdeaTakes, ::testing::Range (0, (int) tq::numLayers),
+    [] (const ::testing::TestParamInfo<int>& param)
+    { return tq::layerName (param.param).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString(); });
 
 TEST (IdeaTakes, ANewAnswerAnswersTheLockedMotifAndChordsOutsideTheKeyHold)
 {

@@ -44,7 +44,8 @@ protected:
         // by side, in one run or in two checkouts, never share a folder.
         const juce::String name = testing::UnitTest::GetInstance()->current_test_info()->name();
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("tq-midi-" + name + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "");
+                     .getNonexistentChildFile (
+                         "tq-midi-" + name + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "");
         ASSERT_TRUE (folder.createDirectory());
     }
 
@@ -66,7 +67,8 @@ protected:
 
 bool isSectionName (const tq::Song& song, const std::string& name)
 {
-    return std::any_of (song.sections.begin(), song.sections.end(), [&name] (const tq::Section& s) { return s.name.toStdString() == name; });
+    return std::any_of (song.sections.begin(), song.sections.end(),
+                        [&name] (const tq::Section& s) { return s.name.toStdString() == name; });
 }
 
 std::vector<CsvRecord> sectionMarkers (const MidiCsv& csv, const tq::Song& song)

@@ -222,12 +222,15 @@ TEST (ChordNames, ProgressionsAreReadAsNumeralsOrDigits)
         { "iio-V-i-VI", tq::Chords { { { 1, 0, Q::diminished }, V, i, { 5, 0, Q::major } } } },
         { "I-bVII-IV-I", tq::Chords { I, { 6, -1, Q::major }, { 3, 0, Q::major }, I } },
         { "i-bII-#iv-V", tq::Chords { i, { 1, -1, Q::major }, { 3, 1, Q::minor }, V } },
-        { "ii7-V7-Imaj7-vi7",
-          tq::Chords { { { 1, 0, Q::minor, C::seventh }, { 4, 0, Q::major, C::seventh }, { 0, 0, Q::major, C::majorSeventh },
-                         { 5, 0, Q::minor, C::seventh } } } },
+        { "ii7-V7-Imaj7-vi7", tq::Chords { { { 1, 0, Q::minor, C::seventh },
+                                             { 4, 0, Q::major, C::seventh },
+                                             { 0, 0, Q::major, C::majorSeventh },
+                                             { 5, 0, Q::minor, C::seventh } } } },
         { "Isus4-I-IVadd9-V", tq::Chords { { { 0, 0, Q::sus4 }, I, { 3, 0, Q::major, C::add9 }, V } } },
         { "I-V/V-IV-I", tq::Chords { I, { 1, 0, Q::major }, { 3, 0, Q::major }, I } },
-        { "ii7b5-V7/iv-III+-vi6", tq::Chords { { { 1, 0, Q::diminished, C::seventh }, { 0, 0, Q::major, C::seventh }, { 2, 0, Q::augmented },
+        { "ii7b5-V7/iv-III+-vi6", tq::Chords { { { 1, 0, Q::diminished, C::seventh },
+                                                 { 0, 0, Q::major, C::seventh },
+                                                 { 2, 0, Q::augmented },
                                                  { 5, 0, Q::minor, C::sixth } } } },
         { "Vtriada-Vsus2-viio-1", tq::Chords { { { 4, 0, Q::major, C::triad }, { 4, 0, Q::sus2 }, { 6, 0, Q::diminished }, 0 } } },
         { "i-VI-III", std::nullopt },
@@ -236,7 +239,7 @@ TEST (ChordNames, ProgressionsAreReadAsNumeralsOrDigits)
         { "0-6-3-7", std::nullopt },
         { "i-VX-III-VII", std::nullopt },
         { "i--III-VII", std::nullopt },
-        { "Vi-IV-I-V", std::nullopt },  // a numeral of two cases
+        { "Vi-IV-I-V", std::nullopt },    // a numeral of two cases
         { "bbVII-IV-I-V", std::nullopt }, // one accidental at most
         { "v/V-IV-I-V", std::nullopt },   // a secondary dominant is major
         { "Am-Dm-E-Am", std::nullopt },   // names need a key

@@ -4,8 +4,8 @@
 // classic songs and for every genre's.
 
 #include "Engine.h"
-#include "support/MusicFixtures.h"
 #include "internal/SongTidy.h"
+#include "support/MusicFixtures.h"
 #include "support/SongSections.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,8 @@ TEST (ClassicSong, IsTheSectionVersionsEndToEndNoteForNote)
         int kind, bars;
     };
     constexpr Row plan[] { { 0, 4 }, { 1, 8 }, { 2, 4 }, { 3, 8 }, { 1, 8 }, { 2, 4 }, { 3, 8 }, { 4, 4 }, { 3, 8 }, { 5, 4 } };
-    for (const auto& s : { settings (1, 1), settings (3, 2, 0), settings (2, 1, 2, tq::intentEnergyHook), settings (4, 0, 1, tq::intentDarker) })
+    for (const auto& s :
+         { settings (1, 1), settings (3, 2, 0), settings (2, 1, 2, tq::intentEnergyHook), settings (4, 0, 1, tq::intentDarker) })
         for (const unsigned int seed : { 204u, 397u, 1362u })
         {
             const auto idea = tq::compose (demoRhythm(), 0, true, seed, 0, s);

@@ -29,8 +29,8 @@ tq::Rhythm boomBapHits()
 {
     std::vector<tq::Accent> hits;
     for (int bar = 0; bar < 4; ++bar)
-        for (const auto& [beat, strength, low] : { std::tuple { 0.0, 0.9f, 0.9f }, { 1.0, 0.7f, 0.1f }, { 1.75, 0.5f, 0.8f },
-                                                   { 2.5, 0.85f, 0.9f }, { 3.0, 0.7f, 0.1f } })
+        for (const auto& [beat, strength, low] :
+             { std::tuple { 0.0, 0.9f, 0.9f }, { 1.0, 0.7f, 0.1f }, { 1.75, 0.5f, 0.8f }, { 2.5, 0.85f, 0.9f }, { 3.0, 0.7f, 0.1f } })
             hits.push_back ({ 4.0 * bar + beat, strength, low });
     auto rhythm = hitRhythm (hits);
     rhythm.sourceBpm = 90.0;
@@ -119,7 +119,8 @@ TEST_P (GenreSong, EachSectionPlaysItsPart)
         }
         EXPECT_GT (chorusNotes, verseNotes);
         // The verse and the chorus differ in more than the motif.
-        EXPECT_LT (tqsong::shared (song, named (song, "Verso 1"), named (song, "Coro 1"), { tq::chordLayer, tq::bassLayer, tq::guideLayer }), 0.6);
+        EXPECT_LT (
+            tqsong::shared (song, named (song, "Verso 1"), named (song, "Coro 1"), { tq::chordLayer, tq::bassLayer, tq::guideLayer }), 0.6);
 
         // The pre-chorus climbs on chords of its own that lead into the chorus.
         const auto preChords = tqsong::chordsOf (song, named (song, "Pre 1"));
@@ -150,7 +151,8 @@ TEST_P (GenreSong, EachSectionPlaysItsPart)
         EXPECT_GT (bridge.notesPerBar[tq::motifLayer], 0.0);
 
         // The last chorus lifts: higher, or a line more on top.
-        EXPECT_TRUE (last.motifMeanPitch >= chorus.motifMeanPitch + 5.0 || last.notesPerBar[tq::answerLayer] > chorus.notesPerBar[tq::answerLayer]);
+        EXPECT_TRUE (last.motifMeanPitch >= chorus.motifMeanPitch + 5.0 ||
+                     last.notesPerBar[tq::answerLayer] > chorus.notesPerBar[tq::answerLayer]);
 
         // Every section's motif sits on chord tones on beats 1 and 3.
         for (const auto& section : song.sections)

@@ -218,7 +218,8 @@ TEST (TempoDetect, HeardPieceByPieceAsItReadsTheFileItself)
         {
             SCOPED_TRACE (juce::String (c.name) + ", pieces of " + juce::String (pieceFrames));
             const auto file = scratch.file ("loop.wav");
-            tqtest::writeWav (file, tqtest::drumAudio (c.seconds, 44100.0, tqtest::strokeGrid (c.seconds, c.step, 4, c.start), c.channels), 44100.0);
+            tqtest::writeWav (file, tqtest::drumAudio (c.seconds, 44100.0, tqtest::strokeGrid (c.seconds, c.step, 4, c.start), c.channels),
+                              44100.0);
             const auto expected = tq::detectTempo (file);
 
             auto audio = tq::detail::openDrumAudio (file);

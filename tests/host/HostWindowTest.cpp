@@ -1,8 +1,8 @@
 // The plug-in's window as a DAW opens it: the hosted VST3 instance's editor on
 // the virtual display, resized from the host's side, closed and reopened.
 
-#include "BundleUnderTest.h"
 #include "HostWindow.h"
+#include "BundleUnderTest.h"
 
 #include <gtest/gtest.h>
 

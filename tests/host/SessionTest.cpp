@@ -31,13 +31,25 @@ int settleCount (tqtest::SaveNeeds& needs, int expected)
 }
 
 // Places on the plug-in's view, in its design units.
-juce::Point<int> ideaButton (int index) { return { 20 + 108 * index + 50, 226 }; }
-juce::Point<int> tabButton (int index) { return { 20 + 150 * index + 70, 125 }; }
-juce::Point<int> layerSwitch (int layer) { return { 20 + 108 * layer + 54, 328 }; }
+juce::Point<int> ideaButton (int index)
+{
+    return { 20 + 108 * index + 50, 226 };
+}
+juce::Point<int> tabButton (int index)
+{
+    return { 20 + 150 * index + 70, 125 };
+}
+juce::Point<int> layerSwitch (int layer)
+{
+    return { 20 + 108 * layer + 54, 328 };
+}
 const juce::Point<int> drumsSwitch { 634, 328 };
 const juce::Point<int> playButton { 702, 125 };
 const juce::Point<int> createSong { 110, 507 };
-juce::Point<int> sectionButton (int index) { return { 20 + 86 * index + 40, 231 }; }
+juce::Point<int> sectionButton (int index)
+{
+    return { 20 + 86 * index + 40, 231 };
+}
 const juce::Point<int> lockSwitch { 451, 177 };
 const juce::Point<int> regenerate { 598, 177 };
 const juce::Point<int> undo { 751, 177 };

@@ -84,8 +84,8 @@ void waitForExport (const TQProcessor& p)
 // A MIDI export, a WAV render and a project save over older files.
 struct ThreeSaves
 {
-    explicit ThreeSaves (const ScratchFolder& folder)
-        : midi (folder.file ("song.mid")), wav (folder.file ("song.wav")), project (folder.file ("song.vloom"))
+    explicit ThreeSaves (const ScratchFolder& folder) :
+        midi (folder.file ("song.mid")), wav (folder.file ("song.wav")), project (folder.file ("song.vloom"))
     {
         midi.replaceWithText ("previous midi");
         wav.replaceWithText ("previous take");

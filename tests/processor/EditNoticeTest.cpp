@@ -29,11 +29,16 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
     const Command commands[] = {
         { "new ideas", [] (TQProcessor& p) { p.document().generate (2, false, false); }, 1 },
         { "a variation", [] (TQProcessor& p) { p.document().generate (2, false, true); }, 1 },
-        { "settings", [] (TQProcessor& p) { p.document().setMusicalSettings ({ 2, 1, 0, 3 }); }, 1 },
+        { "settings",
+          [] (TQProcessor& p) {
+              p.document().setMusicalSettings ({ 2, 1, 0, 3 });
+          },
+          1 },
         { "an idea chosen", [] (TQProcessor& p) { p.document().select (3); }, 1 },
         { "an intent on the idea", [] (TQProcessor& p) { p.document().applyIntent (2); }, 1 },
         { "a drum loop imported", [&loop] (TQProcessor& p) { p.document().importFile (loop); }, 1 },
-        { "a drum file refused", [&folder] (TQProcessor& p)
+        { "a drum file refused",
+          [&folder] (TQProcessor& p)
           {
               try
               {
@@ -51,8 +56,16 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
         { "the section regenerated", [] (TQProcessor& p) { p.document().regenerateCurrent(); }, 1 },
         { "an intent on the section (regenerates it)", [] (TQProcessor& p) { p.document().applyIntent (1); }, 1 },
         { "the section locked", [] (TQProcessor& p) { p.document().lockCurrent (true); }, 1 },
-        { "chords for the choruses", [] (TQProcessor& p) { p.document().setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 1 },
-        { "the same chords again", [] (TQProcessor& p) { p.document().setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 }); }, 0 },
+        { "chords for the choruses",
+          [] (TQProcessor& p) {
+              p.document().setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 });
+          },
+          1 },
+        { "the same chords again",
+          [] (TQProcessor& p) {
+              p.document().setSectionChords (tq::chorusSection, tq::Chords { 5, 6, 0, 0 });
+          },
+          0 },
         { "regenerating the locked section (refused)", [] (TQProcessor& p) { p.document().regenerateCurrent(); }, 0 },
         { "an undo", [] (TQProcessor& p) { EXPECT_TRUE (p.document().undoArrangement()); }, 1 },
         { "a refused import inside an action of the window",
@@ -87,7 +100,8 @@ TEST (EditNotice, EveryCommandThatChangesTheWorkTellsTheHostOnce)
                   ;
           },
           -1 }, // one per step undone; none for the refusal at the end
-        { "the views read", [] (TQProcessor& p)
+        { "the views read",
+          [] (TQProcessor& p)
           {
               juce::MemoryBlock block;
               p.getStateInformation (block);

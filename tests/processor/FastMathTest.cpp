@@ -22,7 +22,8 @@ TEST (FastMath, StaysWithinFourTenMillionthsOfTheLibrary)
         float from, to;
     };
     const Case cases[] = {
-        { "sin of turns", [] (float x) { return tq::fast::sinTurns (x); }, [] (double x) { return std::sin (2.0 * M_PI * x); }, -3.0f, 3.0f },
+        { "sin of turns", [] (float x) { return tq::fast::sinTurns (x); }, [] (double x) { return std::sin (2.0 * M_PI * x); }, -3.0f,
+          3.0f },
         { "sine of half a turn either way",
           [] (float x)
           {

@@ -270,8 +270,7 @@ void expectKeptRender (const char* name, const Stereo& audio)
     }
     testing::Test::RecordProperty (name, juce::String (juce::Decibels::gainToDecibels (worst, -200.0f), 1).toStdString());
     EXPECT_GT (loudest, 0.01f);
-    EXPECT_LT (worst, tolerance) << "worst difference " << juce::Decibels::gainToDecibels (worst, -200.0f) << " dBFS at sample "
-                                 << worstAt;
+    EXPECT_LT (worst, tolerance) << "worst difference " << juce::Decibels::gainToDecibels (worst, -200.0f) << " dBFS at sample " << worstAt;
 }
 
 TEST (GoldenSound, RendersMatchTheKeptOnesWithinMinus96Dbfs)
@@ -309,11 +308,13 @@ TEST (GoldenSound, HostKeysPlayAndPassAsKept)
     p.switches().playing = true;
     using Keys = std::vector<std::pair<int, juce::MidiMessage>>;
     const std::pair<int, Keys> script[] = {
-        { 10, { { 100, juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100) }, { 100, juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90) } } },
+        { 10,
+          { { 100, juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100) }, { 100, juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90) } } },
         { 30, { { 7, juce::MidiMessage::noteOff (1, 38) }, { 400, juce::MidiMessage::noteOn (2, 53, (juce::uint8) 110) } } },
         { 50, { { 0, juce::MidiMessage::noteOff (3, 64) }, { 0, juce::MidiMessage::noteOn (10, 43, (juce::uint8) 80) } } },
         { 80, { { 33, juce::MidiMessage::noteOff (2, 53) }, { 500, juce::MidiMessage::noteOff (10, 43) } } },
-        { 110, { { 250, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127) }, { 251, juce::MidiMessage::noteOn (1, 72, (juce::uint8) 64) } } },
+        { 110,
+          { { 250, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127) }, { 251, juce::MidiMessage::noteOn (1, 72, (juce::uint8) 64) } } },
         { 140, { { 12, juce::MidiMessage::noteOff (1, 48) }, { 12, juce::MidiMessage::noteOff (1, 72) } } },
     };
     size_t next = 0;

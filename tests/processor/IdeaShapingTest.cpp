@@ -4,8 +4,8 @@
 // and all of it in the saved state only when it is used.
 
 #include "PluginProcessor.h"
-#include "support/ProcessorAccess.h"
 #include "support/MusicFixtures.h"
+#include "support/ProcessorAccess.h"
 #include "support/SaveNeeds.h"
 #include "support/SavedState.h"
 
@@ -135,7 +135,9 @@ TEST (IdeaShaping, TheHumanHandIsInWhatPlaysAndIsWrittenNotInTheIdea)
     }
     EXPECT_TRUE (sameSong (p.document().snapshot (true, -1).song, played)) << "the renders take the hand too";
     EXPECT_FALSE (sameSong (p.document().snapshot (true, -1).song, exported));
-    EXPECT_TRUE (sameSong (p.document().idea (0), tq::compose (p.document().rhythm(), p.document().idea (0).root, p.document().idea (0).minor, p.document().idea (0).seed, 0, tqtest::settings (1, 1))))
+    EXPECT_TRUE (
+        sameSong (p.document().idea (0), tq::compose (p.document().rhythm(), p.document().idea (0).root, p.document().idea (0).minor,
+                                                      p.document().idea (0).seed, 0, tqtest::settings (1, 1))))
         << "the idea itself stays on the grid";
 
     p.document().setHumanFeel (0);

@@ -115,31 +115,48 @@ TEST (Keyboard, KeysChooseAtTheNextBarTransposeTheNextNotesAndPassTheRest)
         { "idea 3 chosen mid-bar: the switch lands on the next bar",
           true,
           { { sampleOf (1.5), keyDown (38) }, { sampleOf (1.7), keyUp (38) } },
-          [] (double beat) { return std::pair { beat < 4.0 ? 0 : 2, 0 }; },
+          [] (double beat) {
+              return std::pair { beat < 4.0 ? 0 : 2, 0 };
+          },
           {},
           2,
           1,
           0 },
         { "transposed up a fourth, then back",
           true,
-          { { sampleOf (2.0), keyDown (53) }, { sampleOf (2.5), keyUp (53) }, { sampleOf (9.25), keyDown (48) }, { sampleOf (9.5), keyUp (48) } },
-          [] (double beat) { return std::pair { 0, beat >= 2.0 && beat < 9.25 ? 5 : 0 }; },
+          { { sampleOf (2.0), keyDown (53) },
+            { sampleOf (2.5), keyUp (53) },
+            { sampleOf (9.25), keyDown (48) },
+            { sampleOf (9.5), keyUp (48) } },
+          [] (double beat) {
+              return std::pair { 0, beat >= 2.0 && beat < 9.25 ? 5 : 0 };
+          },
           {},
           0,
           2,
           0 },
         { "a key outside the two octaves sounds and passes, in time",
           true,
-          { { sampleOf (3.0), keyDown (64) }, { sampleOf (5.0), keyUp (64) }, { sampleOf (6.1), keyDown (35) }, { sampleOf (6.2), keyUp (35) } },
-          [] (double) { return std::pair { 0, 0 }; },
+          { { sampleOf (3.0), keyDown (64) },
+            { sampleOf (5.0), keyUp (64) },
+            { sampleOf (6.1), keyDown (35) },
+            { sampleOf (6.2), keyUp (35) } },
+          [] (double) {
+              return std::pair { 0, 0 };
+          },
           { 64, 35 },
           0,
           0,
           0 },
         { "switch off: the control keys pass and choose nothing",
           false,
-          { { sampleOf (1.5), keyDown (38) }, { sampleOf (1.7), keyUp (38) }, { sampleOf (2.0), keyDown (53) }, { sampleOf (2.5), keyUp (53) } },
-          [] (double) { return std::pair { 0, 0 }; },
+          { { sampleOf (1.5), keyDown (38) },
+            { sampleOf (1.7), keyUp (38) },
+            { sampleOf (2.0), keyDown (53) },
+            { sampleOf (2.5), keyUp (53) } },
+          [] (double) {
+              return std::pair { 0, 0 };
+          },
           { 38, 53 },
           0,
           0,
@@ -158,7 +175,8 @@ TEST (Keyboard, KeysChooseAtTheNextBarTransposeTheNextNotesAndPassTheRest)
 
         std::multiset<NoteOn> passed;
         for (const auto& [at, message] : script.keys)
-            if (message.isNoteOn() && std::find (script.keysPassed.begin(), script.keysPassed.end(), message.getNoteNumber()) != script.keysPassed.end())
+            if (message.isNoteOn() &&
+                std::find (script.keysPassed.begin(), script.keysPassed.end(), message.getNoteNumber()) != script.keysPassed.end())
                 passed.insert ({ at, hostChannel, message.getNoteNumber() });
         EXPECT_EQ (performance.noteOns (hostChannel, hostChannel, sampleOf (17.0)), passed);
         // The releases of the keys taken are taken too.

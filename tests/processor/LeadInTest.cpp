@@ -17,8 +17,8 @@ constexpr double rate = 48000.0;
 // `leadIn` seconds of silence, ringing on for `tail` seconds.
 juce::File writeGroove (const ScratchFolder& folder, const juce::String& name, double bpm, double leadIn, double tail = 0.0)
 {
-    const std::vector<Step> bar { { 0.0, 0.9f, true }, { 0.5, 0.4f, false }, { 1.0, 0.7f, false }, { 1.5, 0.4f, false },
-                                  { 2.0, 0.4f, false }, { 2.5, 0.9f, true }, { 3.0, 0.7f, false }, { 3.5, 0.4f, false } };
+    const std::vector<Step> bar { { 0.0, 0.9f, true },  { 0.5, 0.4f, false }, { 1.0, 0.7f, false }, { 1.5, 0.4f, false },
+                                  { 2.0, 0.4f, false }, { 2.5, 0.9f, true },  { 3.0, 0.7f, false }, { 3.5, 0.4f, false } };
     const double seconds = leadIn + 2 * 240.0 / bpm + tail;
     const auto file = folder.file (name + ".wav");
     writeWav (file, drumAudio (seconds, rate, playBars (bar, bpm, 2, leadIn), 2), rate, 24);

@@ -481,7 +481,8 @@ namespace
 TEST (Playback, AmbienceAddsEchoAndReverbOnlyWhenOn)
 {
     // A short pluck from the host; its own release is over after 0.25 s.
-    const auto tailEnergy = [] (bool effects) {
+    const auto tailEnergy = [] (bool effects)
+    {
         TQProcessor p;
         p.switches().effects = effects;
         p.switches().preset = 1;

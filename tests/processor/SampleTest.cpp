@@ -91,17 +91,17 @@ TEST (Sample, FindingsThatCannotBeReadAreLeftOutAndThePathIsKept)
         size_t chordsKept;
     } cases[] = {
         { "9,1,0.8", "1,0,9,1,0", true, 1 },
-        { "12,1,0.8", "1,0,9,1,0", false, 0 },    // no such note
-        { "9,2,0.8", "", false, 0 },              // no such mode
-        { "9,1,1.5", "", false, 0 },              // a share above one
-        { "9,1", "", false, 0 },                  // a field short
-        { "9,1,nan", "", false, 0 },              // not a number
-        { "9,1,0.8", "1,0,9,1,7", true, 0 },      // no such degree
-        { "9,1,0.8", "1,-1,9,1,0", true, 0 },     // before the file starts
-        { "9,1,0.8", "1,0,9.5,1,0", true, 0 },    // half a note
-        { "9,1,0.8", "1,0,9,1,0;junk", true, 0 }, // one bad entry spoils the list
-        { "9,1,0.8", "999,0,9,1,0", true, 0 },    // far past any sample's bars
-        { "99,0,0.5;1,0,0.5", "", false, 0 },   // a bad key before a good one
+        { "12,1,0.8", "1,0,9,1,0", false, 0 },            // no such note
+        { "9,2,0.8", "", false, 0 },                      // no such mode
+        { "9,1,1.5", "", false, 0 },                      // a share above one
+        { "9,1", "", false, 0 },                          // a field short
+        { "9,1,nan", "", false, 0 },                      // not a number
+        { "9,1,0.8", "1,0,9,1,7", true, 0 },              // no such degree
+        { "9,1,0.8", "1,-1,9,1,0", true, 0 },             // before the file starts
+        { "9,1,0.8", "1,0,9.5,1,0", true, 0 },            // half a note
+        { "9,1,0.8", "1,0,9,1,0;junk", true, 0 },         // one bad entry spoils the list
+        { "9,1,0.8", "999,0,9,1,0", true, 0 },            // far past any sample's bars
+        { "99,0,0.5;1,0,0.5", "", false, 0 },             // a bad key before a good one
         { "9,1,0.8", "1,0,99,1,0;2,2.5,2,1,3", true, 0 }, // a bad chord before a good one
     };
     for (const auto& c : cases)

@@ -283,7 +283,8 @@ TEST (State, FewerThanEightIdeasAreRecomposedFromTheDocument)
     // The demonstration onsets are not stored: the composer falls back to its
     // eighth-note grid, in C minor when the document names no key.
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (sameSong (p.document().idea (i), tq::compose (tq::Rhythm {}, 0, true, 500u + 193u * (unsigned) i, 2, settings (3, 1 + i % 2))))
+        EXPECT_TRUE (
+            sameSong (p.document().idea (i), tq::compose (tq::Rhythm {}, 0, true, 500u + 193u * (unsigned) i, 2, settings (3, 1 + i % 2))))
             << i;
 
     xml->setAttribute ("root", 9);

@@ -56,54 +56,54 @@ AllocationCount countedOnThisThread()
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 
-void* malloc (size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** out, size_t alignment, size_t size) noexcept
-{
-    noteAllocation();
-    *out = __libc_memalign (alignment, size);
-    return *out != nullptr ? 0 : 12; // ENOMEM
-}
+    int posix_memalign (void** out, size_t alignment, size_t size) noexcept
+    {
+        noteAllocation();
+        *out = __libc_memalign (alignment, size);
+        return *out != nullptr ? 0 : 12; // ENOMEM
+    }
 
-void free (void* p) noexcept
-{
-    noteFree (p);
-    __libc_free (p);
-}
+    void free (void* p) noexcept
+    {
+        noteFree (p);
+        __libc_free (p);
+    }
 }
 
 void* operator new (std::size_t size)

@@ -30,7 +30,8 @@ TEST (LongSession, ThreeHoursLaterThePlayheadIsWhereTheHostSays)
         const auto stretchBlocks = tqtest::LongSession::stretchMinutes * tqtest::LongSession::blocksPerMinute;
         if (! session.processor.switches().sync.load() && b % stretchBlocks == stretchBlocks - 1)
         {
-            EXPECT_NEAR (session.processor.switches().position.load(), session.expectedPosition(), session.halfSample()) << "own clock, block " << b;
+            EXPECT_NEAR (session.processor.switches().position.load(), session.expectedPosition(), session.halfSample())
+                << "own clock, block " << b;
             ++checkedOwnClock;
         }
     }

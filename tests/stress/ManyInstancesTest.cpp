@@ -105,8 +105,8 @@ public:
     void SetUp() override
     {
         // Loops of three tempos and lengths, one of them stereo.
-        for (const auto& [name, bpm, channels] : { std::tuple { "loop92.wav", 92.0, 1 }, std::tuple { "loop140.wav", 140.0, 2 },
-                                                   std::tuple { "loop75.wav", 75.0, 1 } })
+        for (const auto& [name, bpm, channels] :
+             { std::tuple { "loop92.wav", 92.0, 1 }, std::tuple { "loop140.wav", 140.0, 2 }, std::tuple { "loop75.wav", 75.0, 1 } })
         {
             const double eighth = 60.0 / bpm / 2.0;
             const auto file = scratch.file (name);

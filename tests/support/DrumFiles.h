@@ -27,9 +27,10 @@ namespace tqtest
 class ScratchFolder
 {
 public:
-    ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tq-drums-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "", false))
+    ScratchFolder() :
+        folder (
+            juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("tq-drums-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), "", false))
     {
         folder.createDirectory();
     }

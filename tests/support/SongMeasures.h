@@ -115,7 +115,8 @@ inline std::vector<Block> blocksOf (const tq::Song& song)
     {
         const auto index = (size_t) std::max (0.0, std::floor (n.beat / 16.0));
         if (index < blocks.size())
-            blocks[index].insert ({ std::lround ((n.beat - 16.0 * (double) index) * 48.0), std::lround (n.duration * 48.0), n.pitch, n.layer });
+            blocks[index].insert (
+                { std::lround ((n.beat - 16.0 * (double) index) * 48.0), std::lround (n.duration * 48.0), n.pitch, n.layer });
     }
     return blocks;
 }

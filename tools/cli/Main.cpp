@@ -7,8 +7,8 @@
 #include "Harmony.h"
 #include "HostCheck.h"
 #include "Options.h"
-#include "SectionChords.h"
 #include "PluginProcessor.h"
+#include "SectionChords.h"
 
 #include <functional>
 #include <iostream>
@@ -254,8 +254,8 @@ juce::String readMusicOptions (const Arguments& a, MusicOptions& music)
             if (names.size() < 8)
                 names.add (tq::heardChordName (heard.key, chord));
         std::cout << "Muestra " << file.getFileName() << ": " << tq::keyName (heard.key.root, heard.key.minor) << " (confianza "
-                  << juce::String (heard.key.confidence, 2) << ")" << (names.isEmpty() ? juce::String() : ", acordes " + names.joinIntoString (" "))
-                  << "\n";
+                  << juce::String (heard.key.confidence, 2) << ")"
+                  << (names.isEmpty() ? juce::String() : ", acordes " + names.joinIntoString (" ")) << "\n";
         if (const auto chords = tq::chordsInKey (heard, music.root, music.minor))
             s.progression = tq::chosenProgression (*chords);
     }
@@ -322,9 +322,10 @@ juce::String prepare (TQProcessor& p, const Arguments& a, const MusicOptions& mu
         for (int layer = 0; layer < tq::numLayers; ++layer)
             if (shaping.kept[(size_t) layer])
                 kept.add (tq::layerName (layer));
-        std::cout << "Idea " << shaping.idea + 1 << ": toma " << p.document().ideaShape (shaping.idea).take << ", " << p.document().ideaShape (shaping.idea).steps
-                  << " pasos de evolucion" << (kept.isEmpty() ? juce::String() : ", capas fijas: " + kept.joinIntoString (", "))
-                  << " | mano humana " << shaping.human << "\n";
+        std::cout << "Idea " << shaping.idea + 1 << ": toma " << p.document().ideaShape (shaping.idea).take << ", "
+                  << p.document().ideaShape (shaping.idea).steps << " pasos de evolucion"
+                  << (kept.isEmpty() ? juce::String() : ", capas fijas: " + kept.joinIntoString (", ")) << " | mano humana "
+                  << shaping.human << "\n";
     }
     return {};
 }

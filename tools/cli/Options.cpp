@@ -10,9 +10,9 @@ namespace tq::cli
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> all {
-        { "ideas", ideasBit, 0, ideasCommand },         { "song", songBit, 0, songCommand },
-        { "render", renderBit, 1, renderCommand },      { "host-check", hostCheckBit, 0, hostCheckCommand },
-        { "analyse", analyseBit, 1, analyseCommand },   { "harmony", harmonyBit, 1, harmonyCommand },
+        { "ideas", ideasBit, 0, ideasCommand },       { "song", songBit, 0, songCommand },
+        { "render", renderBit, 1, renderCommand },    { "host-check", hostCheckBit, 0, hostCheckCommand },
+        { "analyse", analyseBit, 1, analyseCommand }, { "harmony", harmonyBit, 1, harmonyCommand },
     };
     return all;
 }

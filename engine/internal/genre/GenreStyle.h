@@ -89,7 +89,7 @@ struct DemoHit
 struct GenreStyle
 {
     Genre genre = trapGenre;
-    int direction = 3;         // the nearest classic style (its sound preset)
+    int direction = 3; // the nearest classic style (its sound preset)
     std::vector<Chords> minorPool, majorPool;
     std::array<ChordPart, 8> chordParts {};
     std::array<BassPart, 8> bassParts {};

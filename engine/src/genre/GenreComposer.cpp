@@ -98,8 +98,8 @@ juce::String genreIdeaName (const Song& idea)
         return genreName (idea.genre) + " " + juce::String (idea.recipe + 1);
     const auto& style = genre::genreStyle (idea.genre);
     const auto recipe = (size_t) std::clamp (idea.recipe, 0, 7);
-    return genreName (idea.genre) + " " + juce::String (recipe + 1) + ": " + style.chordParts[recipe].word + " y "
-         + bassWords (style.bassParts[recipe]);
+    return genreName (idea.genre) + " " + juce::String (recipe + 1) + ": " + style.chordParts[recipe].word + " y " +
+           bassWords (style.bassParts[recipe]);
 }
 
 namespace genre

@@ -179,7 +179,8 @@ void playMotif (const std::vector<Note>& material, MotifPlay how, int bars, std:
     overSection (material, bars, out,
                  [how] (Note& n, double within, int)
                  {
-                     if ((how == MotifPlay::hint && (within < 8.0 || ((int) within) % 4 != 0)) || (how == MotifPlay::firstHalf && within >= 8.0))
+                     if ((how == MotifPlay::hint && (within < 8.0 || ((int) within) % 4 != 0)) ||
+                         (how == MotifPlay::firstHalf && within >= 8.0))
                          n.duration = 0.0;
                  });
 }
@@ -296,8 +297,8 @@ Song genreSection (const Song& idea, const Rhythm& rhythm, const Settings& setti
 
     // The hook is the idea while the section plays its chords; over other
     // chords, or regenerated, the recipe's next take over the section's.
-    const auto hook = ideaHarmony && place.revision == 0 ? idea.notes
-                                                         : composedOver (idea, rhythm, settings, chords, settings.density, place.revision);
+    const auto hook =
+        ideaHarmony && place.revision == 0 ? idea.notes : composedOver (idea, rhythm, settings, chords, settings.density, place.revision);
     const auto motif = place.occurrence > 0 ? role.laterMotif : role.motif;
     const bool needsOwn = motif == From::own || role.chordsLayer == From::own || role.bass == From::own || role.guide == From::own;
     const auto own = needsOwn ? composedOver (idea, rhythm, settings, chords, role.density, role.ownVariation + 4 * place.revision)

@@ -33,7 +33,8 @@ constexpr std::array<KindWord, 4> kindWords { {
 // again over them (the same seed and settings), shaped for its kind as
 // always, but for the bridge, whose chords sound as chosen rather than
 // moved up a colour.
-Song classicOverChords (const Song& idea, const Rhythm& rhythm, const Settings& settings, const Chords& chords, const detail::SectionPlace& place)
+Song classicOverChords (const Song& idea, const Rhythm& rhythm, const Settings& settings, const Chords& chords,
+                        const detail::SectionPlace& place)
 {
     auto over = settings;
     over.progression = chosenProgression (chords);
@@ -44,7 +45,8 @@ Song classicOverChords (const Song& idea, const Rhythm& rhythm, const Settings& 
         return version;
 
     constexpr double bridgeLevel = 0.7;
-    const auto material = place.revision > 0 ? compose (rhythm, idea.root, idea.minor, idea.seed, place.revision, over).notes : source.notes;
+    const auto material =
+        place.revision > 0 ? compose (rhythm, idea.root, idea.minor, idea.seed, place.revision, over).notes : source.notes;
     auto& notes = version.notes;
     notes.erase (std::remove_if (notes.begin(), notes.end(), [] (const Note& n) { return n.layer == chordLayer; }), notes.end());
     for (int pass = 0; 4 * pass < place.bars; ++pass)

@@ -75,8 +75,8 @@ std::vector<int> soundingTones (const std::vector<Note>& notes, const BarHarmony
     for (const auto& n : notes)
         if (n.layer == chordLayer && (int) std::floor (n.beat / 4.0) == barIndex)
             if (const int pc = ((n.pitch % 12) + 12) % 12;
-                std::find (bar.chordTones.begin(), bar.chordTones.end(), pc) != bar.chordTones.end()
-                && std::find (sounding.begin(), sounding.end(), pc) == sounding.end())
+                std::find (bar.chordTones.begin(), bar.chordTones.end(), pc) != bar.chordTones.end() &&
+                std::find (sounding.begin(), sounding.end(), pc) == sounding.end())
                 sounding.push_back (pc);
     return sounding.empty() ? bar.chordTones : sounding;
 }

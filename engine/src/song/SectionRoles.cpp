@@ -34,7 +34,8 @@ const std::array<SectionRole, sectionKindCount>& sectionRoles()
     } };
     // clang-format on
     static_assert (
-        [] {
+        []
+        {
             for (int kind = 0; kind < sectionKindCount; ++kind)
                 if (roles[(size_t) kind].kind != kind)
                     return false;
