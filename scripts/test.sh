@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up, builds every target and runs the whole test suite:
-# the unit, processor, window and host tests (VST3 and LV2), the Debian
-# package, the audio thread under ThreadSanitizer, and bounded fuzzing runs.
+# Sets everything up, checks the C++ format, builds every target and runs the
+# whole test suite: the unit, processor, window and host tests (VST3 and LV2),
+# the Debian package, the audio thread under ThreadSanitizer, and bounded
+# fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
 
 bash scripts/setup.sh
+bash scripts/format.sh --check
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
