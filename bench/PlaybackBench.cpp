@@ -70,11 +70,10 @@ void reportLoad (benchmark::State& state)
         benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The selected idea playing in a loop, every layer on, ambience and drums on.
-void BM_DemoIdeaAllLayers (benchmark::State& state)
+// Plays what is chosen in a loop with every layer, the ambience and the
+// drums on, past the first blocks, then times the blocks.
+void playEverything (Session& s, benchmark::State& state)
 {
-    Session s;
-    importDrums (s.processor);
     for (auto& layer : s.processor.switches().layers)
         layer = true;
     s.processor.switches().effects = true;
@@ -87,6 +86,14 @@ void BM_DemoIdeaAllLayers (benchmark::State& state)
     reportLoad (state);
 }
 
+// The selected idea playing in a loop, every layer on, ambience and drums on.
+void BM_DemoIdeaAllLayers (benchmark::State& state)
+{
+    Session s;
+    importDrums (s.processor);
+    playEverything (s, state);
+}
+
 // The same with an idea whose 808 glides (range(0): 1 sends the glides as bend).
 void BM_GlidingIdeaAllLayers (benchmark::State& state)
 {
@@ -95,16 +102,7 @@ void BM_GlidingIdeaAllLayers (benchmark::State& state)
         state.SkipWithError ("no gliding idea");
     importDrums (s.processor);
     s.processor.document().setGlideBend (state.range (0) != 0);
-    for (auto& layer : s.processor.switches().layers)
-        layer = true;
-    s.processor.switches().effects = true;
-    s.processor.switches().drums = true;
-    s.processor.switches().playing = true;
-    for (int i = 0; i < 200; ++i)
-        s.block();
-    for (auto _ : state)
-        s.block();
-    reportLoad (state);
+    playEverything (s, state);
 }
 
 // Forty held notes from the host: every voice of the synthesiser sounding.

@@ -34,6 +34,10 @@ void addNote (Song& song, double beat, double duration, int pitch, int velocity,
 // pitch rules.
 void writeNote (Song& song, double beat, double duration, int pitch, int velocity, int layer);
 
+// Appends every note of one layer of `from`, in order: a locked layer kept
+// as it is while the others are written again.
+void keepLayer (Song& into, const Song& from, int layer);
+
 //==============================================================================
 // Inline: the composers call them for every note they write.
 
@@ -91,6 +95,13 @@ inline void writeNote (Song& song, double beat, double duration, int pitch, int 
 inline void addNote (Song& song, double beat, double duration, int pitch, int velocity, int layer)
 {
     writeNote (song, beat, duration, pitch, std::clamp (velocity, 35, 110), layer);
+}
+
+inline void keepLayer (Song& into, const Song& from, int layer)
+{
+    for (const auto& n : from.notes)
+        if (n.layer == layer)
+            into.notes.push_back (n);
 }
 
 } // namespace tq::detail

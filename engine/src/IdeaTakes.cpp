@@ -208,25 +208,19 @@ Song takeAgain (const Song& idea, const Rhythm& rhythm, Settings settings, const
 
     Song result = idea;
     result.notes.clear();
-    const auto keep = [&] (int layer)
-    {
-        for (const auto& n : idea.notes)
-            if (n.layer == layer)
-                result.notes.push_back (n);
-    };
 
     // Chords, bass, motif, answers, guide: each written on what comes before.
     if (locked[(size_t) chordLayer])
-        keep (chordLayer);
+        keepLayer (result, idea, chordLayer);
     else
         chordsTake (result, frame, drawFor (idea, chordLayer, take));
     if (locked[(size_t) bassLayer])
-        keep (bassLayer);
+        keepLayer (result, idea, bassLayer);
     else
         bassTake (result, frame, drawFor (idea, bassLayer, take));
     if (locked[(size_t) motifLayer])
     {
-        keep (motifLayer);
+        keepLayer (result, idea, motifLayer);
     }
     else
     {
@@ -236,11 +230,11 @@ Song takeAgain (const Song& idea, const Rhythm& rhythm, Settings settings, const
         result.fit = fresh.fit;
     }
     if (locked[(size_t) answerLayer])
-        keep (answerLayer);
+        keepLayer (result, idea, answerLayer);
     else
         answersTake (result, frame, notesOf (result, motifLayer), drawFor (idea, answerLayer, take));
     if (locked[(size_t) guideLayer])
-        keep (guideLayer);
+        keepLayer (result, idea, guideLayer);
     else
         guideTake (result, frame, drawFor (idea, guideLayer, take));
 

@@ -37,31 +37,25 @@ Song takeAgain (const Song& idea, const Rhythm& rhythm, Settings settings, const
 
     Song result = idea;
     result.notes.clear();
-    const auto keep = [&] (int layer)
-    {
-        for (const auto& n : idea.notes)
-            if (n.layer == layer)
-                result.notes.push_back (n);
-    };
     // Chords, bass, motif, answer, guide: each written on what comes before.
     if (locked[(size_t) chordLayer])
-        keep (chordLayer);
+        detail::keepLayer (result, idea, chordLayer);
     else
         writeGenreChords (result, frame, style.chordParts[otherPart (frame.recipe, take, 3)]);
     if (locked[(size_t) bassLayer])
-        keep (bassLayer);
+        detail::keepLayer (result, idea, bassLayer);
     else
         writeGenreBass (result, frame, style.bassParts[otherPart (frame.recipe, take, 5)]);
     if (locked[(size_t) motifLayer])
-        keep (motifLayer);
+        detail::keepLayer (result, idea, motifLayer);
     else
         writeGenreMotif (result, frame, drawFor (frame, motifLayer, take));
     if (locked[(size_t) answerLayer])
-        keep (answerLayer);
+        detail::keepLayer (result, idea, answerLayer);
     else
         writeGenreAnswer (result, frame, drawFor (frame, answerLayer, take));
     if (locked[(size_t) guideLayer])
-        keep (guideLayer);
+        detail::keepLayer (result, idea, guideLayer);
     else
         writeGenreGuide (result, frame, drawFor (frame, guideLayer, take));
     clean (result);
