@@ -22,6 +22,14 @@ class StateAttributes;
 namespace tq::document
 {
 
+// The shared room's types, as the document uses them.
+using shared::DocumentCommands;
+using shared::PlaybackData;
+using shared::PlayerSettings;
+using shared::RenderSpec;
+using shared::SharedSwitches;
+using shared::SnapshotHandOff;
+
 // The musical document: the eight ideas, the song, the rhythm, the settings,
 // undo, the seed, what a load kept, and the user's sample; the commands that
 // change it and the state format that saves and restores it.

@@ -146,7 +146,7 @@ constexpr const char* layerNames[] = { "layer0", "layer1", "layer2", "layer3", "
 
 // What a document that names no value for a switch or a choice gets: a new
 // instrument's, as the player's settings and the ideas' settings start.
-constexpr PlayerSettings player {};
+constexpr shared::PlayerSettings player {};
 constexpr tq::Settings ideas {};
 static_assert (std::size (layerNames) == tq::numLayers, "one attribute for each layer's switch");
 

@@ -15,7 +15,7 @@
 namespace tq::document
 {
 class Document;
-}
+} // namespace tq::document
 
 namespace tq::state
 {
@@ -24,7 +24,7 @@ using tq::document::Document;
 
 // The tempo read when a document names none, for the instrument and for the
 // loop: the instrument's own starting tempo.
-inline constexpr double defaultTempo = PlayerSettings {}.bpm;
+inline constexpr double defaultTempo = shared::PlayerSettings {}.bpm;
 
 // The steps of a load, in the order it takes them. Most attributes depend on
 // nothing but themselves; those that do are read once what they depend on is

@@ -14,6 +14,13 @@ struct TQProcessorTestAccess;
 namespace tq::exports
 {
 
+// The shared room's types, as the exports use them.
+using shared::MakeOfflinePlayer;
+using shared::OfflinePlayer;
+using shared::PlaybackData;
+using shared::RenderSpec;
+using shared::SharedSwitches;
+
 // The exports: renders of what plays into files, sounding exactly as
 // playback does, and the background thread that writes one WAV or a stems
 // package while the host plays on. Each render drives a player of its own,

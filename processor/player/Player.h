@@ -22,6 +22,14 @@ class Voice;
 namespace tq::player
 {
 
+// The shared room's types (and the sound's), as the player uses them.
+using shared::OfflinePlayer;
+using shared::PlaybackData;
+using shared::PlayedNotes;
+using shared::SharedSwitches;
+using sound::Ambience;
+using sound::StealingSynth;
+
 // What plays: the clock and playhead, the scheduling of the notes, the table
 // of sounding notes and their note-offs, the keyboard's control keys, the
 // drums, the voice and the ambience.

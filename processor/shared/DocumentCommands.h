@@ -11,6 +11,9 @@
 #include <optional>
 #include <utility>
 
+namespace tq::shared
+{
+
 // The musical document's commands and views, as the window, the tools and
 // the tests reach them (message thread): the document room implements them,
 // and the shell hands them out without its callers seeing the room itself.
@@ -170,3 +173,5 @@ private:
     virtual void openEdit() noexcept = 0;
     virtual void closeEdit (bool changed) = 0;
 };
+
+} // namespace tq::shared

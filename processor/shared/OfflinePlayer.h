@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace tq::shared
+{
+
 // A player of its own for an offline render, driven block by block on the
 // thread that renders, exactly as the audio thread drives the processor's:
 // what the exports need of the player, and nothing more. It reads the
@@ -24,3 +27,5 @@ public:
 
 // Makes an offline player on the given switches, prepared for the rate.
 using MakeOfflinePlayer = std::function<std::unique_ptr<OfflinePlayer> (SharedSwitches& switches, double sampleRate)>;
+
+} // namespace tq::shared

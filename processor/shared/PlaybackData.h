@@ -6,6 +6,9 @@
 #include <array>
 #include <vector>
 
+namespace tq::shared
+{
+
 // What the audio thread plays, as one immutable snapshot of the document: a
 // copy of the active song, the rhythm (its drum audio shared) and the range of
 // beats within the song.
@@ -43,3 +46,5 @@ struct RenderSpec : PlayerSettings
     tq::Song song;
     tq::Rhythm rhythm;
 };
+
+} // namespace tq::shared

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace tq::shared
+{
+
 namespace
 {
 
@@ -97,3 +100,5 @@ std::vector<tq::TimedNote> PlayedNotes::recent (double window) const
                 keep (since, latest - since, key, heldVelocity[(size_t) channel][(size_t) key]);
     return notes;
 }
+
+} // namespace tq::shared

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace tq::shared
+{
+
 // Notes played or routed into the instrument, kept for the key finder.
 //
 // The audio thread only copies note events into a fixed ring (`hear`): no
@@ -57,3 +60,5 @@ private:
     std::array<std::array<std::uint8_t, keys>, channels> heldVelocity {};
     double latest = 0.0;
 };
+
+} // namespace tq::shared

@@ -4,6 +4,9 @@
 
 #include <array>
 
+namespace tq::shared
+{
+
 // What a player reads besides the snapshot, as plain values: the tempo of its
 // own clock, the sound, the transport's loop and host-following, and the
 // keyboard. The shared switches hold the live ones as atomics for the audio
@@ -23,3 +26,5 @@ struct PlayerSettings
     int keyShift = 0;       // semitones 0...11
     bool glideBend = false; // the 808's glides go out as pitch bend (GlideBend.h)
 };
+
+} // namespace tq::shared

@@ -6,6 +6,9 @@
 #include <array>
 #include <atomic>
 
+namespace tq::shared
+{
+
 // The switches that the message thread (the window, the commands and the
 // state loader) and the audio thread share. Each is an atomic, read and
 // written without a lock; beside each, who writes it and who reads it.
@@ -144,3 +147,5 @@ struct SharedSwitches
     // said; else as the play switch says.
     bool playsNow() const noexcept { return sync.load() ? playingNow.load() : playing.load(); }
 };
+
+} // namespace tq::shared

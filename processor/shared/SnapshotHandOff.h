@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+namespace tq::shared
+{
+
 // Immutable snapshots handed from the message thread to the audio thread
 // without a lock.
 //
@@ -57,3 +60,5 @@ private:
     std::vector<std::shared_ptr<const Snapshot>> retired; // message thread
     std::atomic<const Snapshot*> live { nullptr }, held { nullptr };
 };
+
+} // namespace tq::shared

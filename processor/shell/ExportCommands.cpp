@@ -21,7 +21,7 @@ constexpr double renderRate = Exports::renderRate;
 
 } // namespace
 
-bool TQProcessor::render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
+bool TQProcessor::render (const tq::shared::RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress)
 {
     return Exports::render (Player::makeOffline, spec, file, std::move (progress));
 }
@@ -36,7 +36,7 @@ bool TQProcessor::renderPerformance (const std::vector<std::pair<double, juce::M
     auto settings = shared.playerSettings();
     settings.keyboard = true;
     settings.sync = false;
-    SharedSwitches switches;
+    tq::shared::SharedSwitches switches;
     switches.setPlayerSettings (settings);
     switches.fadeTailsRequested = true; // as a state that was loaded asks
     const double tempo = tq::clampBpm (switches.bpm.load());

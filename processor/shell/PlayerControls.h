@@ -11,7 +11,7 @@
 class PlayerControls final
 {
 public:
-    explicit PlayerControls (SharedSwitches& shared) noexcept : switches (shared) {}
+    explicit PlayerControls (tq::shared::SharedSwitches& shared) noexcept : switches (shared) {}
 
     // The instrument's own tempo; playback starts again from the top of the range.
     void setTempo (double bpm) noexcept
@@ -52,5 +52,5 @@ public:
     void setKeyboard (bool on) noexcept { switches.keyboard = on; }
 
 private:
-    SharedSwitches& switches;
+    tq::shared::SharedSwitches& switches;
 };

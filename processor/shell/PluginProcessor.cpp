@@ -31,12 +31,12 @@ TQProcessor::~TQProcessor()
     stopTimer();
 }
 
-DocumentCommands& TQProcessor::document() noexcept
+tq::shared::DocumentCommands& TQProcessor::document() noexcept
 {
     return *musicalDocument;
 }
 
-const DocumentCommands& TQProcessor::document() const noexcept
+const tq::shared::DocumentCommands& TQProcessor::document() const noexcept
 {
     return *musicalDocument;
 }

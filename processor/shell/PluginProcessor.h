@@ -43,9 +43,9 @@ class TQProcessor final : public juce::AudioProcessor, private juce::Timer
 {
     // The switches the message thread and the audio thread share; declared
     // first, since the rooms below hold on to them.
-    SharedSwitches shared;
+    tq::shared::SharedSwitches shared;
     // Declared first: the document's views are read from the first block on.
-    SnapshotHandOff<::PlaybackData> handOff;
+    tq::shared::SnapshotHandOff<tq::shared::PlaybackData> handOff;
     // The document and the player are the shell's own: the window and the
     // tools see the document's commands only, and the player not at all.
     std::unique_ptr<tq::document::Document> musicalDocument;
@@ -53,18 +53,18 @@ class TQProcessor final : public juce::AudioProcessor, private juce::Timer
 
 public:
     // What the audio thread plays, and what one offline render needs.
-    using PlaybackData = ::PlaybackData;
-    using RenderSpec = ::RenderSpec;
-    using Sample = DocumentCommands::Sample;
-    using LoadFindings = DocumentCommands::LoadFindings;
-    using IdeaShape = DocumentCommands::IdeaShape;
+    using PlaybackData = tq::shared::PlaybackData;
+    using RenderSpec = tq::shared::RenderSpec;
+    using Sample = tq::shared::DocumentCommands::Sample;
+    using LoadFindings = tq::shared::DocumentCommands::LoadFindings;
+    using IdeaShape = tq::shared::DocumentCommands::IdeaShape;
 
     // The player's numbers (PluginProcessor.cpp checks that they agree).
-    static constexpr int numIdeas = PlaybackData::numIdeas;
+    static constexpr int numIdeas = tq::shared::PlaybackData::numIdeas;
     static constexpr int numVoices = 40;
-    static constexpr size_t maxUndoSteps = DocumentCommands::maxUndoSteps;
+    static constexpr size_t maxUndoSteps = tq::shared::DocumentCommands::maxUndoSteps;
     // The version the saved documents carry.
-    static constexpr int stateVersion = DocumentCommands::stateVersion;
+    static constexpr int stateVersion = tq::shared::DocumentCommands::stateVersion;
 
     // The keyboard's control keys.
     static constexpr int firstIdeaKey = 36;  // C1 chooses the first idea, G1 the eighth
@@ -80,14 +80,14 @@ public:
     // the user's sample and what a load found. Its views that change under
     // its lock (the chosen idea, the scope, the chosen section, the count of
     // accepted state loads) are read anywhere.
-    DocumentCommands& document() noexcept;
-    const DocumentCommands& document() const noexcept;
+    tq::shared::DocumentCommands& document() noexcept;
+    const tq::shared::DocumentCommands& document() const noexcept;
 
     // The switches the message thread and the audio thread share: the window
     // changes them through playerControls(), and reads them, like the tests
     // and the tools, here (SharedSwitches.h says who writes and reads each).
-    SharedSwitches& switches() noexcept { return shared; }
-    const SharedSwitches& switches() const noexcept { return shared; }
+    tq::shared::SharedSwitches& switches() noexcept { return shared; }
+    const tq::shared::SharedSwitches& switches() const noexcept { return shared; }
 
     // "tempo del host: 92.5 BPM" while exports take the host's tempo, else empty.
     juce::String hostTempoNote() const;
@@ -106,7 +106,7 @@ public:
         void cancel() noexcept { edit.cancel(); }
 
     private:
-        DocumentCommands::Edit edit;
+        tq::shared::DocumentCommands::Edit edit;
     };
 
     //==============================================================================
@@ -126,7 +126,7 @@ public:
 
     // Renders a request into a 24-bit 48 kHz stereo WAV with two seconds of
     // tail, exactly as playback sounds (at half level); see Exports::render.
-    static bool render (const RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress = nullptr);
+    static bool render (const tq::shared::RenderSpec& spec, const juce::File& file, std::function<bool (double)> progress = nullptr);
 
     bool exportAudio (const juce::File& target, bool withDrums, int layer) const;
 
@@ -203,7 +203,7 @@ private:
 
     // Notes played or routed in, for the key finder: the player fills the
     // ring, the message thread keeps the findings.
-    PlayedNotes played;
+    tq::shared::PlayedNotes played;
     std::optional<tq::Harmony> playedFound;
     int playedFindingCount = 0;
 

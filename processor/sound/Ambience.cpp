@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tq::sound
+{
+
 namespace
 {
 constexpr float echoFeedback = 0.21f; // crossed between the channels: ping-pong
@@ -236,3 +239,5 @@ void Ambience::listenForSilence (const float* left, const float* right, int numS
     if (reverbScan.peak < silenceThreshold)
         reset();
 }
+
+} // namespace tq::sound

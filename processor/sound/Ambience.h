@@ -4,6 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace tq::sound
+{
+
 // "Ambiente FX": a tempo-synced ping-pong echo followed by a reverb, on the
 // built-in voice only. It belongs to its player's thread (the audio thread,
 // or an offline render's).
@@ -68,3 +71,5 @@ private:
     int fadeLeft = 0;
     juce::AudioBuffer<float> dryDuringFade;
 };
+
+} // namespace tq::sound

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace tq::sound
+{
+
 namespace
 {
 
@@ -410,3 +413,5 @@ TQ_VECTOR_CLONES void RoomReverb::processChunk (float* left, float* right, int n
         right[i] = r;
     }
 }
+
+} // namespace tq::sound

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+namespace tq::sound
+{
+
 // The ambience's reverb: the framework's Freeverb network (eight damped combs
 // in parallel, four allpasses in series, per channel), computed a chunk at a
 // time. A chunk is never longer than the shortest delay line, so every value a
@@ -101,3 +104,5 @@ private:
     float dampingAt48k = 0.5f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };
+
+} // namespace tq::sound

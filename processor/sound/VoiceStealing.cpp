@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 
+namespace tq::sound
+{
+
 juce::SynthesiserVoice* StealingSynth::findVoiceToSteal (juce::SynthesiserSound* sound, int, int midiNoteNumber) const
 {
     // The lowest and highest notes still held are protected: stolen only when
@@ -81,3 +84,5 @@ void StealingSynth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
     }
     Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
 }
+
+} // namespace tq::sound

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace tq::sound
+{
+
 // The framework's synthesiser with a voice-stealing search that allocates
 // nothing. The framework's own keeps its candidates in an array that it
 // empties with a call that also frees its storage, so every steal (more notes
@@ -26,3 +29,5 @@ public:
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
 };
+
+} // namespace tq::sound

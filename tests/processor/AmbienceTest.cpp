@@ -15,11 +15,11 @@ namespace
 
 // The framework reverb's parameters for the same sound at a rate: its damping
 // is a pole per sample, which the ambience's reverb derives from the rate.
-juce::Reverb::Parameters frameworkParameters (const RoomReverb::Parameters& p, double rate)
+juce::Reverb::Parameters frameworkParameters (const tq::sound::RoomReverb::Parameters& p, double rate)
 {
     juce::Reverb::Parameters q;
     q.roomSize = p.roomSize;
-    q.damping = RoomReverb::dampingAt (p.damping, rate);
+    q.damping = tq::sound::RoomReverb::dampingAt (p.damping, rate);
     q.wetLevel = p.wetLevel;
     q.dryLevel = p.dryLevel;
     q.width = p.width;
@@ -33,13 +33,13 @@ juce::Reverb::Parameters frameworkParameters (const RoomReverb::Parameters& p, d
 // the damping that rate asks for, from its defaults on.
 TEST (RoomReverb, SoundsExactlyLikeTheFrameworkReverb)
 {
-    const RoomReverb::Parameters defaults { 0.5f, 0.5f, 0.33f, 0.4f, 1.0f };
-    const RoomReverb::Parameters settings[] = { { 0.68f, 0.60f, 0.12f, 0.88f, 0.80f }, { 0.3f, 0.1f, 0.5f, 0.2f, 0.0f } };
+    const tq::sound::RoomReverb::Parameters defaults { 0.5f, 0.5f, 0.33f, 0.4f, 1.0f };
+    const tq::sound::RoomReverb::Parameters settings[] = { { 0.68f, 0.60f, 0.12f, 0.88f, 0.80f }, { 0.3f, 0.1f, 0.5f, 0.2f, 0.0f } };
     for (const double rate : { 48000.0, 44100.0, 96000.0, 192000.0, 22050.0 })
     {
         SCOPED_TRACE (rate);
         juce::Reverb reference;
-        RoomReverb reverb;
+        tq::sound::RoomReverb reverb;
         reference.setParameters (frameworkParameters (defaults, rate));
         reference.setSampleRate (rate);
         reference.reset();
@@ -105,7 +105,7 @@ struct Block
 TEST (Ambience, SleepsOnceItsTailsHaveDiedAndWakesOnTheNextSound)
 {
     constexpr double rate = 48000.0;
-    Ambience ambience;
+    tq::sound::Ambience ambience;
     ambience.prepare (rate);
     Block sound (0.8f);
     EXPECT_TRUE (ambience.process (sound.buffer, 512, rate, 20.0, false));
@@ -130,7 +130,7 @@ TEST (Ambience, SleepsOnceItsTailsHaveDiedAndWakesOnTheNextSound)
     EXPECT_EQ (silence.buffer.getMagnitude (0, 512), 0.0f);
 
     // Woken, it sounds like a freshly prepared ambience whose ramps have ended.
-    Ambience fresh;
+    tq::sound::Ambience fresh;
     fresh.prepare (rate);
     for (int i = 0; i < 4; ++i)
     {
@@ -151,7 +151,7 @@ TEST (Ambience, SleepsOnceItsTailsHaveDiedAndWakesOnTheNextSound)
 // parameters are still gliding in just after preparation.
 TEST (Ambience, AResetSleepsOnlyOnceTheParametersHaveArrived)
 {
-    Ambience ambience;
+    tq::sound::Ambience ambience;
     ambience.prepare (48000.0);
     ambience.reset();
     EXPECT_FALSE (ambience.isAsleep());
@@ -178,7 +178,7 @@ TEST (Ambience, AfterAResetNothingFromBeforeIsHeard)
         return b;
     };
 
-    Ambience used, fresh;
+    tq::sound::Ambience used, fresh;
     used.prepare (rate);
     fresh.prepare (rate);
     for (int k = 0; k < (int) (rate / n); ++k)
@@ -216,7 +216,7 @@ TEST (Ambience, SoundsTheSameAtEveryRate)
     {
         constexpr double sweep = 0.5, length = 1.5, lowest = 60.0, highest = 18000.0;
         constexpr int blockSize = 512;
-        Ambience ambience;
+        tq::sound::Ambience ambience;
         ambience.prepare (rate);
         juce::AudioBuffer<float> buffer (2, blockSize);
         std::vector<float> tail;
@@ -266,7 +266,7 @@ TEST (Ambience, ATailFadesOutBeforeItIsEmptied)
     constexpr int n = 64;
     const auto run = [&] (bool fade)
     {
-        Ambience ambience;
+        tq::sound::Ambience ambience;
         ambience.prepare (rate);
         std::vector<float> out;
         for (int b = 0; b < (int) (0.6 * rate) / n; ++b)
@@ -288,7 +288,7 @@ TEST (Ambience, ATailFadesOutBeforeItIsEmptied)
         return out;
     };
     const size_t event = (size_t) ((int) (0.4 * rate) / n) * n;
-    const size_t fadeEnd = event + (size_t) std::lround (Ambience::tailFadeSeconds * rate);
+    const size_t fadeEnd = event + (size_t) std::lround (tq::sound::Ambience::tailFadeSeconds * rate);
     const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to)
     {
         float step = 0.0f;

@@ -464,7 +464,7 @@ TEST (Playback, BlockSizeDoesNotChangeWhatPlays)
 
 TEST (Ambience, EchoIsThreeQuartersOfABeatWithinTwoSeconds)
 {
-    Ambience ambience;
+    tq::sound::Ambience ambience;
     ambience.prepare (48000.0);
     EXPECT_EQ (ambience.echoLength(), 96000);
     EXPECT_EQ (ambience.echoDelay (48000.0, 140.0), 15428);

@@ -214,14 +214,14 @@ namespace
 TEST (PlayedNotesRing, AKeyWhoseNoteOffWasDroppedIsNotHeldForEver)
 {
     constexpr double rate = 48000.0;
-    PlayedNotes ring;
+    tq::shared::PlayedNotes ring;
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 90), 0);
     ring.hear (midi, 0.0, rate);
     ring.collect();
 
     midi.clear();
-    for (int i = 0; i < PlayedNotes::capacity; ++i)
+    for (int i = 0; i < tq::shared::PlayedNotes::capacity; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (2, 60 + i % 12, (juce::uint8) 80), i % 480);
     midi.addEvent (juce::MidiMessage::noteOff (1, 57), 500); // lost in the flood
     ring.hear (midi, 1.0, rate);

@@ -58,7 +58,7 @@ TEST (VoiceStealing, ChoosesTheVoiceTheFrameworksSynthesiserChooses)
     {
         SCOPED_TRACE (voices);
         juce::Synthesiser framework;
-        StealingSynth ours;
+        tq::sound::StealingSynth ours;
         build (framework, voices);
         build (ours, voices);
 
