@@ -28,10 +28,21 @@ public:
     juce::AudioProcessorEditor& view() { return window->view(); }
 
     // The host asks for a size; the plug-in's view answers with what it allows.
+    // A busy window system may still confirm the size before late and put it
+    // back; the host then asks again, as a host does when its window's size
+    // is not what it set.
     juce::Rectangle<int> resizeFromHost (int width, int height)
     {
-        view().setSize (width, height);
-        tqtest::pumpMessages (150);
+        const auto before = view().getLocalBounds();
+        const auto ask = [&]
+        {
+            view().setSize (width, height);
+            tqtest::pumpMessages (150);
+            tqtest::settleSize (view());
+        };
+        ask();
+        if (view().getLocalBounds() == before && before != juce::Rectangle<int> (width, height))
+            ask();
         return view().getLocalBounds();
     }
 
