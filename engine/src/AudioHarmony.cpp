@@ -19,8 +19,8 @@
 #include "DrumAudioFile.h"
 #include "HarmonyFinder.h"
 #include "ImportRefusals.h"
+#include "MagnitudeFrames.h"
 #include "SoundReducer.h"
-#include "Spectrogram.h"
 #include "TempoListeners.h"
 
 #include <algorithm>
@@ -161,7 +161,7 @@ Partials hearPartials (DrumAudio& audio, TempoListener* tempo)
     Reducer reducer (step, audio.frames);
     const auto numFrames = 1 + reducer.numOutputs() / hop;
     heard.frameStart.reserve ((size_t) numFrames + 1);
-    Spectrogram spectrogram (highestBin);
+    MagnitudeFrames magnitudeFrames (highestBin);
 
     // The reduced sound from sample firstReduced on; the frames reach half a
     // frame before the first sample and past the last, where it is silent.
@@ -196,7 +196,7 @@ Partials hearPartials (DrumAudio& audio, TempoListener* tempo)
             if (! ended && from + frameSize > firstReduced + (juce::int64) reducedSound.size())
                 break;
             auto& held = recent[(size_t) (nextFrame % timeMedian)];
-            spectrogram.frame (reducedSound.data() + (from - firstReduced), held.data() + edge);
+            magnitudeFrames.frame (reducedSound.data() + (from - firstReduced), held.data() + edge);
             repeatEdges (held, bins);
             harmonicFrames (nextFrame - timeMedian / 2 + 1);
         }

@@ -1,6 +1,6 @@
-// The transform and the frames of Spectrogram.h.
+// The transform and the frames of MagnitudeFrames.h.
 
-#include "Spectrogram.h"
+#include "MagnitudeFrames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -68,7 +68,7 @@ void Transform::perform (std::vector<float>& re, std::vector<float>& im)
     }
 }
 
-Spectrogram::Spectrogram (int highest) : highestBin (highest), transform (fftOrder - 1), window ((size_t) frameSize)
+MagnitudeFrames::MagnitudeFrames (int highest) : highestBin (highest), transform (fftOrder - 1), window ((size_t) frameSize)
 {
     for (int n = 0; n < frameSize; ++n)
         window[(size_t) n] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / frameSize));
@@ -82,7 +82,7 @@ Spectrogram::Spectrogram (int highest) : highestBin (highest), transform (fftOrd
     im.resize ((size_t) frameSize / 2);
 }
 
-void Spectrogram::frame (const float* y, float* magnitudes)
+void MagnitudeFrames::frame (const float* y, float* magnitudes)
 {
     constexpr int half = frameSize / 2;
     for (int m = 0; m < half; ++m)

@@ -35,10 +35,10 @@ private:
 // N/2 complex points (even samples real, odd ones imaginary), transformed at
 // half the size, and the bins wanted are untangled from that: half the work
 // of a complex transform of N points.
-class Spectrogram
+class MagnitudeFrames
 {
 public:
-    explicit Spectrogram (int highest);
+    explicit MagnitudeFrames (int highest);
 
     // `y` holds the frame's spectrumFrameSize samples (a Hann window is
     // applied here); `magnitudes` gets highestBin + 1 values.
