@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "LoopCorpus.h"
+#include "support/CorpusCaseName.h"
 #include "support/DrumFiles.h"
 #include "support/MusicFixtures.h"
 #include "support/ToplineFigures.h"
@@ -180,16 +181,7 @@ TEST_P (GenreCorpus, TheTrap808StartsOnTheKicksAndHoldsToTheNext)
     }
 }
 
-std::string caseName (const ::testing::TestParamInfo<std::string>& info)
-{
-    auto name = info.param;
-    for (auto& c : name)
-        if (! std::isalnum ((unsigned char) c))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P (Loops, GenreCorpus, ::testing::ValuesIn (tqcorpus::loopNames()), caseName);
+INSTANTIATE_TEST_SUITE_P (Loops, GenreCorpus, ::testing::ValuesIn (tqcorpus::loopNames()), tqtest::corpusCaseName);
 
 // At their true tempo the boom-bap, dembow, trap, drill, melodic rap and
 // Latin pop loops are heard in their genre, but for one boom-bap loop whose hats play plain eighths (its swing

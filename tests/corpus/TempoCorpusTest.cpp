@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "LoopCorpus.h"
+#include "support/CorpusCaseName.h"
 #include "support/DrumFiles.h"
 
 #include <gtest/gtest.h>
@@ -83,16 +84,7 @@ TEST_P (TempoCorpus, DetectsTheTempoAndTheBars)
     EXPECT_LT (rhythm.hits.front().beat, 0.02);
 }
 
-std::string caseName (const ::testing::TestParamInfo<std::string>& info)
-{
-    auto name = info.param;
-    for (auto& c : name)
-        if (! std::isalnum ((unsigned char) c))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P (Loops, TempoCorpus, ::testing::ValuesIn (tqcorpus::loopNames()), caseName);
+INSTANTIATE_TEST_SUITE_P (Loops, TempoCorpus, ::testing::ValuesIn (tqcorpus::loopNames()), tqtest::corpusCaseName);
 
 // The strokes the detector hears against every true onset of the corpus
 // (strokes 30 ms apart or less are one onset), matched within 50 ms.
