@@ -29,16 +29,27 @@ public:
     juce::AudioProcessorEditor& view() { return *dynamic_cast<juce::AudioProcessorEditor*> (getContentComponent()); }
 };
 
-// Opens the instance's window and waits until the window system has given it its size.
+// Opens the instance's window at the size its view declares and waits until
+// the window system has given it that size. A window system may answer the
+// new window's first size with a stale one of its own (seen once in a few
+// dozen openings: the window mapped at 900 x 580, then configured to the
+// view's smallest size); the host then asks again for the view's size, as a
+// host does when its window is not the size it set.
 inline std::unique_ptr<HostWindow> openHostWindow (juce::AudioPluginInstance& plugin)
 {
     auto* view = plugin.createEditorIfNeeded();
     if (view == nullptr)
         return {};
+    const auto declared = view->getLocalBounds();
     auto window = std::make_unique<HostWindow> (view);
     pumpMessages (300);
-    // A busy window system confirms the first size late.
     settleSize (*view);
+    if (view->getLocalBounds() != declared)
+    {
+        view->setSize (declared.getWidth(), declared.getHeight());
+        pumpMessages (150);
+        settleSize (*view);
+    }
     return window;
 }
 
