@@ -114,36 +114,15 @@ void addDistinctness (const std::vector<tq::Song>& ideas, GenreFigures& f)
     ++f.rhythms;
 }
 
-// A kick, as the genre composer's 808 reads one: a hit with kick-like low
-// energy at least half as loud as the loop's loudest such hit (under a ringing
-// 808 every stroke of an audio loop weighs low, but its hats and clap sound
-// far softer), the louder of two closer than a quarter of a beat.
 constexpr const char* kickDefinition =
-    "808 kicks: hits with low energy >= 0.5, strength >= 0.25 and >= half the loudest low hit's, the louder of two "
-    "closer than 0.24 beat. 808 attacks: notes that do not start while the note before still sounds (a glide's "
-    "second note is the same 808 bending, not a new attack).";
+    "808 kicks: the genre composer's (hits with low energy >= 0.5, strength >= 0.25 and >= half the loudest low hit's, "
+    "the louder of two closer than 0.24 beat). 808 attacks: notes that do not start while the note before still sounds "
+    "(a glide's second note is the same 808 bending, not a new attack).";
 
 std::vector<double> kicksOf (const tq::Rhythm& rhythm)
 {
-    float loudest = 0.0f;
-    for (const auto& hit : rhythm.hits)
-        if (hit.low >= 0.5f)
-            loudest = std::max (loudest, hit.strength);
-    std::vector<tq::Accent> kicks;
-    for (const auto& hit : rhythm.hits)
-    {
-        if (hit.low < 0.5f || hit.strength < 0.25f || hit.strength < 0.5f * loudest)
-            continue;
-        if (! kicks.empty() && hit.beat - kicks.back().beat < 0.24)
-        {
-            if (hit.strength > kicks.back().strength)
-                kicks.back() = hit;
-            continue;
-        }
-        kicks.push_back (hit);
-    }
     std::vector<double> beats;
-    for (const auto& k : kicks)
+    for (const auto& k : tq::bassKicks (rhythm.hits))
         beats.push_back (k.beat);
     return beats;
 }

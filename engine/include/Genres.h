@@ -44,6 +44,12 @@ Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int se
 // and the chords they borrow; for the classic genre the named progressions.
 const std::vector<Chords>& genreProgressions (int genre, bool minor);
 
+// The kicks a genre idea's 808 starts on, from a loop's hits (those within
+// the idea, in time order): hits with kick-like low energy, not soft, and at
+// least half as loud as the loudest such hit; of two closer than a quarter of
+// a beat, the louder.
+std::vector<Accent> bassKicks (const std::vector<Accent>& hits);
+
 // The plain name of a genre idea for its button ("Trap 3: pad y 808 largo");
 // the classic ideas are named by the window as before.
 juce::String genreIdeaName (const Song& idea);

@@ -24,7 +24,7 @@ struct Feel
     double swing = 0.0;          // off-beat sixteenths late by this many beats
     double eighthSwing = 0.0;    // off-beat eighths late by this many beats (a loop without sixteenths)
     std::vector<Accent> accents; // every hit, in order
-    std::vector<Accent> kicks;   // the hits with kick-like energy, in order
+    std::vector<Accent> kicks;   // the kicks the 808 starts on (bassKicks), in order
     double bpm = 140.0;
 
     double unit() const noexcept { return triplets ? 1.0 / 3.0 : 0.25; }

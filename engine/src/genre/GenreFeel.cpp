@@ -3,6 +3,8 @@
 
 #include "genre/GenreFrame.h"
 
+#include "Genres.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,12 +18,6 @@ constexpr unsigned int ideaSeedStep = 193u;
 // Ideas i and i + 1 take progressions this far apart in the pool (pools of
 // six to eight, so the first six ideas never repeat one).
 constexpr int progressionStride = 5;
-
-// What makes a hit a kick the 808 starts on (the figures tool counts the same).
-constexpr float kickLow = 0.5f;            // share of kick-like energy at least
-constexpr float kickFloor = 0.25f;         // strength at least
-constexpr float kickShareOfLoudest = 0.5f; // and at least this share of the loudest low hit
-constexpr double kickGap = 0.24;           // beats between two kicks at least
 
 unsigned int mixed (unsigned int x)
 {
@@ -131,27 +127,7 @@ Feel measureFeel (const Rhythm& rhythm, const GenreStyle& style)
         std::stable_sort (feel.accents.begin(), feel.accents.end(), [] (const Accent& a, const Accent& b) { return a.beat < b.beat; });
         measureGrid (feel, rhythm);
     }
-    // Kicks: hits with the low end's energy and near the loudest of them in
-    // strength. Under a ringing 808 kick every stroke of an audio loop weighs
-    // low, the hats and the clap among them, but they are far softer than the
-    // kicks: an absolute floor alone put the 808 on the clap. Two closer than
-    // an 808 needs to speak are one kick, the louder.
-    float loudestLow = 0.0f;
-    for (const auto& a : feel.accents)
-        if (a.low >= kickLow)
-            loudestLow = std::max (loudestLow, a.strength);
-    for (const auto& a : feel.accents)
-    {
-        if (a.low < kickLow || a.strength < kickFloor || a.strength < kickShareOfLoudest * loudestLow)
-            continue;
-        if (! feel.kicks.empty() && a.beat - feel.kicks.back().beat < kickGap)
-        {
-            if (a.strength > feel.kicks.back().strength)
-                feel.kicks.back() = a;
-            continue;
-        }
-        feel.kicks.push_back (a);
-    }
+    feel.kicks = bassKicks (feel.accents);
     return feel;
 }
 
