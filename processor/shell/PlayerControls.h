@@ -8,6 +8,9 @@
 // for it here, in the one order the audio thread expects (the rewind, then
 // the flush: SharedSwitches::requestRestart). The caller tells the host of
 // the change (TQProcessor::Edit), as for any other edit.
+namespace tq::shell
+{
+
 class PlayerControls final
 {
 public:
@@ -54,3 +57,5 @@ public:
 private:
     tq::shared::SharedSwitches& switches;
 };
+
+} // namespace tq::shell

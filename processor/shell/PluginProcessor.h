@@ -49,7 +49,7 @@ class TQProcessor final : public juce::AudioProcessor, private juce::Timer
     // The document and the player are the shell's own: the window and the
     // tools see the document's commands only, and the player not at all.
     std::unique_ptr<tq::document::Document> musicalDocument;
-    PlayerControls controls { shared };
+    tq::shell::PlayerControls controls { shared };
 
 public:
     // What the audio thread plays, and what one offline render needs.
@@ -95,7 +95,7 @@ public:
     // The window's commands to the player: tempo, play and stop, following
     // the host, the layers, gain, sound, drums, ambience, loop and keyboard
     // (message thread; see PlayerControls.h).
-    PlayerControls& playerControls() noexcept { return controls; }
+    tq::shell::PlayerControls& playerControls() noexcept { return controls; }
 
     // A change of the saved state made by the user, told to the host once when
     // the outermost one ends (see DocumentCommands::Edit).
