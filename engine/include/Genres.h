@@ -46,8 +46,8 @@ const std::vector<Chords>& genreProgressions (int genre, bool minor);
 
 // The kicks a genre idea's 808 starts on, from a loop's hits (those within
 // the idea, in time order): hits with kick-like low energy, not soft, and at
-// least half as loud as the loudest such hit; of two closer than a quarter of
-// a beat, the louder.
+// least half as loud as the loudest such hit; of two closer than a sixteenth,
+// the louder.
 std::vector<Accent> bassKicks (const std::vector<Accent>& hits);
 
 // The plain name of a genre idea for its button ("Trap 3: pad y 808 largo");
