@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -112,40 +113,70 @@ struct AudioCallback
     juce::MidiBuffer midi;
 };
 
-// The message thread's side: commands that each publish a new snapshot.
-void keepChangingTheMusic (TQProcessor& p, std::atomic<bool>& stop, std::atomic<int>& commands)
+// The message thread's side: command i of a run that keeps changing what
+// plays, each publishing a new snapshot.
+void changeTheMusic (TQProcessor& p, int i)
 {
-    int i = 0;
-    while (! stop.load())
+    switch (i % 6)
     {
-        switch (i % 6)
-        {
-        case 5:
-            p.listenToPlayedNotes();
-            break;
-        case 4:
-            p.document().takeKeyboardChoices();
-            break;
-        case 0:
-            p.document().select (i % 8);
-            break;
-        case 1:
-            p.document().generate (i % 12, i % 3 != 0, true);
-            break;
-        case 2:
-            // Every genre by turns: their 808s glide, some of them as bend.
-            p.document().setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6, {}, 0, i % tq::numGenres });
-            p.document().setGlideBend (i % 4 == 2);
-            break;
-        default:
-            (void) p.document().idea (i % 8);
-            break;
-        }
-        ++i;
-        commands = i;
-        std::this_thread::yield();
+    case 5:
+        p.listenToPlayedNotes();
+        break;
+    case 4:
+        p.document().takeKeyboardChoices();
+        break;
+    case 0:
+        p.document().select (i % 8);
+        break;
+    case 1:
+        p.document().generate (i % 12, i % 3 != 0, true);
+        break;
+    case 2:
+        // Every genre by turns: their 808s glide, some of them as bend.
+        p.document().setMusicalSettings ({ i % 5, i % 3, i % 3, i % 6, {}, 0, i % tq::numGenres });
+        p.document().setGlideBend (i % 4 == 2);
+        break;
+    default:
+        (void) p.document().idea (i % 8);
+        break;
     }
 }
+
+// A message thread that gives command 0, 1, 2 ... until it is stopped, while
+// the test's own thread plays the audio.
+class MessageThread
+{
+public:
+    explicit MessageThread (std::function<void (int)> command) :
+        thread (
+            [this, command = std::move (command)]
+            {
+                for (int i = 0; ! stopped.load(); ++i)
+                {
+                    command (i);
+                    commands = i + 1;
+                    std::this_thread::yield();
+                }
+            })
+    {
+    }
+
+    ~MessageThread() { stop(); }
+
+    // Stops the thread and says how many commands it gave.
+    int stop()
+    {
+        stopped = true;
+        if (thread.joinable())
+            thread.join();
+        return commands.load();
+    }
+
+private:
+    std::atomic<bool> stopped { false };
+    std::atomic<int> commands { 0 };
+    std::thread thread;
+};
 
 TEST (AudioThread, NeverAllocatesOrFreesInSteadyState)
 {
@@ -161,16 +192,13 @@ TEST (AudioThread, NeverAllocatesOrFreesInSteadyState)
         audio.block (b);
     const auto before = tqtest::countedOnThisThread();
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> commands { 0 };
-    std::thread messageThread (keepChangingTheMusic, std::ref (processor), std::ref (stop), std::ref (commands));
+    MessageThread messageThread ([&processor] (int i) { changeTheMusic (processor, i); });
     for (int b = 4000; b < 24000; ++b)
         audio.block (b);
-    stop = true;
-    messageThread.join();
+    const int commands = messageThread.stop();
 
     const auto after = tqtest::countedOnThisThread();
-    EXPECT_GT (commands.load(), 100) << "the message thread barely ran";
+    EXPECT_GT (commands, 100) << "the message thread barely ran";
     EXPECT_EQ (after.allocations - before.allocations, 0);
     EXPECT_EQ (after.frees - before.frees, 0);
 }
@@ -211,30 +239,22 @@ TEST (AudioThread, AGlidingBassNeverAllocatesOrFrees)
         glidingBlock (b);
     const auto before = tqtest::countedOnThisThread();
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> commands { 0 };
-    std::thread messageThread (
-        [&]
+    MessageThread messageThread (
+        [&processor] (int i)
         {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                if (i % 3 == 0)
-                    processor.document().setGlideBend (i % 2 == 0);
-                else if (i % 3 == 1)
-                    processor.document().setHumanFeel (i % 40);
-                else
-                    processor.document().select (0);
-                commands = i + 1;
-                std::this_thread::yield();
-            }
+            if (i % 3 == 0)
+                processor.document().setGlideBend (i % 2 == 0);
+            else if (i % 3 == 1)
+                processor.document().setHumanFeel (i % 40);
+            else
+                processor.document().select (0);
         });
     for (int b = 0; b < 12000; ++b)
         glidingBlock (b);
-    stop = true;
-    messageThread.join();
+    const int commands = messageThread.stop();
 
     const auto after = tqtest::countedOnThisThread();
-    EXPECT_GT (commands.load(), 100) << "the message thread barely ran";
+    EXPECT_GT (commands, 100) << "the message thread barely ran";
     EXPECT_EQ (after.allocations - before.allocations, 0);
     EXPECT_EQ (after.frees - before.frees, 0);
 }
@@ -262,9 +282,7 @@ TEST (AudioThread, SnapshotHandOffBetweenTwoThreads)
     TQProcessor processor;
     AudioCallback audio (processor);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> commands { 0 };
-    std::thread messageThread (keepChangingTheMusic, std::ref (processor), std::ref (stop), std::ref (commands));
+    MessageThread messageThread ([&processor] (int i) { changeTheMusic (processor, i); });
 
     const auto until = juce::Time::getMillisecondCounterHiRes() + 4000.0;
     int b = 0;
@@ -274,11 +292,10 @@ TEST (AudioThread, SnapshotHandOffBetweenTwoThreads)
         audio.block (b++);
         peak = std::max (peak, (double) audio.buffer.getMagnitude (0, 512));
     }
-    stop = true;
-    messageThread.join();
+    const int commands = messageThread.stop();
 
     EXPECT_GT (b, 100);
-    EXPECT_GT (commands.load(), 10);
+    EXPECT_GT (commands, 10);
     EXPECT_LE (peak, 1.0); // the soft clip holds whatever happens
 }
 
