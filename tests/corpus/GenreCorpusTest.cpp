@@ -50,13 +50,7 @@ public:
     }
 
 protected:
-    static const tqcorpus::LoopTruth* truthOf (const std::string& name)
-    {
-        for (const auto& truth : corpus)
-            if (truth.name == name)
-                return &truth;
-        return nullptr;
-    }
+    static const tqcorpus::LoopTruth* truthOf (const std::string& name) { return tqcorpus::truthNamed (corpus, name); }
 
     static inline std::unique_ptr<tqtest::ScratchFolder> folder;
     static inline std::vector<tqcorpus::LoopTruth> corpus;

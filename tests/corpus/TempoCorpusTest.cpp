@@ -38,13 +38,7 @@ public:
     }
 
 protected:
-    static const tqcorpus::LoopTruth* truthOf (const std::string& name)
-    {
-        for (const auto& truth : corpus)
-            if (truth.name == name)
-                return &truth;
-        return nullptr;
-    }
+    static const tqcorpus::LoopTruth* truthOf (const std::string& name) { return tqcorpus::truthNamed (corpus, name); }
 
     static juce::File fileOf (const std::string& name) { return folder->file ("loops").getChildFile (name + ".wav"); }
 

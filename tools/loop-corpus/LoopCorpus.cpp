@@ -519,6 +519,14 @@ std::vector<LoopTruth> writeCorpus (const juce::File& folder, const juce::File& 
     return corpus;
 }
 
+const LoopTruth* truthNamed (const std::vector<LoopTruth>& corpus, const std::string& name)
+{
+    for (const auto& truth : corpus)
+        if (truth.name == name)
+            return &truth;
+    return nullptr;
+}
+
 std::vector<LoopTruth> readCorpus (const juce::File& folder)
 {
     juce::StringArray truthLines, onsetLines, kickLines;

@@ -46,6 +46,9 @@ std::vector<LoopTruth> writeCorpus (const juce::File& folder, const juce::File& 
 // The truth of a corpus written earlier, read back from its CSV files.
 std::vector<LoopTruth> readCorpus (const juce::File& folder);
 
+// The truth of the loop of that name in `corpus`; nullptr when there is none.
+const LoopTruth* truthNamed (const std::vector<LoopTruth>& corpus, const std::string& name);
+
 // How many of the true onsets (ascending) the found ones match: each true
 // onset by at most one found within 50 ms, in time order.
 int matchedOnsets (std::vector<double> found, const std::vector<double>& truth);
