@@ -8,6 +8,8 @@
 
 #include "Model.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace tq
@@ -20,6 +22,17 @@ inline constexpr int glideBendRange = 12;
 // Bend messages in one glide's ramp.
 inline constexpr int glideBendSteps = 8;
 inline constexpr int bendCentre = 8192;
+
+// The channel the bass layer plays on, and its bends go out on (layer k
+// plays on channel k + 1).
+inline constexpr int bassChannel = bassLayer + 1;
+
+// The controller changes, as (controller, value), that tell a channel the
+// glides' bend range: RPN 0 (pitch bend sensitivity) set to glideBendRange
+// semitones, then the RPN closed so no later data entry changes it.
+inline constexpr std::array<std::pair<int, int>, 6> bendRangeControllers {
+    { { 101, 0 }, { 100, 0 }, { 6, glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } }
+};
 
 struct PitchBend
 {

@@ -68,8 +68,7 @@ juce::MidiMessageSequence conductorTrack (const Song& song, double bpm)
 // The channel's bend range, in semitones (RPN 0), then the RPN closed.
 void addBendRange (juce::MidiMessageSequence& track, int channel)
 {
-    for (const auto& [controller, value] :
-         { std::pair { 101, 0 }, { 100, 0 }, { 6, glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
+    for (const auto& [controller, value] : bendRangeControllers)
         track.addEvent (at (juce::MidiMessage::controllerEvent (channel, controller, value), 0.0));
 }
 

@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr int numMidiChannels = 16;
-constexpr int bassChannel = tq::bassLayer + 1;
+using tq::bassChannel;
 using tq::timing::offsetInBlock;
 
 } // namespace
@@ -158,8 +158,7 @@ void Player::sendBendRange (const PlaybackData* data, juce::MidiBuffer& midi)
         return;
     }
     bendRangeSent = true;
-    for (const auto& [controller, value] :
-         { std::pair { 101, 0 }, { 100, 0 }, { 6, tq::glideBendRange }, { 38, 0 }, { 101, 127 }, { 100, 127 } })
+    for (const auto& [controller, value] : tq::bendRangeControllers)
         midi.addEvent (juce::MidiMessage::controllerEvent (bassChannel, controller, value), 0);
 }
 

@@ -13,7 +13,7 @@ namespace tq::voice
 
 namespace
 {
-constexpr int bassChannel = 4;
+using tq::bassChannel;
 // Semitones of a glide too few to hear: the slide has arrived.
 constexpr double glideSettled = 1.0e-4;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
