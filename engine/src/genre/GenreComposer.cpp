@@ -69,7 +69,7 @@ Song composeInGenre (const Rhythm& rhythm, int root, bool minor, unsigned int se
     song.root = frame.root;
     song.minor = minor;
     song.seed = seed;
-    song.beats = 16.0;
+    song.beats = ideaBeats;
     song.direction = style.direction;
     song.genre = settings.genre;
     song.recipe = frame.recipe;

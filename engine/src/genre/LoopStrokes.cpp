@@ -5,12 +5,6 @@
 
 namespace tq::detail
 {
-namespace
-{
-
-constexpr double fourBars = 16.0;
-
-} // namespace
 
 // The kept audio starts at the loop's first bar, as the import found it.
 std::vector<Accent> hearAudioStrokes (const Rhythm& rhythm)
@@ -23,13 +17,13 @@ std::vector<Accent> hearAudioStrokes (const Rhythm& rhythm)
     const auto strokes = listener.strokes();
 
     const double beatsPerSecond = rhythm.sourceBpm / 60.0;
-    const double loop = std::clamp (rhythm.beats, 1.0, fourBars);
+    const double loop = std::clamp (rhythm.beats, 1.0, ideaBeats);
     std::vector<Accent> tiled;
-    for (int k = 0; k * loop < fourBars; ++k)
+    for (int k = 0; k * loop < ideaBeats; ++k)
         for (const auto& stroke : strokes)
         {
             const double beat = stroke.time * beatsPerSecond;
-            if (beat < 0.0 || beat >= loop || k * loop + beat >= fourBars)
+            if (beat < 0.0 || beat >= loop || k * loop + beat >= ideaBeats)
                 continue;
             tiled.push_back ({ k * loop + beat, stroke.strength, stroke.low });
         }

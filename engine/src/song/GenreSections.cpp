@@ -19,7 +19,6 @@ namespace
 {
 
 constexpr double barBeats = 4.0;
-constexpr double ideaBeats = 16.0;
 constexpr int lowestVerseMotif = 48; // a verse line an octave down stays above the chords' floor
 constexpr int highestLiftedMotif = 96;
 constexpr int highestDoubledChord = 96;
